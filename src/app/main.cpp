@@ -1,0 +1,2 @@
+// kelvora: the desktop program. The windows live in kelvora_app.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// The main window comes here.
+namespace kelvora {}

@@ -1,0 +1,57 @@
+#pragma once
+// What every command of the batch tool shares: argument reading, start-up as the program
+// starts, opening a measurement file as Open does, and the exit codes.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/AppState.h"
+#include "core/record/MeasurementFile.h"
+
+namespace kelvora::cli {
+
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitWriteFailed = 1,  // an output could not be written
+  kExitUsage = 2,
+  kExitInput = 3,        // the input cannot be opened or was read only in part
+};
+
+// The arguments of one command: positional ones in order, and options with their values.
+class Args {
+ public:
+  // valueOptions are the options that take a value ("-o", "--settings"); flagOptions take none.
+  Args(const std::vector<std::string>& argv, const std::vector<std::string>& valueOptions,
+       const std::vector<std::string>& flagOptions);
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  const std::vector<std::string>& positional() const { return positional_; }
+  std::optional<std::string> option(const std::string& name) const;
+  bool flag(const std::string& name) const;
+
+ private:
+  std::vector<std::string> positional_;
+  std::vector<std::pair<std::string, std::string>> options_;
+  std::vector<std::string> flags_;
+  std::string error_;
+};
+
+// Prints a usage error on stderr and returns kExitUsage.
+int usageError(const std::string& message);
+
+// Start-up as the program starts: factory defaults, then the settings file (the one given,
+// or KVRSET.INI of the application folder), then an empty document. Never writes the file.
+void startAsProgram(AppState& state, const std::optional<std::string>& settingsPath);
+
+// Opens a measurement file as Open does: clearRecordForLoad, readMeasurementFile, recountRows.
+MeasurementRead openAsProgram(AppState& state, const std::string& path);
+
+// True when the read took the whole file.
+inline bool readWhole(const MeasurementRead& r) { return r.stop == ReadStop::None && r.complete; }
+
+// Writes text to stdout as it is.
+void printOut(const std::string& text);
+
+}  // namespace kelvora::cli

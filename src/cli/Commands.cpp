@@ -1,0 +1,14 @@
+#include "cli/Commands.h"
+
+namespace kelvora::cli {
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> list = {
+      {"show", "show FILE.KVX [--settings FILE]            print the record as JSON", runShow},
+      {"convert", "convert IN.KVX -o OUT.KVX [--settings FILE]  write the record as KVR003", runConvert},
+      {"strata", "strata FILE                                print the layers of a CLM, BOR or GAN file", runStrata},
+  };
+  return list;
+}
+
+}  // namespace kelvora::cli

@@ -1,0 +1,71 @@
+// The commands that read and write the program's own files: show, convert, strata.
+
+#include <iostream>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "cli/RecordJson.h"
+#include "core/strata/StratumFile.h"
+
+namespace kelvora::cli {
+
+int runShow(const std::vector<std::string>& argv) {
+  Args args(argv, {"--settings"}, {});
+  if (!args.ok()) return usageError(args.error());
+  if (args.positional().size() != 1) return usageError("show takes one measurement file");
+  AppState state;
+  startAsProgram(state, args.option("--settings"));
+  const MeasurementRead read = openAsProgram(state, args.positional()[0]);
+  if (read.stop == ReadStop::CannotOpen) {
+    std::cerr << "kelvora-cli: cannot open " << args.positional()[0] << "\n";
+    return kExitInput;
+  }
+  printOut(recordJson(state.record, read));
+  return readWhole(read) ? kExitOk : kExitInput;
+}
+
+int runConvert(const std::vector<std::string>& argv) {
+  Args args(argv, {"-o", "--output", "--settings"}, {});
+  if (!args.ok()) return usageError(args.error());
+  auto out = args.option("-o");
+  if (!out) out = args.option("--output");
+  if (args.positional().size() != 1 || !out) return usageError("convert takes IN.KVX -o OUT.KVX");
+  AppState state;
+  startAsProgram(state, args.option("--settings"));
+  const MeasurementRead read = openAsProgram(state, args.positional()[0]);
+  if (!readWhole(read)) {
+    std::cerr << "kelvora-cli: " << args.positional()[0]
+              << (read.stop == ReadStop::CannotOpen ? ": cannot open" : ": read only in part; nothing written") << "\n";
+    return kExitInput;
+  }
+  const MeasurementWrite w = writeMeasurementFile(*out, state.record);
+  if (!w.write.ok) {
+    std::cerr << "kelvora-cli: cannot write " << *out << ": " << w.write.reason << "\n";
+    return kExitWriteFailed;
+  }
+  if (!w.lossless || w.quotesReplaced > 0) {
+    std::cerr << "kelvora-cli: warning: some characters could not be stored as typed\n";
+  }
+  return kExitOk;
+}
+
+int runStrata(const std::vector<std::string>& argv) {
+  Args args(argv, {"--settings"}, {});
+  if (!args.ok()) return usageError(args.error());
+  if (args.positional().size() != 1) return usageError("strata takes one stratum file");
+  MeasurementRecord rec;
+  rec.clearLayers();
+  const StratumRead r = readStratumFile(args.positional()[0], rec);
+  if (r.kind == StratumFileKind::CannotOpen) {
+    std::cerr << "kelvora-cli: cannot open " << args.positional()[0] << "\n";
+    return kExitInput;
+  }
+  printOut(layersJson(rec));
+  if (r.kind == StratumFileKind::NotRecognised) {
+    std::cerr << "kelvora-cli: " << args.positional()[0] << ": not a stratum file\n";
+    return kExitInput;
+  }
+  return r.clean ? kExitOk : kExitInput;
+}
+
+}  // namespace kelvora::cli

@@ -1,0 +1,38 @@
+#pragma once
+// Everything one run of the program holds: the one record, the settings, the exchange
+// fields and the folders. Created once in main() (or per test case) and passed by reference.
+
+#include <string>
+
+#include "core/exchange/ExchangeFields.h"
+#include "core/record/AppSettings.h"
+#include "core/record/MeasurementRecord.h"
+
+namespace kelvora {
+
+struct AppState {
+  MeasurementRecord record;
+  AppSettings settings;
+  ExchangeFields exchange;
+  std::string appFolder;    // where KVRSET.INI, KVLITEM.TXT and KVXEXCH.INI live
+  std::string currentPath;  // the document's file; "" for a new document
+  std::string savePath;     // the folder of the last file dialog
+  bool modernOS = true;
+  bool applyingSavedPrinter = false;
+};
+
+struct StartUpResult {
+  bool settingsFound = false;  // a settings file existed and was read
+  bool settingsClean = true;   // false when it held bytes that are not code page 932
+};
+
+// Start-up without the window: factory defaults, the start-up record values, the settings
+// file at settingsPath when it exists (an empty path reads none), the scale text from the
+// remembered scale, then the New reset. The printer choice is left as the caller set it.
+StartUpResult startUp(AppState& state, const std::string& settingsPath);
+
+// The application folder: the executable's folder when it is writable, otherwise the
+// per-user configuration folder (created when missing).
+std::string chooseAppFolder(const std::string& executableFolder);
+
+}  // namespace kelvora

@@ -1,0 +1,28 @@
+#include "core/platform/ExecutablePath.h"
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace kelvora {
+
+std::string executableFolder() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+#ifdef _WIN32
+  wchar_t buf[32768];
+  const DWORD n = GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
+  if (n == 0 || n >= std::size(buf)) return {};
+  const fs::path exe(std::wstring(buf, n));
+#else
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+#endif
+  const std::u8string s = exe.parent_path().u8string();
+  return std::string(reinterpret_cast<const char*>(s.data()), s.size());
+}
+
+}  // namespace kelvora

@@ -1,0 +1,91 @@
+#include "core/record/MeasurementRecord.h"
+
+#include "core/record/FixedTables.h"
+
+namespace kelvora {
+
+MeasurementRecord::MeasurementRecord() {
+  waterLevels.fill(noWaterLevel);
+  for (int c = 0; c < kTimeColumns; ++c) format.columnStyles[c].colorIndex = kDefaultColumnColors[c];
+  format.columnStyles[1].drawn = 0;
+}
+
+void MeasurementRecord::applyStartupDefaults() {
+  scaleDenominator = 200.0f;
+  scaleText = "1/200";
+  for (int c = 0; c < kTimeColumns; ++c) timeLabels[c] = std::string(kDefaultTimeLabels[c]);
+  timeLabels[10].clear();
+  format.resistivityUnit = "kΩ･cm";
+  format.conversionFactor = 10.0f;
+  for (int c = 0; c < kTimeColumns; ++c) {
+    ColumnStyle& s = format.columnStyles[c];
+    s.lineStyle = 0;
+    s.lineWidth = 2;
+    s.colorIndex = kDefaultColumnColors[c];
+  }
+  format.logScale = 0;
+}
+
+void MeasurementRecord::resetForNew(const std::string& startupChartName) {
+  boringNo.clear();
+  testDate.clear();
+  tester.clear();
+  notes.clear();
+  boringDepth = 0.0f;
+  collarElevation = 0.0f;
+  chartName = startupChartName;
+  format.leftMargin = 35;
+  format.bottomMargin = 30;
+  depths.fill(0.0f);
+  for (auto& row : resistivity) row.fill(0.0f);
+  clearLayers();
+  waterLevels.fill(noWaterLevel);
+  format.plotKind = 0;
+  format.plotMax = 0;
+  format.depthRange = {0.0f, 0.0f, 0.0f};
+  format.depthTicks = {10, 1, 5};
+  format.legendPosition = 3;
+  for (int c = 0; c < kTimeColumns; ++c) {
+    ColumnStyle& s = format.columnStyles[c];
+    s.marker = "なし";
+    s.markerSize = 6.0f;
+    s.drawn = c == 1 ? 0 : 1;
+  }
+  lastRow = -1;
+  rowSpan = 14;
+  modified = false;
+}
+
+void MeasurementRecord::recountRows() {
+  int r = 0;
+  for (; r <= kMaxRow; ++r) {
+    const auto& v = resistivity[r];
+    if (v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f && v[3] == 0.0f) break;
+  }
+  lastRow = static_cast<std::int16_t>(r - 1);
+  rowSpan = lastRow >= 15 ? lastRow : 14;
+}
+
+void MeasurementRecord::clearRecordForLoad() {
+  clearLayers();
+  for (auto& row : resistivity) row.fill(0.0f);
+  waterLevels.fill(0.0f);
+  depths.fill(0.0f);
+  format.plotKind = 0;
+  format.plotMax = 0;
+  format.depthRange = {0.0f, 0.0f, boringDepth};
+  format.depthTicks = {10, 1, 5};
+  format.legendPosition = 3;
+  format.columnStyles[1].drawn = 0;
+  for (auto& s : format.columnStyles) {
+    s.marker = "なし";
+    s.markerSize = 6.0f;
+  }
+}
+
+void MeasurementRecord::clearLayers() {
+  layerDepths.fill(0.0f);
+  for (auto& n : layerNames) n.clear();
+}
+
+}  // namespace kelvora

@@ -1,0 +1,239 @@
+#include "core/text/Codec.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+namespace kelvora {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Length of the UTF-8 sequence that starts with lead byte b (1 for a stray byte).
+std::size_t utf8Length(unsigned char b) {
+  if (b < 0x80) return 1;
+  if ((b & 0xE0) == 0xC0) return 2;
+  if ((b & 0xF0) == 0xE0) return 3;
+  if ((b & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+// Code points that other platforms' Shift_JIS tables give for code page 932 characters.
+// Text typed on Linux arrives with these; they are stored as the code page 932 character.
+char32_t nearestCp932(char32_t c) {
+  switch (c) {
+    case 0x301C: return 0xFF5E;  // 〜 wave dash -> ～
+    case 0x2016: return 0x2225;  // ‖ -> ∥
+    case 0x2212: return 0xFF0D;  // − minus -> －
+    case 0x00A2: return 0xFFE0;  // ¢
+    case 0x00A3: return 0xFFE1;  // £
+    case 0x00AC: return 0xFFE2;  // ¬
+    case 0x2014: return 0x2015;  // — -> ―
+    default: return c;
+  }
+}
+
+bool decodeUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  const std::size_t n = utf8Length(b);
+  if (n == 1 && b >= 0x80) { ++i; return false; }
+  if (i + n > s.size()) { i = s.size(); return false; }
+  char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80) { i += k; return false; }
+    c = (c << 6) | (t & 0x3F);
+  }
+  i += n;
+  cp = c;
+  return true;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+#ifndef _WIN32
+// One converter per direction, opened on first use and kept for the run (one thread).
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts one unit; returns false when the converter cannot take it.
+  bool convert(const char* in, std::size_t inLen, std::string& out) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char buf[16];
+    char* src = const_cast<char*>(in);
+    char* dst = buf;
+    std::size_t srcLeft = inLen;
+    std::size_t dstLeft = sizeof buf;
+    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0) return false;
+    out.append(buf, static_cast<std::size_t>(dst - buf));
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& toUtf8() {
+  static Converter c("UTF-8", "CP932");
+  return c;
+}
+Converter& toCp932() {
+  static Converter c("CP932", "UTF-8");
+  return c;
+}
+#endif
+
+// Double-byte characters decoded once: the table makes whole-file decoding fast.
+struct DecodeTable {
+  // Index (lead - 0x80) * 256 + trail; empty string = not a character.
+  std::vector<std::string> pairs;
+  std::string single[256];
+  bool singleValid[256] = {};
+  bool isLead[256] = {};
+
+  DecodeTable() : pairs(128 * 256) {
+    for (int b = 0; b < 256; ++b) {
+      const char in[1] = {static_cast<char>(b)};
+      std::string out;
+      if (convertUnit(in, 1, out)) {
+        single[b] = out;
+        singleValid[b] = true;
+      } else if (b >= 0x81) {
+        isLead[b] = true;
+      }
+    }
+    for (int lead = 0x81; lead < 0x100; ++lead) {
+      if (!isLead[lead]) continue;
+      for (int trail = 0x40; trail < 0x100; ++trail) {
+        const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        std::string out;
+        if (convertUnit(in, 2, out)) pairs[(lead - 0x80) * 256 + trail] = out;
+      }
+    }
+  }
+
+  static bool convertUnit(const char* in, std::size_t len, std::string& out) {
+#ifdef _WIN32
+    wchar_t w[4];
+    int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, in, static_cast<int>(len), w, 4);
+    if (n <= 0) return false;
+    char u[16];
+    int m = WideCharToMultiByte(CP_UTF8, 0, w, n, u, sizeof u, nullptr, nullptr);
+    if (m <= 0) return false;
+    out.assign(u, static_cast<std::size_t>(m));
+    return true;
+#else
+    return toUtf8().convert(in, len, out);
+#endif
+  }
+};
+
+const DecodeTable& decodeTable() {
+  static const DecodeTable table;
+  return table;
+}
+
+bool encodeChar(char32_t c, std::string& out) {
+  std::string u;
+  appendUtf8(u, nearestCp932(c));
+#ifdef _WIN32
+  wchar_t w[4];
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, u.data(), static_cast<int>(u.size()), w, 4);
+  if (n <= 0) return false;
+  char b[8];
+  BOOL lossy = FALSE;
+  int m = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, w, n, b, sizeof b, nullptr, &lossy);
+  if (m <= 0 || lossy) return false;
+  out.append(b, static_cast<std::size_t>(m));
+  return true;
+#else
+  return toCp932().convert(u.data(), u.size(), out);
+#endif
+}
+
+}  // namespace
+
+std::string decodeCp932(std::string_view bytes, bool* clean) {
+  const DecodeTable& t = decodeTable();
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  bool ok = true;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+    } else if (t.singleValid[b]) {
+      out += t.single[b];
+      ++i;
+    } else if (t.isLead[b] && i + 1 < bytes.size() &&
+               !t.pairs[(b - 0x80) * 256 + static_cast<unsigned char>(bytes[i + 1])].empty()) {
+      out += t.pairs[(b - 0x80) * 256 + static_cast<unsigned char>(bytes[i + 1])];
+      i += 2;
+    } else {
+      out += kReplacement;
+      ok = false;
+      ++i;
+    }
+  }
+  if (clean) *clean = ok;
+  return out;
+}
+
+std::string encodeCp932(std::string_view utf8, bool* lossless) {
+  std::string out;
+  out.reserve(utf8.size());
+  bool ok = true;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    if (!decodeUtf8(utf8, i, c) || !encodeChar(c, out)) {
+      out += '?';
+      ok = false;
+    }
+  }
+  if (lossless) *lossless = ok;
+  return out;
+}
+
+bool fitsCp932(std::string_view utf8) {
+  bool ok = true;
+  encodeCp932(utf8, &ok);
+  return ok;
+}
+
+}  // namespace kelvora

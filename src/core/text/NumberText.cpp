@@ -1,0 +1,221 @@
+#include "core/text/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace kelvora {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Length of the longest prefix of s that is a decimal number (0 if none).
+std::size_t numberPrefix(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && isDigit(s[i])) { ++i; ++digits; }
+  if (i < s.size() && s[i] == '.') {
+    std::size_t j = i + 1;
+    std::size_t frac = 0;
+    while (j < s.size() && isDigit(s[j])) { ++j; ++frac; }
+    if (digits + frac > 0) i = j;
+    digits += frac;
+  }
+  if (digits == 0) return 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    std::size_t exp = 0;
+    while (j < s.size() && isDigit(s[j])) { ++j; ++exp; }
+    if (exp > 0) i = j;
+  }
+  return i;
+}
+
+double parsePrefix(std::string_view s, std::size_t len) {
+  std::string text(s.substr(0, len));
+  // from_chars rejects a leading "+"; strtod is locale-dependent, so keep to from_chars.
+  const char* first = text.data();
+  if (*first == '+') ++first;
+  double v = 0;
+  auto res = std::from_chars(first, text.data() + text.size(), v);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Overflow reads as infinity, underflow as 0.
+    const bool neg = *first == '-';
+    std::size_t e = text.find_first_of("eE");
+    const bool bigExp = e != std::string::npos && text[e + 1] != '-';
+    if (bigExp) return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return 0.0;
+  }
+  return v;
+}
+
+struct Section {
+  std::string prefix;   // literal text before the first digit placeholder
+  std::string suffix;   // literal text after the last placeholder
+  int intMin = 0;       // "0"s before the point
+  int fracMin = 0;      // "0"s after the point
+  int fracMax = 0;      // "0"s and "#"s after the point
+  bool point = false;
+};
+
+Section parseSection(std::string_view p) {
+  Section s;
+  std::size_t i = 0;
+  while (i < p.size() && p[i] != '0' && p[i] != '#' && p[i] != '.') s.prefix += p[i++];
+  while (i < p.size() && (p[i] == '0' || p[i] == '#')) {
+    if (p[i] == '0') ++s.intMin;
+    ++i;
+  }
+  if (i < p.size() && p[i] == '.') {
+    s.point = true;
+    ++i;
+    while (i < p.size() && (p[i] == '0' || p[i] == '#')) {
+      if (p[i] == '0') ++s.fracMin;
+      ++s.fracMax;
+      ++i;
+    }
+  }
+  s.suffix = std::string(p.substr(i));
+  return s;
+}
+
+std::string printfFixed(double a, int decimals) {
+  std::vector<char> buf(static_cast<std::size_t>(decimals) + 340);
+  int n = std::snprintf(buf.data(), buf.size(), "%.*f", decimals, a);
+  if (n < 0) return "0";
+  return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
+// Adds one unit in the last place of a non-negative decimal text ("2.49" -> "2.50", "9.9" -> "10.0").
+void incrementLastDigit(std::string& text) {
+  for (int k = static_cast<int>(text.size()) - 1; k >= 0; --k) {
+    if (text[k] == '.') continue;
+    if (text[k] == '9') { text[k] = '0'; continue; }
+    ++text[k];
+    return;
+  }
+  text.insert(text.begin(), '1');
+}
+
+// Digits of a >= 0 rounded half away from zero to `decimals` places, exact on the binary value.
+// printf rounds the exact binary value correctly but takes ties to even; a tie is only possible
+// when the exact expansion ends in a 5 right after the last kept digit.
+std::string roundedDigits(double a, int decimals) {
+  const std::string longText = printfFixed(a, decimals + 40);
+  const std::size_t dot = longText.find('.');
+  bool tie = longText[dot + decimals + 1] == '5' &&
+             longText.find_first_not_of('0', dot + decimals + 2) == std::string::npos;
+  if (tie) {
+    // Confirm on the full exact expansion (a double has at most 1074 fraction digits).
+    const std::string full = printfFixed(a, 1100);
+    tie = full.find_first_not_of('0', full.find('.') + decimals + 2) == std::string::npos;
+  }
+  if (!tie) return printfFixed(a, decimals);
+  std::string text = longText.substr(0, decimals > 0 ? dot + 1 + decimals : dot);
+  incrementLastDigit(text);
+  return text;
+}
+
+std::string applySection(double a, const Section& s) {
+  std::string digits = roundedDigits(a, s.fracMax);
+  std::string intPart = digits;
+  std::string fracPart;
+  std::size_t dot = digits.find('.');
+  if (dot != std::string::npos) {
+    intPart = digits.substr(0, dot);
+    fracPart = digits.substr(dot + 1);
+  }
+  // Optional fraction digits drop when they are trailing zeros.
+  while (static_cast<int>(fracPart.size()) > s.fracMin && !fracPart.empty() && fracPart.back() == '0') fracPart.pop_back();
+  // Integer digits: "0"s set the minimum; a value below 1 shows no integer digit under "#".
+  std::size_t nz = intPart.find_first_not_of('0');
+  intPart = nz == std::string::npos ? std::string() : intPart.substr(nz);
+  while (static_cast<int>(intPart.size()) < s.intMin) intPart.insert(intPart.begin(), '0');
+  std::string out = s.prefix + intPart;
+  if (s.point) out += "." + fracPart;
+  return out + s.suffix;
+}
+
+bool roundsToZero(double a, const Section& s) {
+  std::string d = roundedDigits(a, s.fracMax);
+  return d.find_first_not_of("0.") == std::string::npos;
+}
+
+}  // namespace
+
+double leadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  std::string_view rest = text.substr(i);
+  std::size_t len = numberPrefix(rest);
+  if (len == 0) return 0.0;
+  return parsePrefix(rest, len);
+}
+
+double roundHalfEven(double v) {
+  if (!std::isfinite(v)) return v;
+  return std::nearbyint(v);  // default rounding mode: to nearest, ties to even
+}
+
+std::int16_t toInt16HalfEven(double v) {
+  if (std::isnan(v)) return 0;
+  double r = roundHalfEven(v);
+  if (r < -32768.0) return -32768;
+  if (r > 32767.0) return 32767;
+  return static_cast<std::int16_t>(r);
+}
+
+std::int32_t toInt32HalfEven(double v) {
+  if (std::isnan(v)) return 0;
+  double r = roundHalfEven(v);
+  if (r < -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  if (r > 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(r);
+}
+
+std::string format(double v, std::string_view pattern) {
+  if (std::isnan(v)) v = 0;
+  if (std::isinf(v)) v = v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+  std::size_t semi = pattern.find(';');
+  Section pos = parseSection(pattern.substr(0, semi));
+  if (v < 0) {
+    const double a = -v;
+    if (semi != std::string_view::npos) {
+      Section neg = parseSection(pattern.substr(semi + 1));
+      if (roundsToZero(a, neg)) return applySection(0.0, pos);
+      return applySection(a, neg);
+    }
+    if (roundsToZero(a, pos)) return applySection(0.0, pos);
+    return "-" + applySection(a, pos);
+  }
+  return applySection(v, pos);
+}
+
+std::string shortestSingle(float v) {
+  if (v == 0.0f || std::isnan(v)) return "0";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (res.ec != std::errc()) return "0";
+  return std::string(buf, res.ptr);
+}
+
+std::optional<double> parseNumberItem(std::string_view item) {
+  std::size_t b = 0, e = item.size();
+  while (b < e && isBlank(item[b])) ++b;
+  while (e > b && isBlank(item[e - 1])) --e;
+  std::string_view core = item.substr(b, e - b);
+  if (core.empty()) return std::nullopt;
+  std::size_t len = numberPrefix(core);
+  if (len != core.size()) return std::nullopt;
+  double v = parsePrefix(core, len);
+  if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+  return v;
+}
+
+}  // namespace kelvora

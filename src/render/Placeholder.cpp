@@ -1,0 +1,2 @@
+// The QPainter drawing surface comes here.
+namespace kelvora {}

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/text/Codec.h"
+#include "core/text/DateText.h"
+#include "core/text/DelimitedItems.h"
+#include "core/text/NumberText.h"
+
+namespace kelvora {
+namespace {
+
+struct FormatCase {
+  double value;
+  const char* pattern;
+  const char* expected;
+};
+
+TEST(Format, GivesTheTextOfEveryPatternTheProgramUses) {
+  const FormatCase cases[] = {
+        FormatCase{200, "0", "200"}, FormatCase{0, "0", "0"}, FormatCase{2.5, "0", "3"},
+        FormatCase{-2.5, "0", "-3"}, FormatCase{-0.4, "0", "0"}, FormatCase{65535, "0", "65535"},
+        FormatCase{0.95f, "0.00", "0.95"}, FormatCase{10, "0.00", "10.00"},
+        FormatCase{30.125, "0.00", "30.13"}, FormatCase{12.345f, "0.00", "12.35"},
+        FormatCase{12.345, "0.00", "12.35"}, FormatCase{0.005, "0.00", "0.01"},
+        FormatCase{1.5, "0.0", "1.5"}, FormatCase{0.05, "0.0", "0.1"}, FormatCase{9.96, "0.0", "10.0"},
+        FormatCase{3.14159, "0.000", "3.142"}, FormatCase{0.0314159, "0.0000", "0.0314"},
+        FormatCase{20, "0.#", "20."}, FormatCase{0, "0.#", "0."}, FormatCase{20.25, "0.#", "20.3"},
+        FormatCase{20, "#0.#", "20."}, FormatCase{0.5, "#0.#", "0.5"}, FormatCase{7.04, "#0.#", "7."},
+        FormatCase{1.234, "+0.00;-0.00", "+1.23"}, FormatCase{-1.234, "+0.00;-0.00", "-1.23"},
+        FormatCase{0, "+0.00;-0.00", "+0.00"}, FormatCase{-0.001, "+0.00;-0.00", "+0.00"},
+        FormatCase{-12.5, "0.0", "-12.5"}, FormatCase{999, "0.00", "999.00"},
+        FormatCase{1e10, "0", "10000000000"}};
+  for (const auto& c : cases) EXPECT_EQ(format(c.value, c.pattern), c.expected) << c.value << " under " << c.pattern;
+}
+
+struct LeadingCase {
+  const char* text;
+  double expected;
+};
+
+TEST(LeadingNumber, ReadsTheLeadingDecimalNumber) {
+  const LeadingCase cases[] = {
+      {"5分後", 5},     {"240分後", 240}, {"投入前", 0},  {"", 0},          {"200", 200},
+      {" 12.5m", 12.5}, {"-.25", -0.25},  {".5", 0.5},    {"1.5E+07", 1.5e7}, {"1.5E", 1.5},
+      {"3.", 3},        {"+4", 4},        {"-", 0},       {".", 0},         {"1/200", 1},
+      {"12,5", 12},     {"1e400", INFINITY}, {"1e-400", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(leadingNumber(c.text), c.expected) << c.text;
+}
+
+TEST(RoundHalfEven, TakesHalvesToTheEvenNeighbour) {
+  const std::pair<double, double> cases[] = {{6.5, 6}, {7.5, 8}, {-2.5, -2}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {-3.6, -4}};
+  for (const auto& [v, expected] : cases) EXPECT_EQ(roundHalfEven(v), expected) << v;
+  EXPECT_EQ(toInt16HalfEven(1e9), 32767);
+  EXPECT_EQ(toInt16HalfEven(-1e9), -32768);
+  EXPECT_EQ(toInt16HalfEven(NAN), 0);
+}
+
+TEST(ShortestSingle, WritesPlainDecimalsThatReadBack) {
+  const std::pair<float, const char*> cases[] = {
+      {30.5f, "30.5"}, {0.0f, "0"}, {-0.0f, "0"}, {999.0f, "999"}, {12.35f, "12.35"},
+      {0.1f, "0.1"},   {-1.0f, "-1"}, {1.5e7f, "15000000"}, {3e-5f, "0.00003"}, {29.25f, "29.25"},
+  };
+  for (const auto& [v, expected] : cases) EXPECT_EQ(shortestSingle(v), expected);
+  for (float v : {0.3f, 1.0f / 3.0f, 123456.789f, 1e-10f, 3.4e38f, -7.77e-3f}) {
+    const std::string s = shortestSingle(v);
+    EXPECT_EQ(s.find_first_of("eE"), std::string::npos) << s;
+    EXPECT_EQ(static_cast<float>(std::stod(s)), v) << s;
+  }
+}
+
+TEST(ParseNumberItem, AcceptsOnlyWholeNumberItems) {
+  EXPECT_EQ(parseNumberItem(".5"), 0.5);
+  EXPECT_EQ(parseNumberItem("-.25"), -0.25);
+  EXPECT_EQ(parseNumberItem("1.5E+07"), 1.5e7);
+  EXPECT_EQ(parseNumberItem("  7 "), 7);
+  EXPECT_EQ(parseNumberItem("5."), 5);
+  for (const char* bad : {"", " ", "abc", "1.2.3", "5分", "1e39", "-", "."}) EXPECT_FALSE(parseNumberItem(bad)) << bad;
+}
+
+TEST(Codec, RoundTripsJapaneseTextThroughCodePage932) {
+  const std::string text = "地下水検層 kΩ･cm ｍ ﾊﾞｰｼﾞｮﾝ ～ ① 髙 \\~";
+  bool lossless = false;
+  const std::string bytes = encodeCp932(text, &lossless);
+  EXPECT_TRUE(lossless);
+  bool clean = false;
+  EXPECT_EQ(decodeCp932(bytes, &clean), text);
+  EXPECT_TRUE(clean);
+  EXPECT_EQ(encodeCp932("ｍ"), "\x82\x8D");  // full-width m, as the unit labels use it
+  EXPECT_EQ(encodeCp932("ﾊ"), "\xCA");
+  EXPECT_EQ(encodeCp932("･"), "\xA5");
+}
+
+TEST(Codec, StoresOtherPlatformsCharactersAsTheNearestCodePage932Form) {
+  EXPECT_EQ(encodeCp932("〜"), "\x81\x60");
+  EXPECT_EQ(decodeCp932("\x81\x60"), "～");
+  bool lossless = true;
+  EXPECT_EQ(encodeCp932("a𠮷b😀", &lossless), "a?b?");
+  EXPECT_FALSE(lossless);
+}
+
+TEST(Codec, DecodesBadBytesAsReplacementAndGoesOn) {
+  bool clean = true;
+  EXPECT_EQ(decodeCp932(std::string("a\x81") , &clean), "a\xEF\xBF\xBD");
+  EXPECT_FALSE(clean);
+  EXPECT_EQ(decodeCp932(std::string("\xFF" "b", 2), &clean), "\xEF\xBF\xBD" "b");
+}
+
+TEST(DelimitedReader, ReadsOneStreamOfItemsWhateverTheLineEnds) {
+  DelimitedReader in("\"KVR003\",\"a,b\r\nc\",  12.5 ,-.25\r\n.5,1.5E+07\n\"x\" junk ,7\r\r\n\"\",");
+  std::string t;
+  double v = 0;
+  ASSERT_TRUE(in.readText(t));
+  EXPECT_EQ(t, "KVR003");
+  ASSERT_TRUE(in.readText(t));
+  EXPECT_EQ(t, "a,b\r\nc");
+  ASSERT_TRUE(in.readNumber(v));
+  EXPECT_EQ(v, 12.5);
+  ASSERT_TRUE(in.readNumber(v));
+  EXPECT_EQ(v, -0.25);
+  ASSERT_TRUE(in.readNumber(v));
+  EXPECT_EQ(v, 0.5);
+  ASSERT_TRUE(in.readNumber(v));
+  EXPECT_EQ(v, 1.5e7);
+  ASSERT_TRUE(in.readText(t));
+  EXPECT_EQ(t, "x");
+  ASSERT_TRUE(in.readNumber(v));
+  EXPECT_EQ(v, 7);
+  ASSERT_TRUE(in.readText(t));
+  EXPECT_EQ(t, "");
+  ASSERT_TRUE(in.readText(t));  // after a final comma an empty item follows
+  EXPECT_EQ(t, "");
+  EXPECT_FALSE(in.readText(t));
+  EXPECT_TRUE(in.atEnd());
+}
+
+TEST(DelimitedReader, RefusesWhatIsNotANumberWhereOneBelongs) {
+  for (const char* text : {"\"5\"", "", ",", "abc", "1e39"}) {
+    DelimitedReader in(text);
+    double v = 0;
+    EXPECT_FALSE(in.readNumber(v)) << text;
+  }
+  DelimitedReader unclosed("\"never closed");
+  std::string t;
+  EXPECT_FALSE(unclosed.readText(t));
+  DelimitedReader range("40000,-5");
+  std::int16_t i = 0;
+  EXPECT_FALSE(range.readInt16(i));
+  EXPECT_TRUE(range.readInt16(i));
+  EXPECT_EQ(i, -5);
+}
+
+TEST(DelimitedWriter, WritesTextsQuotedAndNumbersBare) {
+  DelimitedWriter w;
+  w.text("KVR003").text("二行\r\n目").integer(-1).single(30.5f).endLine().single(0.0f).text("a\"b").endLine();
+  EXPECT_EQ(w.str(), "\"KVR003\",\"二行\r\n目\",-1,30.5\r\n0,\"a”b\"\r\n");
+  EXPECT_EQ(w.quotesReplaced(), 1);
+}
+
+TEST(DateText, ReadsTypedDatesAndWritesBothForms) {
+  struct Case {
+    const char* text;
+    const char* ymd;  // nullptr: not a date
+  };
+  const Case cases[] = {{"2007/4/3", "2007/4/3"},   {"2007/04/03", "2007/4/3"}, {"2007-4-3", "2007/4/3"},
+                        {"2007年4月3日", "2007/4/3"}, {" 2024/2/29 ", "2024/2/29"}, {"2023/2/29", nullptr},
+                        {"2007/13/1", nullptr},      {"abc", nullptr},           {"", nullptr},
+                        {"2007/4", nullptr},         {"2007/4/3x", nullptr}};
+  for (const auto& c : cases) {
+    auto d = parseDate(c.text);
+    if (!c.ymd) {
+      EXPECT_FALSE(d) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(d) << c.text;
+    EXPECT_EQ(formatDateYmd(*d), c.ymd);
+  }
+  EXPECT_EQ(formatDateIso(CalendarDate{2007, 4, 3}), "2007-04-03");
+}
+
+}  // namespace
+}  // namespace kelvora

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 variant="${1:-release}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${KELVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 case "$variant" in
   release) dir=build/release; args=(-DCMAKE_BUILD_TYPE=Release) ;;
   asan)    dir=build/asan;    args=(-DCMAKE_BUILD_TYPE=Debug -DKELVORA_BUILD_GUI=OFF -DKELVORA_SANITIZE=ON -DKELVORA_BENCH=OFF) ;;

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${KELVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # Qt wants a private runtime folder; widget tests run offscreen.
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 0700 "$XDG_RUNTIME_DIR"

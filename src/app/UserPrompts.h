@@ -1,0 +1,53 @@
+#pragma once
+// Every message box and common dialog of the program goes through this interface, so that
+// tests can answer them. Captions, texts and filters are passed exactly as the system has them.
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace kelvora {
+
+enum class PromptIcon { None, Information, Warning, Critical, Question };
+
+class UserPrompts {
+ public:
+  virtual ~UserPrompts() = default;
+
+  // A message box with Yes and No; true for Yes.
+  virtual bool askYesNo(QWidget* parent, const QString& caption, const QString& text,
+                        PromptIcon icon = PromptIcon::Question) = 0;
+
+  // A message box with OK only.
+  virtual void inform(QWidget* parent, const QString& caption, const QString& text,
+                      PromptIcon icon = PromptIcon::Information) = 0;
+
+  // The file-open dialog. filter is a Qt filter list ("desc (pattern);;…"); a name that does
+  // not exist is accepted. Nothing when cancelled.
+  virtual std::optional<QString> openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                              const QString& filter) = 0;
+
+  // The file-save dialog with a preset name; no overwrite question, no default extension.
+  // Nothing when cancelled.
+  virtual std::optional<QString> saveFileName(QWidget* parent, const QString& caption, const QString& presetPath,
+                                              const QString& filter) = 0;
+
+  // The colour dialog. Nothing when cancelled.
+  virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
+};
+
+// The real dialogs (Qt widgets).
+class QtUserPrompts : public UserPrompts {
+ public:
+  bool askYesNo(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) override;
+  void inform(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) override;
+  std::optional<QString> openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                      const QString& filter) override;
+  std::optional<QString> saveFileName(QWidget* parent, const QString& caption, const QString& presetPath,
+                                      const QString& filter) override;
+  std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
+};
+
+}  // namespace kelvora

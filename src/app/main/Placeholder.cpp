@@ -1,2 +1,0 @@
-// The main window comes here.
-namespace kelvora {}

@@ -1,0 +1,65 @@
+#pragma once
+// Prompts for widget tests: every question is answered from a script and recorded.
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <deque>
+
+#include "app/UserPrompts.h"
+
+namespace kelvora::test {
+
+class ScriptedPrompts : public UserPrompts {
+ public:
+  struct Shown {
+    QString kind;     // "yesno", "inform", "open", "save", "color"
+    QString caption;
+    QString text;     // message text, or the preset folder or path of a file dialog
+    QString filter;
+  };
+
+  // Answers, used in order; a question with no answer left gets No, Cancel or nothing.
+  std::deque<bool> yesNoAnswers;
+  std::deque<std::optional<QString>> fileAnswers;
+  std::deque<std::optional<QColor>> colorAnswers;
+  QList<Shown> shown;
+
+  bool askYesNo(QWidget*, const QString& caption, const QString& text, PromptIcon) override {
+    shown.append({"yesno", caption, text, {}});
+    if (yesNoAnswers.empty()) return false;
+    const bool a = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return a;
+  }
+  void inform(QWidget*, const QString& caption, const QString& text, PromptIcon) override {
+    shown.append({"inform", caption, text, {}});
+  }
+  std::optional<QString> openFileName(QWidget*, const QString& caption, const QString& folder,
+                                      const QString& filter) override {
+    shown.append({"open", caption, folder, filter});
+    return nextFile();
+  }
+  std::optional<QString> saveFileName(QWidget*, const QString& caption, const QString& presetPath,
+                                      const QString& filter) override {
+    shown.append({"save", caption, presetPath, filter});
+    return nextFile();
+  }
+  std::optional<QColor> chooseColor(QWidget*, const QColor&) override {
+    shown.append({"color", {}, {}, {}});
+    if (colorAnswers.empty()) return std::nullopt;
+    auto a = colorAnswers.front();
+    colorAnswers.pop_front();
+    return a;
+  }
+
+ private:
+  std::optional<QString> nextFile() {
+    if (fileAnswers.empty()) return std::nullopt;
+    auto a = fileAnswers.front();
+    fileAnswers.pop_front();
+    return a;
+  }
+};
+
+}  // namespace kelvora::test

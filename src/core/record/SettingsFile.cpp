@@ -26,6 +26,10 @@ constexpr ComponentKey kComponentKeys[] = {
 }  // namespace
 
 void applySettingsLines(const std::vector<std::string>& lines, AppSettings& s, MeasurementRecord& rec) {
+  // An old file gives a judgement colour only by its components; it stands in for the colour
+  // key it does not have.
+  bool colourKey[3] = {false, false, false};
+  bool componentKey[3] = {false, false, false};
   const std::size_t count = lines.size() < kLinesConsidered ? lines.size() : kLinesConsidered;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& line = lines[i];
@@ -59,7 +63,9 @@ void applySettingsLines(const std::vector<std::string>& lines, AppSettings& s, M
     } else if (key.size() == 6 && key.compare(0, 5, "Jikan") == 0 && key[5] >= '0' && key[5] <= '9') {
       rec.timeLabels[static_cast<std::size_t>(key[5] - '0')] = value;
     } else if (key == "HanteiColor1" || key == "HanteiColor2" || key == "HanteiColor3") {
-      s.judgementColors[static_cast<std::size_t>(key.back() - '1')] = toInt32HalfEven(leadingNumber(value));
+      const std::size_t j = static_cast<std::size_t>(key.back() - '1');
+      s.judgementColors[j] = toInt32HalfEven(leadingNumber(value));
+      colourKey[j] = true;
     } else if (key == "Kangen") {
       s.recoveryCriterion = static_cast<float>(leadingNumber(value));
     } else if (key == "LineWidth1") {
@@ -82,12 +88,15 @@ void applySettingsLines(const std::vector<std::string>& lines, AppSettings& s, M
       s.orientation = wholeNumber(value);
     } else {
       for (const auto& c : kComponentKeys) {
-        if (key == c.key) s.judgementRGB[c.colour][c.component] = wholeNumber(value);
+        if (key == c.key) {
+          s.judgementRGB[c.colour][c.component] = wholeNumber(value);
+          componentKey[c.colour] = true;
+        }
       }
     }
   }
   for (int j = 0; j < 3; ++j) {
-    if (s.judgementColors[j] == 0) {
+    if (s.judgementColors[j] == 0 || (!colourKey[j] && componentKey[j])) {
       const auto& c = s.judgementRGB[j];
       s.judgementColors[j] = c[0] + 256 * c[1] + 65536 * c[2];
     }

@@ -27,6 +27,7 @@ std::optional<DelimitedReader::Item> DelimitedReader::next() {
   for (;;) {
     skipBlanks();
     if (pos_ >= text_.size()) {
+      lastLine_ = line_;
       if (!afterComma_) return std::nullopt;
       afterComma_ = false;
       ++items_;

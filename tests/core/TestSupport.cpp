@@ -1,0 +1,50 @@
+#include "TestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "core/text/Codec.h"
+
+namespace kelvora::test {
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder() {
+  static std::atomic<int> counter{0};
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  const fs::path p = fs::temp_directory_path() /
+                     ("kelvora-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+  fs::create_directories(p);
+  path_ = p.string();
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string TempFolder::file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+std::string TempFolder::writeCp932(const std::string& name, const std::string& utf8) const {
+  return writeBytes(name, encodeCp932(utf8));
+}
+
+std::string TempFolder::writeBytes(const std::string& name, const std::string& bytes) const {
+  const std::string p = file(name);
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+  return p;
+}
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string readCp932(const std::string& path) { return decodeCp932(readBytes(path)); }
+
+}  // namespace kelvora::test

@@ -81,6 +81,21 @@ struct DerivedValues {
 // latentCount is all 0. Never fails; a lastRow outside -1..800 is clamped.
 DerivedValues computeDerivedValues(const MeasurementRecord& record, const AppSettings& settings, int kind);
 
+// The steps of the flow-direction tables, on the rows 0..lastRow of one computation (the size
+// of the argument). With fewer than two rows every result is 0.
+// Flow class of each row from its sum S at lastFlowColumn: -1 when S < 0.2 × min S, otherwise
+// 1 when S > 0.3 × max S, otherwise 0 (products in single precision).
+std::vector<int> flowClassesOf(const std::vector<float>& sums);
+// The neighbour filter: a row whose class differs from both neighbours takes theirs when they
+// agree and 0 when they do not; the first and last rows keep their class only when it equals
+// that of their one neighbour.
+std::vector<int> neighbourFilter(const std::vector<int>& classes);
+// Direction codes from the filtered classes: 1 up for class 1, 2 down for -1; a row of class
+// 0 takes 4 (left) below a class-1 row and 3 (right) below a class -1 row (the nearest non-zero
+// class above it counts), and above every non-zero class 3 when the first one below it is 1,
+// 4 when it is -1, 0 when there is none.
+std::vector<int> directionCodes(const std::vector<int>& smoothed);
+
 // The value-axis maximum for a plot kind: plotMax when plotMax > 0 and kind is not 2,
 // otherwise dataMax. The record's plotMax is left as the user set it.
 float axisMaxFor(const DerivedValues& values, const MeasurementRecord& record);

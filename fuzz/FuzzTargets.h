@@ -1,0 +1,20 @@
+#pragma once
+// The readers of outside files, each as one function of bytes, shared by the fuzz targets and
+// the corpus replay test. Each aborts when a reader breaks one of its promises.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kelvora::fuzz {
+
+// Reads bytes as a measurement file; when the whole file was read, writing and reading the
+// result again must give the same text.
+void measurementFile(const std::uint8_t* data, std::size_t size);
+
+// Reads bytes as a settings file.
+void settingsFile(const std::uint8_t* data, std::size_t size);
+
+// Reads bytes as a stratum file of each kind; a CLM file read whole writes back stably.
+void stratumFile(const std::uint8_t* data, std::size_t size);
+
+}  // namespace kelvora::fuzz

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "CliTestSupport.h"
+#include "core/text/Codec.h"
+
+namespace kelvora {
+namespace {
+
+using test::runCli;
+
+const std::string kSample = std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX";
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+TEST(CliShow, PrintsTheSampleSurveyAsJson) {
+  const auto run = runCli({"show", kSample});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* part : {"{\"version\":\"KVR003\",\"complete\":true,", "\"surveyName\":\"○○地区地下水調査業務\"",
+                           "\"chartName\":\"地下水検層解析図\\r\\n（No.1孔）\"", "\"lastRow\":53,\"rowSpan\":53,",
+                           "\"waterLevels\":[3.05,3.02,", "\"timeLabels\":[\"投入前\",\"投入直後\",\"5分後\"",
+                           "\"depths\":[3.5,4,4.5,", "\"depthTicks\":[10,1,5]", "\"resistivityUnit\":\"kΩ･cm\"",
+                           "\"columnStyles\":[{\"lineStyle\":0,\"colorIndex\":0,\"lineWidth\":2,\"marker\":\"なし\","
+                           "\"markerSize\":6,\"drawn\":1}",
+                           "\"layers\":[{\"depth\":1.5,\"name\":\"表土\"},"}) {
+    EXPECT_TRUE(contains(run.out, part)) << part;
+  }
+  EXPECT_TRUE(contains(run.out, "{\"depth\":30,\"name\":\"泥岩\"}]}"));
+}
+
+TEST(CliShow, ReportsAPartReadWithExitThreeAndStillPrints) {
+  test::CliTempFolder dir;
+  const std::string bytes = test::fileBytes(kSample);
+  const std::string cut = dir.write("cut.KVX", bytes.substr(0, bytes.size() / 2));
+  const auto run = runCli({"show", cut});
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_TRUE(contains(run.out, "\"complete\":false")) << run.out;
+  EXPECT_TRUE(contains(run.out, "\"layers\":[]")) << "a part read follows no stratum link";
+  const auto missing = runCli({"show", dir.file("none.KVX")});
+  EXPECT_EQ(missing.exitCode, 3);
+  EXPECT_TRUE(missing.out.empty());
+}
+
+TEST(CliConvert, WritesTheCurrentLayoutAndRefusesPartReads) {
+  test::CliTempFolder dir;
+  const std::string old = dir.write(
+      "old.KVX", encodeCp932("\"旧調査\",\"B-9\",30,2,2,2.5,0\r\n\"前\",5,5.1\r\n\"直後\",0.5,0.6\r\n"));
+  const auto run = runCli({"convert", old, "-o", dir.file("new.KVX")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string out = decodeCp932(test::fileBytes(dir.file("new.KVX")));
+  EXPECT_EQ(out.rfind("\"KVR003\",\"旧調査\",\"B-9\",30,0\r\n\"1/200\",35,30,1\r\n", 0), 0u) << out;
+  EXPECT_TRUE(contains(out, "\r\n30,5,0.5,0,0,0,0,0,0,0,0\r\n29.75,5.1,0.6,"));
+
+  const auto same = runCli({"convert", kSample, "-o", dir.file("same.KVX")});
+  ASSERT_EQ(same.exitCode, 0) << same.err;
+  EXPECT_EQ(test::fileBytes(dir.file("same.KVX")), test::fileBytes(kSample));
+
+  const std::string cut = dir.write("cut.KVX", test::fileBytes(kSample).substr(0, 300));
+  EXPECT_EQ(runCli({"convert", cut, "-o", dir.file("cut-out.KVX")}).exitCode, 3);
+  EXPECT_TRUE(test::fileBytes(dir.file("cut-out.KVX")).empty());
+  EXPECT_EQ(runCli({"convert", kSample, "-o", dir.file("no/such/dir/x.KVX")}).exitCode, 1);
+}
+
+TEST(CliStrata, PrintsTheLayersOfEachKind) {
+  test::CliTempFolder dir;
+  const std::string bor = dir.write("a.BOR", encodeCp932("RZK Lv305\r\n2000 1.50 粘性土 x\r\n2000 4.2 砂\r\n"));
+  const auto run = runCli({"strata", bor});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "{\"layers\":[{\"depth\":1.5,\"name\":\"粘性土\"},{\"depth\":4.2,\"name\":\"砂\"}]}\n");
+  const std::string other = dir.write("b.BOR", "RZK Lv305 2005\r\n");
+  EXPECT_EQ(runCli({"strata", other}).exitCode, 3);
+}
+
+TEST(CliUsage, AnswersHelpVersionAndUsageErrors) {
+  const auto help = runCli({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(contains(help.out, "show FILE.KVX"));
+  const auto version = runCli({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(contains(version.out, "kelvora-cli 1."));
+  const std::vector<std::vector<std::string>> bad = {
+      {}, {"frobnicate"}, {"show"}, {"show", "a", "b"}, {"convert", kSample}, {"show", kSample, "--bogus"},
+      {"show", kSample, "--settings"}};
+  for (const auto& args : bad) {
+    const auto run = runCli(args);
+    EXPECT_EQ(run.exitCode, 2) << (args.empty() ? "" : args[0]);
+    EXPECT_FALSE(run.err.empty());
+  }
+}
+
+TEST(CliSettings, TakesTheSharedValuesFromTheSettingsFileGiven) {
+  test::CliTempFolder dir;
+  const std::string settings = dir.write("s.INI", encodeCp932("Tani2=Ω･m\r\nBEDcoefficient=1\r\n"));
+  const std::string old = dir.write("old.KVX", encodeCp932("\"x\",\"y\",30,1,1,2.5,0\r\n\"前\",5\r\n"));
+  const auto run = runCli({"show", old, "--settings", settings});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "\"resistivityUnit\":\"Ω･m\",\"conversionFactor\":1")) << run.out;
+}
+
+}  // namespace
+}  // namespace kelvora

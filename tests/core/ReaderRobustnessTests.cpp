@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "FuzzTargets.h"
+#include "TestSupport.h"
+
+namespace kelvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Reader = void (*)(const std::uint8_t*, std::size_t);
+
+void feed(Reader reader, const std::string& bytes) {
+  reader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+struct Corpus {
+  const char* folder;
+  Reader reader;
+};
+
+const Corpus kCorpora[] = {
+    {"measurement", fuzz::measurementFile},
+    {"settings", fuzz::settingsFile},
+    {"stratum", fuzz::stratumFile},
+};
+
+TEST(ReaderRobustness, ReplaysTheFuzzCorpus) {
+  for (const auto& c : kCorpora) {
+    const fs::path dir = fs::path(KELVORA_FUZZ_CORPUS_DIR) / c.folder;
+    ASSERT_TRUE(fs::is_directory(dir)) << dir;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      SCOPED_TRACE(entry.path().string());
+      feed(c.reader, test::readBytes(entry.path().string()));
+      ++files;
+    }
+    EXPECT_GT(files, 0) << c.folder;
+  }
+}
+
+TEST(ReaderRobustness, SurvivesEveryTruncationOfTheSampleFiles) {
+  const struct {
+    const char* file;
+    Reader reader;
+  } samples[] = {{"sample.KVX", fuzz::measurementFile}, {"sample.CLM", fuzz::stratumFile},
+                 {"sample.CLM", fuzz::settingsFile}};
+  for (const auto& s : samples) {
+    const std::string bytes = test::readBytes(std::string(KELVORA_EXAMPLES_DIR) + "/" + s.file);
+    ASSERT_FALSE(bytes.empty()) << s.file;
+    for (std::size_t n = 0; n <= bytes.size(); ++n) feed(s.reader, bytes.substr(0, n));
+  }
+}
+
+TEST(ReaderRobustness, SurvivesHostileBytes) {
+  const std::string hostile[] = {
+      std::string(1, '"'), std::string(5000, ','), std::string(5000, '\n'), std::string("\x81\x81\x81\xff\xfe", 5),
+      "\"KVR003\"," + std::string(100000, '9'), "\"KVR003\",\"a\",\"b\",1e38,-1e38\r\n\"1/200\",32767,-32768,800\r\n",
+      "\"KVR003\",\"a\",\"b\",1,1\r\n\"x\",1,1,-5\r\n", std::string("\0\0\0", 3),
+      "\"x\",\"y\",30,801,10,1,0\r\n", "\"x\",\"y\",30,-3,-2,1,0\r\n", "\"x\",\"y\",30,800,10,1,-32768\r\n"};
+  for (const auto& h : hostile) {
+    for (const auto& c : kCorpora) feed(c.reader, h);
+  }
+}
+
+// The layer split holds: nothing under src/core reaches for Qt, the drawing surfaces of
+// render/ or the windows of app/.
+TEST(LayerSplit, CoreIncludesNoQtRenderOrAppHeader) {
+  const std::regex forbidden(R"(#\s*include\s*[<"](Q[A-Za-z]|qt|render/|app/))");
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(KELVORA_SOURCE_DIR) / "src" / "core")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+      ++n;
+      EXPECT_FALSE(std::regex_search(line, forbidden)) << entry.path() << ":" << n << ": " << line;
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace
+}  // namespace kelvora

@@ -7,6 +7,7 @@ const std::vector<Command>& commands() {
       {"show", "show FILE.KVX [--settings FILE]            print the record as JSON", runShow},
       {"convert", "convert IN.KVX -o OUT.KVX [--settings FILE]  write the record as KVR003", runConvert},
       {"strata", "strata FILE                                print the layers of a CLM, BOR or GAN file", runStrata},
+      {"xml", "xml IN.KVX -o OUT.XML [--exchange KVXEXCH.INI] [--settings FILE]  write the JGS 1317 data sheet", runXml},
   };
   return list;
 }

@@ -1,0 +1,282 @@
+#include "core/exchange/ExchangeXml.h"
+
+#include "core/record/MeasurementRecord.h"
+#include "core/text/Codec.h"
+#include "core/text/DateText.h"
+#include "core/text/NumberText.h"
+
+namespace kelvora {
+namespace {
+
+constexpr std::string_view kRoot = "トレーサーによる地下水流動層検層データシート情報";
+constexpr double kPi = 3.1416;  // the data sheet's own constant, not a library value of π
+
+// Character data of one element: "&", "<", ">" as entity references; line breaks as CR LF (the
+// file's line end); other control characters, which XML cannot hold, left out.
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\r':
+        out += "\r\n";
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        break;
+      case '\n': out += "\r\n"; break;
+      default:
+        if (c == '\t' || static_cast<unsigned char>(c) >= 0x20) out += c;
+        break;
+    }
+  }
+  return out;
+}
+
+class Document {
+ public:
+  void line(int level, std::string_view text) {
+    lines_.push_back(std::string(static_cast<std::size_t>(level) * 2, ' ') + std::string(text));
+  }
+  void empty() { lines_.emplace_back(); }
+  void open(int level, std::string_view tag) { line(level, "<" + std::string(tag) + ">"); }
+  void close(int level, std::string_view tag) { line(level, "</" + std::string(tag) + ">"); }
+  // A leaf whose value is a text of the record or the dialog.
+  void text(int level, std::string_view tag, std::string_view value) { raw(level, tag, escaped(value)); }
+  // A leaf whose value the writer composed (a number, a fixed text).
+  void raw(int level, std::string_view tag, std::string_view value) {
+    line(level, "<" + std::string(tag) + ">" + std::string(value) + "</" + std::string(tag) + ">");
+  }
+  std::vector<std::string> take() { return std::move(lines_); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+std::string sheetDate(const std::string& testDate) {
+  const auto d = parseDate(testDate);
+  return d ? formatDateIso(*d) : testDate;
+}
+
+// The first n characters (not bytes) of a UTF-8 text.
+std::string leadingCharacters(std::string_view text, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t count = 0; i < text.size() && count < n; ++count) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return std::string(text.substr(0, i));
+}
+
+std::string twoPlaces(double v) { return format(v, "0.00"); }
+
+}  // namespace
+
+std::vector<std::string> exchangeXmlLines(const MeasurementRecord& record, const ExchangeFields& fields) {
+  const auto& title = fields.titleInfo;
+  const auto& test = fields.testInfo;
+  const int lastRow = record.lastRow;
+  const bool hasRows = lastRow >= 0 && lastRow < kRowCount;
+
+  // Shallow to deep whichever way the grid was typed; equal ends count as typed deep to shallow.
+  bool ascending = false;
+  std::string topDepth;
+  std::string bottomDepth;
+  if (hasRows) {
+    const float first = record.depths[0];
+    const float last = record.depths[static_cast<std::size_t>(lastRow)];
+    ascending = last > first;
+    topDepth = twoPlaces(ascending ? first : last);
+    bottomDepth = twoPlaces(ascending ? last : first);
+  }
+
+  int lastElapsedColumn = 0;
+  for (int c = 3; c < kTimeColumns; ++c)
+    if (!record.timeLabels[static_cast<std::size_t>(c)].empty()) lastElapsedColumn = c;
+
+  std::string effectiveDepth;
+  std::string waterVolume;
+  if (record.waterLevels[0] != noWaterLevel) {
+    const float depthM = record.boringDepth - record.waterLevels[0];
+    const double diameterM = leadingNumber(test[4]);
+    effectiveDepth = twoPlaces(depthM);
+    waterVolume = format(kPi * (diameterM / 2) * (diameterM / 2) * depthM, "0.0000");
+  }
+
+  Document doc;
+  doc.line(0, R"(<?xml version="1.0" encoding="Shift_JIS"?>)");
+  doc.line(0, "<!DOCTYPE " + std::string(kRoot) + R"( SYSTEM "B1317_02.DTD">)");
+  doc.line(0, "<" + std::string(kRoot) + R"( DTD_version="02">)");
+  doc.empty();
+  doc.line(1, R"(<標題情報 DTD_version="02">)");
+  doc.raw(2, "試験コード", "B1317");
+  doc.raw(2, "試験名称", "トレーサーによる地下水流動層検層");
+  doc.raw(2, "規格番号", "");
+  doc.raw(2, "基準番号", "JGS 1317-2003");
+  doc.text(2, "調査件名", record.surveyName);
+  doc.text(2, "試験開始年月日", sheetDate(record.testDate));
+  doc.text(2, "試験終了年月日", sheetDate(record.testDate));
+  doc.text(2, "試験者", record.tester);
+  doc.text(2, "調査業者名", title[0]);
+  doc.text(2, "発注機関名称", title[1]);
+  doc.open(2, "位置情報");
+  doc.text(3, "地点名", title[15]);
+  doc.text(3, "フォルダ名", title[2]);
+  doc.open(3, "経度");
+  doc.text(4, "経度_度", title[6]);
+  doc.text(4, "経度_分", title[7]);
+  doc.text(4, "経度_秒", title[8]);
+  doc.close(3, "経度");
+  doc.open(3, "緯度");
+  doc.text(4, "緯度_度", title[3]);
+  doc.text(4, "緯度_分", title[4]);
+  doc.text(4, "緯度_秒", title[5]);
+  doc.close(3, "緯度");
+  doc.open(3, "経緯度取得方法");
+  doc.text(4, "経緯度取得方法_コード", leadingCharacters(fields.codeChoice[0], 2));
+  doc.text(4, "経緯度取得方法_説明", title[9]);
+  doc.close(3, "経緯度取得方法");
+  doc.text(3, "経緯度読取精度", leadingCharacters(fields.codeChoice[1], 1));
+  doc.text(3, "測地系", leadingCharacters(fields.codeChoice[2], 1));
+  doc.text(3, "標高", title[10]);
+  static constexpr std::array<std::string_view, 3> kCoordinateNames = {"X", "Y", "D.L."};
+  for (std::size_t k = 0; k < kCoordinateNames.size(); ++k) {
+    const std::string& value = title[11 + k];
+    if (value.empty()) continue;
+    doc.open(3, "ローカル座標");
+    doc.raw(4, "座標定義", kCoordinateNames[k]);
+    doc.text(4, "座標", value);
+    doc.close(3, "ローカル座標");
+  }
+  doc.raw(3, "上端深度", topDepth);
+  doc.raw(3, "下端深度", bottomDepth);
+  doc.close(2, "位置情報");
+  doc.close(1, "標題情報");
+  doc.empty();
+  doc.open(1, "試験情報");
+  doc.open(2, "電気抵抗測定");
+  doc.open(3, "電気抵抗測定_試験条件");
+  doc.raw(4, "電気抵抗測定_ボーリング掘進長", twoPlaces(record.boringDepth));
+  doc.text(4, "電気抵抗測定_孔内水位_検層前", test[0]);
+  doc.text(4, "電気抵抗測定_孔内水位_検層後", test[1]);
+  doc.raw(4, "電気抵抗測定_有効水深", effectiveDepth);
+  doc.open(4, "電気抵抗測定_ストレーナー区間");
+  doc.text(5, "電気抵抗測定_ストレーナー区間_上端深度", test[2]);
+  doc.text(5, "電気抵抗測定_ストレーナー区間_下端深度", test[3]);
+  doc.close(4, "電気抵抗測定_ストレーナー区間");
+  doc.text(4, "電気抵抗測定_塩ビ管内径", test[4]);
+  doc.raw(4, "電気抵抗測定_水の体積", waterVolume);
+  doc.text(4, "電気抵抗測定_水温", test[5]);
+  doc.text(4, "電気抵抗測定_食塩濃度", test[6]);
+  doc.text(4, "電気抵抗測定_食塩投入量", test[7]);
+  doc.text(4, "電気抵抗測定_天候", test[10]);
+  doc.text(4, "電気抵抗測定_測定開始時間", test[8]);
+  doc.text(4, "電気抵抗測定_測定終了時間", test[9]);
+  doc.close(3, "電気抵抗測定_試験条件");
+
+  if (hasRows) {
+    const float factor = record.format.conversionFactor;
+    for (int k = 0; k <= lastRow; ++k) {
+      const auto r = static_cast<std::size_t>(ascending ? k : lastRow - k);
+      const auto& values = record.resistivity[r];
+      // Single-precision products, as the record holds its values.
+      const float before = values[0] * factor;
+      const float after = values[1] * factor;
+      doc.open(3, "電気抵抗測定_測定記録");
+      doc.raw(4, "電気抵抗測定_測定番号", format(k + 1, "0"));
+      doc.raw(4, "電気抵抗測定_深度", twoPlaces(-record.depths[r]));
+      doc.raw(4, "電気抵抗測定_投入前測定値", twoPlaces(before));
+      doc.raw(4, "電気抵抗測定_投入直後測定値", twoPlaces(after));
+      for (int c = 2; c <= lastElapsedColumn; ++c) {
+        const auto col = static_cast<std::size_t>(c);
+        const float measured = values[col] * factor;
+        const float change = (values[col] - values[1]) * factor;
+        doc.open(4, "電気抵抗測定_測定_測定");
+        doc.raw(5, "電気抵抗測定_測定_測定_経過時間", format(leadingNumber(record.timeLabels[col]), "0"));
+        doc.raw(5, "電気抵抗測定_測定_測定_測定値", twoPlaces(measured));
+        doc.raw(5, "電気抵抗測定_測定_測定_変化量", twoPlaces(change));
+        doc.close(4, "電気抵抗測定_測定_測定");
+      }
+      doc.close(3, "電気抵抗測定_測定記録");
+    }
+  }
+  doc.close(2, "電気抵抗測定");
+  doc.close(1, "試験情報");
+  if (!record.notes.empty()) {
+    doc.empty();
+    doc.text(1, "コメント", record.notes);
+  }
+  doc.empty();
+  doc.line(0, "</" + std::string(kRoot) + ">");
+  return doc.take();
+}
+
+ExchangeXmlWrite writeExchangeXml(const std::string& path, const MeasurementRecord& record,
+                                  const ExchangeFields& fields) {
+  const LineFileWrite w = writeLineFile(path, exchangeXmlLines(record, fields));
+  return {w.write, w.lossless};
+}
+
+std::string_view sheetElementName(const SheetField& field) {
+  static constexpr std::array<std::string_view, kTitleInfoCount> kTitleElements = {
+      "調査業者名", "発注機関名称", "フォルダ名", "緯度_度", "緯度_分", "緯度_秒", "経度_度", "経度_分",
+      "経度_秒", "経緯度取得方法_説明", "標高", "座標", "座標", "座標", "", "地点名"};
+  static constexpr std::array<std::string_view, kTestInfoCount> kTestElements = {
+      "電気抵抗測定_孔内水位_検層前", "電気抵抗測定_孔内水位_検層後", "電気抵抗測定_ストレーナー区間_上端深度",
+      "電気抵抗測定_ストレーナー区間_下端深度", "電気抵抗測定_塩ビ管内径", "電気抵抗測定_水温",
+      "電気抵抗測定_食塩濃度", "電気抵抗測定_食塩投入量", "電気抵抗測定_測定開始時間",
+      "電気抵抗測定_測定終了時間", "電気抵抗測定_天候"};
+  const auto i = static_cast<std::size_t>(field.index);
+  switch (field.source) {
+    case SheetField::Source::TitleInfo: return i < kTitleElements.size() ? kTitleElements[i] : std::string_view{};
+    case SheetField::Source::TestInfo: return i < kTestElements.size() ? kTestElements[i] : std::string_view{};
+    case SheetField::Source::SurveyName: return "調査件名";
+    case SheetField::Source::TestDate: return "試験開始年月日";
+    case SheetField::Source::Tester: return "試験者";
+    case SheetField::Source::Notes: return "コメント";
+  }
+  return {};
+}
+
+bool deliverableText(std::string_view utf8) {
+  bool lossless = true;
+  const std::string bytes = encodeCp932(utf8, &lossless);
+  if (!lossless) return false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      if (b < 0x20 && b != '\t' && b != '\r' && b != '\n') return false;
+      if (b == 0x7F) return false;
+      continue;
+    }
+    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    if (!lead) return false;  // half-width katakana and the unassigned single bytes
+    // Row 13 (NEC specials: ①, Ⅰ, ㈱ …), the NEC-selected and IBM extensions (0xED, 0xEE,
+    // 0xFA..0xFC: 髙, ⅰ …) and the user-defined area (0xF0..0xF9) are not JIS X 0208.
+    if (b == 0x87 || b >= 0xED) return false;
+    ++i;
+  }
+  return true;
+}
+
+std::vector<SheetField> undeliverableFields(const MeasurementRecord& record, const ExchangeFields& fields) {
+  using S = SheetField::Source;
+  std::vector<SheetField> found;
+  auto check = [&](std::string_view text, S source, int index) {
+    if (!deliverableText(text)) found.push_back({source, index});
+  };
+  check(record.surveyName, S::SurveyName, 0);
+  check(record.testDate, S::TestDate, 0);
+  check(record.tester, S::Tester, 0);
+  // titleInfo in the order of the document; the sketch file name (14) is not written.
+  for (int i : {0, 1, 15, 2, 6, 7, 8, 3, 4, 5, 9, 10, 11, 12, 13})
+    check(fields.titleInfo[static_cast<std::size_t>(i)], S::TitleInfo, i);
+  for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 10, 8, 9})
+    check(fields.testInfo[static_cast<std::size_t>(i)], S::TestInfo, i);
+  check(record.notes, S::Notes, 0);
+  return found;
+}
+
+}  // namespace kelvora

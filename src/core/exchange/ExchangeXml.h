@@ -1,0 +1,58 @@
+#pragma once
+// The JGS 1317-2003 electronic data sheet of the groundwater-flow-layer logging test by tracer
+// (DTD B1317_02.DTD, version "02"), built from the measurement record and the exchange fields.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/exchange/ExchangeFields.h"
+#include "core/text/FileIO.h"
+
+namespace kelvora {
+
+struct MeasurementRecord;
+
+// The lines of the document, UTF-8, without line ends; nesting by 2 blanks per level. The rows
+// run from the shallow end to the deep end whichever way the grid was typed; columns 0 and 1
+// are the values before and immediately after injection, columns 2 to the last one with a label
+// among 3..9 the elapsed-time measurements. Resistivities are multiplied by the record's
+// conversion factor (Ω·m in the file); changes are against column 1. The two test dates are
+// "YYYY-MM-DD" when testDate reads as a date, the text as typed otherwise. Without a water level
+// in column 0 the effective water depth and the water volume are empty; without rows the top
+// and bottom depth are empty and no measurement record is written. "&", "<" and ">" in values
+// are written as entity references; control characters that XML cannot hold are left out.
+std::vector<std::string> exchangeXmlLines(const MeasurementRecord& record, const ExchangeFields& fields);
+
+struct ExchangeXmlWrite {
+  WriteResult write;
+  bool lossless = true;  // false when a character had to be written as "?" (not code page 932)
+};
+
+// Writes the document as code page 932 with CR LF line ends to `path`, replacing any file there
+// only when the whole document is written.
+ExchangeXmlWrite writeExchangeXml(const std::string& path, const MeasurementRecord& record,
+                                  const ExchangeFields& fields);
+
+// A text field written into the data sheet, for naming it to the user.
+struct SheetField {
+  enum class Source { TitleInfo, TestInfo, SurveyName, TestDate, Tester, Notes };
+  Source source = Source::TitleInfo;
+  int index = 0;  // the entry of titleInfo or testInfo; 0 for the record's fields
+  bool operator==(const SheetField&) const = default;
+};
+
+// The element of the data sheet that holds the field ("調査件名", "緯度_度", "コメント" …).
+std::string_view sheetElementName(const SheetField& field);
+
+// True when every character of the text may stand in a delivered data sheet: characters of
+// JIS X 0208 and ASCII printable characters (with tab and line breaks). Half-width katakana,
+// vendor extensions of code page 932 (①, Ⅰ, ㈱, 髙 …), characters code page 932 cannot hold at
+// all and control characters make it false.
+bool deliverableText(std::string_view utf8);
+
+// The fields written into the data sheet whose texts are not deliverable, in the order of the
+// document. The texts are written unchanged all the same.
+std::vector<SheetField> undeliverableFields(const MeasurementRecord& record, const ExchangeFields& fields);
+
+}  // namespace kelvora

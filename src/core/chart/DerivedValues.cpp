@@ -37,7 +37,7 @@ std::string_view firstCharacters(std::string_view text, int n) {
 
 int wholeMinutes(std::string_view text) {
   const double v = roundHalfEven(leadingNumber(text));
-  if (!(v > -1e9 && v < 1e9)) return 0;
+  if (!(v >= -2e9 && v <= 2e9)) return 0;  // no minute; keeps the cast defined
   return static_cast<int>(v);
 }
 

@@ -8,6 +8,8 @@ const std::vector<Command>& commands() {
       {"convert", "convert IN.KVX -o OUT.KVX [--settings FILE]  write the record as KVR003", runConvert},
       {"strata", "strata FILE                                print the layers of a CLM, BOR or GAN file", runStrata},
       {"xml", "xml IN.KVX -o OUT.XML [--exchange KVXEXCH.INI] [--settings FILE]  write the JGS 1317 data sheet", runXml},
+      {"analyse", "analyse FILE.KVX [--kind change|measured|recovery] [--settings FILE]  print the plotted values and the flow judgement as JSON",
+       runAnalyse},
   };
   return list;
 }

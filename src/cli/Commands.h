@@ -17,6 +17,7 @@ int runShow(const std::vector<std::string>& args);
 int runConvert(const std::vector<std::string>& args);
 int runStrata(const std::vector<std::string>& args);
 int runXml(const std::vector<std::string>& args);
+int runAnalyse(const std::vector<std::string>& args);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& commands();

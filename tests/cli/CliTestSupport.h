@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace kelvora::test {
 
 struct CliRun {
@@ -14,21 +16,5 @@ struct CliRun {
 
 // Runs kelvora-cli with the arguments (no shell involved) and waits for it.
 CliRun runCli(const std::vector<std::string>& args);
-
-// A fresh temporary folder, removed at the end of the object's life.
-class CliTempFolder {
- public:
-  CliTempFolder();
-  ~CliTempFolder();
-  CliTempFolder(const CliTempFolder&) = delete;
-  CliTempFolder& operator=(const CliTempFolder&) = delete;
-  std::string file(const std::string& name) const;
-  std::string write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::string path_;
-};
-
-std::string fileBytes(const std::string& path);
 
 }  // namespace kelvora::test

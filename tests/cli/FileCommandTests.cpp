@@ -28,9 +28,9 @@ TEST(CliShow, PrintsTheSampleSurveyAsJson) {
 }
 
 TEST(CliShow, ReportsAPartReadWithExitThreeAndStillPrints) {
-  test::CliTempFolder dir;
-  const std::string bytes = test::fileBytes(kSample);
-  const std::string cut = dir.write("cut.KVX", bytes.substr(0, bytes.size() / 2));
+  test::TempFolder dir;
+  const std::string bytes = test::readBytes(kSample);
+  const std::string cut = dir.writeBytes("cut.KVX", bytes.substr(0, bytes.size() / 2));
   const auto run = runCli({"show", cut});
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_TRUE(contains(run.out, "\"complete\":false")) << run.out;
@@ -41,32 +41,32 @@ TEST(CliShow, ReportsAPartReadWithExitThreeAndStillPrints) {
 }
 
 TEST(CliConvert, WritesTheCurrentLayoutAndRefusesPartReads) {
-  test::CliTempFolder dir;
-  const std::string old = dir.write(
+  test::TempFolder dir;
+  const std::string old = dir.writeBytes(
       "old.KVX", encodeCp932("\"旧調査\",\"B-9\",30,2,2,2.5,0\r\n\"前\",5,5.1\r\n\"直後\",0.5,0.6\r\n"));
   const auto run = runCli({"convert", old, "-o", dir.file("new.KVX")});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::string out = decodeCp932(test::fileBytes(dir.file("new.KVX")));
+  const std::string out = decodeCp932(test::readBytes(dir.file("new.KVX")));
   EXPECT_EQ(out.rfind("\"KVR003\",\"旧調査\",\"B-9\",30,0\r\n\"1/200\",35,30,1\r\n", 0), 0u) << out;
   EXPECT_TRUE(contains(out, "\r\n30,5,0.5,0,0,0,0,0,0,0,0\r\n29.75,5.1,0.6,"));
 
   const auto same = runCli({"convert", kSample, "-o", dir.file("same.KVX")});
   ASSERT_EQ(same.exitCode, 0) << same.err;
-  EXPECT_EQ(test::fileBytes(dir.file("same.KVX")), test::fileBytes(kSample));
+  EXPECT_EQ(test::readBytes(dir.file("same.KVX")), test::readBytes(kSample));
 
-  const std::string cut = dir.write("cut.KVX", test::fileBytes(kSample).substr(0, 300));
+  const std::string cut = dir.writeBytes("cut.KVX", test::readBytes(kSample).substr(0, 300));
   EXPECT_EQ(runCli({"convert", cut, "-o", dir.file("cut-out.KVX")}).exitCode, 3);
-  EXPECT_TRUE(test::fileBytes(dir.file("cut-out.KVX")).empty());
+  EXPECT_TRUE(test::readBytes(dir.file("cut-out.KVX")).empty());
   EXPECT_EQ(runCli({"convert", kSample, "-o", dir.file("no/such/dir/x.KVX")}).exitCode, 1);
 }
 
 TEST(CliStrata, PrintsTheLayersOfEachKind) {
-  test::CliTempFolder dir;
-  const std::string bor = dir.write("a.BOR", encodeCp932("RZK Lv305\r\n2000 1.50 粘性土 x\r\n2000 4.2 砂\r\n"));
+  test::TempFolder dir;
+  const std::string bor = dir.writeBytes("a.BOR", encodeCp932("RZK Lv305\r\n2000 1.50 粘性土 x\r\n2000 4.2 砂\r\n"));
   const auto run = runCli({"strata", bor});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "{\"layers\":[{\"depth\":1.5,\"name\":\"粘性土\"},{\"depth\":4.2,\"name\":\"砂\"}]}\n");
-  const std::string other = dir.write("b.BOR", "RZK Lv305 2005\r\n");
+  const std::string other = dir.writeBytes("b.BOR", "RZK Lv305 2005\r\n");
   EXPECT_EQ(runCli({"strata", other}).exitCode, 3);
 }
 
@@ -88,9 +88,9 @@ TEST(CliUsage, AnswersHelpVersionAndUsageErrors) {
 }
 
 TEST(CliSettings, TakesTheSharedValuesFromTheSettingsFileGiven) {
-  test::CliTempFolder dir;
-  const std::string settings = dir.write("s.INI", encodeCp932("Tani2=Ω･m\r\nBEDcoefficient=1\r\n"));
-  const std::string old = dir.write("old.KVX", encodeCp932("\"x\",\"y\",30,1,1,2.5,0\r\n\"前\",5\r\n"));
+  test::TempFolder dir;
+  const std::string settings = dir.writeBytes("s.INI", encodeCp932("Tani2=Ω･m\r\nBEDcoefficient=1\r\n"));
+  const std::string old = dir.writeBytes("old.KVX", encodeCp932("\"x\",\"y\",30,1,1,2.5,0\r\n\"前\",5\r\n"));
   const auto run = runCli({"show", old, "--settings", settings});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(contains(run.out, "\"resistivityUnit\":\"Ω･m\",\"conversionFactor\":1")) << run.out;

@@ -1,71 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
+#include "CliTestSupport.h"
 #include "MiniJson.h"
 
 namespace kelvora {
 namespace {
 
-namespace fs = std::filesystem;
+using test::CliRun;
+using test::CliTempFolder;
+using test::runCli;
 using testjson::Json;
 using testjson::JsonReader;
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-// Runs kelvora-cli with the given arguments (each quoted for the shell) and collects stdout.
-CliRun runCli(const std::vector<std::string>& args) {
-  std::string cmd = std::string("'") + KELVORA_CLI_PATH + "'";
-  for (const auto& a : args) cmd += " '" + a + "'";
-  cmd += " 2>/dev/null";
-  CliRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  std::size_t n = 0;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
 const std::string kSample = std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX";
-
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = fs::temp_directory_path() / ("kelvora-analyse-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter_++));
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name, const std::string& bytes) const {
-    const fs::path p = path_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
-
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Depths of the sample's rows, from show.
 std::vector<double> sampleDepths(const std::string& settings) {
@@ -76,9 +26,9 @@ std::vector<double> sampleDepths(const std::string& settings) {
 }
 
 TEST(AnalyseCommand, JudgesBothFlowLayersOfTheSample) {
-  TempFolder tmp;
+  CliTempFolder tmp;
   // The factory settings, whatever an application folder on this machine holds.
-  const std::string settings = tmp.file("KVRSET.INI", "AutoJudge=1\r\n");
+  const std::string settings = tmp.write("KVRSET.INI", "AutoJudge=1\r\n");
   const CliRun r = runCli({"analyse", kSample, "--settings", settings});
   ASSERT_EQ(r.exitCode, 0);
   const Json j = JsonReader::parse(r.out);
@@ -132,8 +82,8 @@ struct KindCase {
 };
 
 TEST(AnalyseCommand, OtherKindsAreNotJudged) {
-  TempFolder tmp;
-  const std::string settings = tmp.file("KVRSET.INI", "AutoJudge=1\r\n");
+  CliTempFolder tmp;
+  const std::string settings = tmp.write("KVRSET.INI", "AutoJudge=1\r\n");
   for (const KindCase c : {KindCase{"measured", 1}, KindCase{"recovery", 2}}) {
     const CliRun r = runCli({"analyse", kSample, "--kind", c.kind, "--settings", settings});
     ASSERT_EQ(r.exitCode, 0) << c.kind;
@@ -150,8 +100,8 @@ TEST(AnalyseCommand, OtherKindsAreNotJudged) {
 }
 
 TEST(AnalyseCommand, AutomaticJudgementOffGivesNoJudgement) {
-  TempFolder tmp;
-  const std::string settings = tmp.file("KVRSET.INI", "AutoJudge=0\r\n");
+  CliTempFolder tmp;
+  const std::string settings = tmp.write("KVRSET.INI", "AutoJudge=0\r\n");
   const CliRun r = runCli({"analyse", kSample, "--kind", "change", "--settings", settings});
   ASSERT_EQ(r.exitCode, 0);
   const Json j = JsonReader::parse(r.out);
@@ -160,11 +110,11 @@ TEST(AnalyseCommand, AutomaticJudgementOffGivesNoJudgement) {
 }
 
 TEST(AnalyseCommand, PartlyReadFileStillPrintsItsValues) {
-  TempFolder tmp;
-  const std::string settings = tmp.file("KVRSET.INI", "AutoJudge=1\r\n");
-  const std::string whole = readBytes(kSample);
+  CliTempFolder tmp;
+  const std::string settings = tmp.write("KVRSET.INI", "AutoJudge=1\r\n");
+  const std::string whole = test::fileBytes(kSample);
   ASSERT_GT(whole.size(), 100u);
-  const std::string cut = tmp.file("cut.KVX", whole.substr(0, whole.size() * 2 / 3));
+  const std::string cut = tmp.write("cut.KVX", whole.substr(0, whole.size() * 2 / 3));
   const CliRun r = runCli({"analyse", cut, "--settings", settings});
   EXPECT_EQ(r.exitCode, 3);
   const Json j = JsonReader::parse(r.out);
@@ -178,15 +128,15 @@ struct FailCase {
 };
 
 TEST(AnalyseCommand, RefusesBadArgumentsAndMissingFiles) {
-  TempFolder tmp;
-  const std::string settings = tmp.file("KVRSET.INI", "");
+  CliTempFolder tmp;
+  const std::string settings = tmp.write("KVRSET.INI", "");
   const FailCase cases[] = {
       {{"analyse"}, 2},
       {{"analyse", kSample, kSample}, 2},
       {{"analyse", kSample, "--kind", "ratio"}, 2},
       {{"analyse", kSample, "--kind"}, 2},
       {{"analyse", kSample, "--colour", "red"}, 2},
-      {{"analyse", tmp.file("x", "") + ".missing", "--settings", settings}, 3},
+      {{"analyse", tmp.file("none.KVX"), "--settings", settings}, 3},
   };
   for (const auto& c : cases) {
     const CliRun r = runCli(c.args);

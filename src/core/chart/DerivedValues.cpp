@@ -208,12 +208,11 @@ int judgementSubColumn(int minutes) {
   }
 }
 
-int judgeCell(DerivedValues& values, const MeasurementRecord& record, const AppSettings& settings, int row,
-              int col) {
-  if (row < 0 || row > values.lastRow || row > kMaxRow) return kLevelNone;
-  const int minutes = elapsedMinutes(record, col);
-  if (!isJudgedMinute(minutes)) return kLevelNone;
+namespace {
 
+// judgeCell for a column whose minute is already read; row and column are in range.
+int judgeAtMinute(DerivedValues& values, const MeasurementRecord& record, const AppSettings& settings, int row,
+                  int col, int minutes) {
   const float v = values.plotValues[row][col];
   // The thresholds are in Ω·m: the change is converted with the record's factor.
   const float c = toSingle(static_cast<double>(v) * record.format.conversionFactor);
@@ -221,12 +220,18 @@ int judgeCell(DerivedValues& values, const MeasurementRecord& record, const AppS
   bool latent = false;
   switch (minutes) {
     case 30:
-      if (c >= 1.0f) level = kLevelLatent, latent = true;
+      if (c >= 1.0f) {
+        level = kLevelLatent;
+        latent = true;
+      }
       if (c >= 2.0f) level = kLevelSemiDetermined;
       if (c >= 10.0f) level = kLevelDetermined;
       break;
     case 60: {
-      if (c >= 2.0f) level = kLevelLatent, latent = true;
+      if (c >= 2.0f) {
+        level = kLevelLatent;
+        latent = true;
+      }
       if (c >= 5.0f) level = kLevelSemiDetermined;
       // Back at the criterion share of the value before injection. A row without that value
       // has nothing to come back to and is not judged recovered.
@@ -236,15 +241,31 @@ int judgeCell(DerivedValues& values, const MeasurementRecord& record, const AppS
       break;
     }
     case 120:
-      if (c >= 3.0f) level = kLevelLatent, latent = true;
+      if (c >= 3.0f) {
+        level = kLevelLatent;
+        latent = true;
+      }
       if (v >= 1.0f) level = kLevelSemiDetermined;
       break;
     case 240:
-      if (c >= 5.0f) level = kLevelLatent, latent = true;
+      if (c >= 5.0f) {
+        level = kLevelLatent;
+        latent = true;
+      }
       break;
   }
   if (latent) ++values.latentCount[row];
   return level;
+}
+
+}  // namespace
+
+int judgeCell(DerivedValues& values, const MeasurementRecord& record, const AppSettings& settings, int row,
+              int col) {
+  if (row < 0 || row > values.lastRow || row > kMaxRow) return kLevelNone;
+  const int minutes = elapsedMinutes(record, col);
+  if (!isJudgedMinute(minutes)) return kLevelNone;
+  return judgeAtMinute(values, record, settings, row, col, minutes);
 }
 
 std::vector<ColumnJudgement> runJudgementPass(DerivedValues& values, const MeasurementRecord& record,
@@ -259,7 +280,7 @@ std::vector<ColumnJudgement> runJudgementPass(DerivedValues& values, const Measu
     j.column = k;
     j.minutes = minutes;
     j.levels.reserve(static_cast<std::size_t>(values.lastRow + 1));
-    for (int i = 0; i <= values.lastRow; ++i) j.levels.push_back(judgeCell(values, record, settings, i, k));
+    for (int i = 0; i <= values.lastRow; ++i) j.levels.push_back(judgeAtMinute(values, record, settings, i, k, minutes));
     out.push_back(std::move(j));
   }
   return out;

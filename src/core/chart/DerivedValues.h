@@ -117,7 +117,8 @@ int judgementSubColumn(int minutes);
 // The judgement level 0..3 of row `row` at time column `col`, by the rule of the column's
 // elapsedMinutes, on the change values of `values` (computed with kind 0); increments
 // values.latentCount[row] when the latent-flow rule of that minute holds. A row, column or
-// minute outside the judged ones gives 0 and counts nothing.
+// minute outside the judged ones gives 0 and counts nothing. A row whose value before
+// injection is 0 is never judged recovered by the 60-minute rule.
 int judgeCell(DerivedValues& values, const MeasurementRecord& record, const AppSettings& settings, int row,
               int col);
 

@@ -10,7 +10,7 @@ namespace kelvora {
 namespace {
 
 using test::CliRun;
-using test::CliTempFolder;
+using test::TempFolder;
 using test::runCli;
 using testjson::Json;
 using testjson::JsonReader;
@@ -26,9 +26,9 @@ std::vector<double> sampleDepths(const std::string& settings) {
 }
 
 TEST(AnalyseCommand, JudgesBothFlowLayersOfTheSample) {
-  CliTempFolder tmp;
+  TempFolder tmp;
   // The factory settings, whatever an application folder on this machine holds.
-  const std::string settings = tmp.write("KVRSET.INI", "AutoJudge=1\r\n");
+  const std::string settings = tmp.writeBytes("KVRSET.INI", "AutoJudge=1\r\n");
   const CliRun r = runCli({"analyse", kSample, "--settings", settings});
   ASSERT_EQ(r.exitCode, 0);
   const Json j = JsonReader::parse(r.out);
@@ -82,8 +82,8 @@ struct KindCase {
 };
 
 TEST(AnalyseCommand, OtherKindsAreNotJudged) {
-  CliTempFolder tmp;
-  const std::string settings = tmp.write("KVRSET.INI", "AutoJudge=1\r\n");
+  TempFolder tmp;
+  const std::string settings = tmp.writeBytes("KVRSET.INI", "AutoJudge=1\r\n");
   for (const KindCase c : {KindCase{"measured", 1}, KindCase{"recovery", 2}}) {
     const CliRun r = runCli({"analyse", kSample, "--kind", c.kind, "--settings", settings});
     ASSERT_EQ(r.exitCode, 0) << c.kind;
@@ -100,8 +100,8 @@ TEST(AnalyseCommand, OtherKindsAreNotJudged) {
 }
 
 TEST(AnalyseCommand, AutomaticJudgementOffGivesNoJudgement) {
-  CliTempFolder tmp;
-  const std::string settings = tmp.write("KVRSET.INI", "AutoJudge=0\r\n");
+  TempFolder tmp;
+  const std::string settings = tmp.writeBytes("KVRSET.INI", "AutoJudge=0\r\n");
   const CliRun r = runCli({"analyse", kSample, "--kind", "change", "--settings", settings});
   ASSERT_EQ(r.exitCode, 0);
   const Json j = JsonReader::parse(r.out);
@@ -110,11 +110,11 @@ TEST(AnalyseCommand, AutomaticJudgementOffGivesNoJudgement) {
 }
 
 TEST(AnalyseCommand, PartlyReadFileStillPrintsItsValues) {
-  CliTempFolder tmp;
-  const std::string settings = tmp.write("KVRSET.INI", "AutoJudge=1\r\n");
-  const std::string whole = test::fileBytes(kSample);
+  TempFolder tmp;
+  const std::string settings = tmp.writeBytes("KVRSET.INI", "AutoJudge=1\r\n");
+  const std::string whole = test::readBytes(kSample);
   ASSERT_GT(whole.size(), 100u);
-  const std::string cut = tmp.write("cut.KVX", whole.substr(0, whole.size() * 2 / 3));
+  const std::string cut = tmp.writeBytes("cut.KVX", whole.substr(0, whole.size() * 2 / 3));
   const CliRun r = runCli({"analyse", cut, "--settings", settings});
   EXPECT_EQ(r.exitCode, 3);
   const Json j = JsonReader::parse(r.out);
@@ -128,8 +128,8 @@ struct FailCase {
 };
 
 TEST(AnalyseCommand, RefusesBadArgumentsAndMissingFiles) {
-  CliTempFolder tmp;
-  const std::string settings = tmp.write("KVRSET.INI", "");
+  TempFolder tmp;
+  const std::string settings = tmp.writeBytes("KVRSET.INI", "");
   const FailCase cases[] = {
       {{"analyse"}, 2},
       {{"analyse", kSample, kSample}, 2},

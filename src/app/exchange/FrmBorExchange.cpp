@@ -1,0 +1,367 @@
+#include "app/exchange/FrmBorExchange.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/UserPrompts.h"
+#include "core/AppState.h"
+#include "core/exchange/ExchangeXml.h"
+#include "core/text/NumberText.h"
+
+namespace kelvora {
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+const char* const kCaption = "データ交換用XMLファイル作成";
+
+// The labels the user knows the fields by, for naming them in a message.
+QString fieldLabel(const SheetField& f) {
+  static const char* const kTitleLabels[kTitleInfoCount] = {
+      "調査業者名", "発注機関名", "フォルダ名", "緯度（度）", "緯度（分）", "緯度（秒）", "経度（度）", "経度（分）",
+      "経度（秒）", "緯度経度の取得方法の説明", "標高", "ローカル座標 Ｘ", "ローカル座標 Ｙ", "ローカル座標 ＤＬ",
+      "試験方法スケッチファイル", "地点名"};
+  static const char* const kTestLabels[kTestInfoCount] = {
+      "試験前水位", "試験後水位", "ストレーナ区間（上端）", "ストレーナ区間（下端）", "塩ビ管内径", "水温",
+      "食塩濃度", "食塩投入量", "開始時刻", "終了時刻", "天候"};
+  switch (f.source) {
+    case SheetField::Source::TitleInfo:
+      return f.index >= 0 && f.index < kTitleInfoCount ? QString::fromUtf8(kTitleLabels[f.index]) : QString();
+    case SheetField::Source::TestInfo:
+      return f.index >= 0 && f.index < kTestInfoCount ? QString::fromUtf8(kTestLabels[f.index]) : QString();
+    case SheetField::Source::SurveyName: return QStringLiteral("調査件名（メイン画面）");
+    case SheetField::Source::TestDate: return QStringLiteral("試験日（メイン画面）");
+    case SheetField::Source::Tester: return QStringLiteral("試験者（メイン画面）");
+    case SheetField::Source::Notes: return QStringLiteral("記事（メイン画面）");
+  }
+  return {};
+}
+
+QLineEdit* lineEdit(const QString& name, int minWidth = 0) {
+  auto* e = new QLineEdit;
+  e->setObjectName(name);
+  if (minWidth > 0) e->setMinimumWidth(minWidth);
+  return e;
+}
+
+QLabel* label(const QString& text, QWidget* buddy = nullptr) {
+  auto* l = new QLabel(text);
+  if (buddy) l->setBuddy(buddy);
+  return l;
+}
+
+}  // namespace
+
+FrmBorExchange::FrmBorExchange(AppState& state, UserPrompts& prompts, QWidget* parent)
+    : QDialog(parent), state_(state), prompts_(prompts) {
+  setObjectName(QStringLiteral("FrmBorExchange"));
+  setWindowTitle(QString::fromUtf8(kCaption));
+  setModal(false);
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  tabs_ = new QTabWidget;
+  tabs_->setObjectName(QStringLiteral("TabExchange"));
+  tabs_->addTab(buildTitlePage(), QStringLiteral("表題情報(&H)"));
+  tabs_->addTab(buildTestPage(), QStringLiteral("試験情報(&P)"));
+
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const char* name, const char* caption, void (FrmBorExchange::*slot)()) {
+    auto* b = new QPushButton(QString::fromUtf8(caption));
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, slot);
+    buttons->addWidget(b);
+  };
+  button("CmdClear", "クリア(&C)", &FrmBorExchange::clearFields);
+  buttons->addStretch();
+  button("CmdBEDfile", "XMLファイル作成(&X)", &FrmBorExchange::exportXml);
+  button("CmdOK", "終了(&E)", &FrmBorExchange::finish);
+  button("CmdCancel", "キャンセル(&Q)", &FrmBorExchange::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs_);
+  layout->addLayout(buttons);
+
+  for (QLineEdit* e : hyodai_) e->installEventFilter(this);
+  for (QComboBox* c : codes_) c->installEventFilter(this);
+  for (QLineEdit* e : shiken_) e->installEventFilter(this);
+  fill();
+}
+
+QWidget* FrmBorExchange::buildTitlePage() {
+  auto* page = new QWidget;
+  for (int i = 0; i < kTitleInfoCount; ++i) {
+    const bool narrow = (i >= 3 && i <= 8) || (i >= 10 && i <= 13);
+    hyodai_[static_cast<std::size_t>(i)] = lineEdit(QStringLiteral("TxbHyodai_%1").arg(i), narrow ? 70 : 280);
+  }
+  for (int list = 0; list < kCodeChoiceCount; ++list) {
+    auto* c = new QComboBox;
+    c->setObjectName(QStringLiteral("CmbCode_%1").arg(list));
+    c->setEditable(false);
+    for (std::string_view item : codeListItems(list)) c->addItem(qs(item));
+    codes_[static_cast<std::size_t>(list)] = c;
+  }
+  auto h = [this](int i) { return hyodai_[static_cast<std::size_t>(i)]; };
+
+  auto* grid = new QGridLayout;
+  int row = 0;
+  auto wide = [&](const char* text, QWidget* field) {
+    grid->addWidget(label(QString::fromUtf8(text), field), row, 0);
+    grid->addWidget(field, row, 1, 1, 6);
+    ++row;
+  };
+  auto angle = [&](const char* text, int first) {
+    grid->addWidget(label(QString::fromUtf8(text), h(first)), row, 0);
+    const char* const units[] = {"度", "分", "秒"};
+    for (int k = 0; k < 3; ++k) {
+      grid->addWidget(h(first + k), row, 1 + 2 * k);
+      grid->addWidget(label(QString::fromUtf8(units[k])), row, 2 + 2 * k);
+    }
+    ++row;
+  };
+  wide("地点名(&T)", h(15));
+  wide("調査業者名(&G)", h(0));
+  wide("発注機関名(&O)", h(1));
+  wide("フォルダ名(&F)", h(2));
+  angle("緯度(&I)", 3);
+  angle("経度(&K)", 6);
+  wide("緯度経度の取得方法コード(&B)", codes_[0]);
+  wide("緯度経度の取得方法の説明(&N)", h(9));
+  wide("緯度経度の読み取り精度(&M)", codes_[1]);
+  wide("測地系(&S)", codes_[2]);
+  grid->addWidget(label(QStringLiteral("標高(&D)"), h(10)), row, 0);
+  grid->addWidget(h(10), row, 1);
+  grid->addWidget(label(QStringLiteral("ｍ")), row, 2);
+  ++row;
+
+  auto* frame = new QGroupBox(QStringLiteral("任意記述項目"));
+  frame->setObjectName(QStringLiteral("FraOption"));
+  auto* fg = new QGridLayout(frame);
+  fg->addWidget(label(QStringLiteral("ローカル座標(&L)"), h(11)), 0, 0);
+  const char* const axes[] = {"Ｘ", "Ｙ", "ＤＬ"};
+  for (int k = 0; k < 3; ++k) {
+    fg->addWidget(label(QString::fromUtf8(axes[k])), 0, 1 + 2 * k, Qt::AlignRight);
+    fg->addWidget(h(11 + k), 0, 2 + 2 * k);
+  }
+  fg->addWidget(label(QStringLiteral("試験方法スケッチファイル(&A)"), h(14)), 1, 0);
+  fg->addWidget(h(14), 1, 1, 1, 6);
+  grid->addWidget(frame, row, 0, 1, 7);
+  ++row;
+  grid->setRowStretch(row, 1);
+  grid->setColumnStretch(6, 1);
+  page->setLayout(grid);
+  return page;
+}
+
+QWidget* FrmBorExchange::buildTestPage() {
+  auto* page = new QWidget;
+  for (int i = 0; i <= kTestInfoCount; ++i) {
+    const bool wide = i == 8 || i == 9 || i == 10;
+    shiken_[static_cast<std::size_t>(i)] = lineEdit(QStringLiteral("TxbShiken_%1").arg(i), wide ? 160 : 80);
+  }
+  auto s = [this](int i) { return shiken_[static_cast<std::size_t>(i)]; };
+  auto* grid = new QGridLayout;
+  int row = 0;
+  // label, text before the box, box, text after the box
+  auto line = [&](const char* text, const char* before, int field, const char* after) {
+    grid->addWidget(label(QString::fromUtf8(text), s(field)), row, 0);
+    if (*before) grid->addWidget(label(QString::fromUtf8(before)), row, 1, Qt::AlignRight);
+    grid->addWidget(s(field), row, 2);
+    if (*after) grid->addWidget(label(QString::fromUtf8(after)), row, 3);
+    ++row;
+  };
+  line("試験前水位(&B)", "GL", 0, "ｍ");
+  line("試験後水位(&A)", "GL", 1, "ｍ");
+  grid->addWidget(label(QStringLiteral("ストレーナ区間(&K)"), s(2)), row, 0);
+  grid->addWidget(s(2), row, 2);
+  grid->addWidget(label(QStringLiteral("ｍ ～")), row, 3);
+  grid->addWidget(s(3), row, 4);
+  grid->addWidget(label(QStringLiteral("ｍ")), row, 5);
+  ++row;
+  line("塩ビ管内径(&V)", "", 4, "ｍ");
+  line("水温(&T)", "", 5, "℃");
+  line("食塩濃度(&D)", "", 6, "％");
+  line("食塩投入量(&A)", "", 7, "ｇ");
+  line("開始時刻(&S)", "", 8, "");
+  line("終了時刻(&F)", "", 9, "");
+  line("天候(&W)", "", 10, "");
+  grid->addWidget(label(QStringLiteral("比抵抗値換算係数(&R)"), s(11)), row, 0);
+  grid->addWidget(label(QStringLiteral("×")), row, 1, Qt::AlignRight);
+  grid->addWidget(s(11), row, 2);
+  unitLabel_ = label({});
+  unitLabel_->setObjectName(QStringLiteral("LblConversion"));
+  grid->addWidget(unitLabel_, row, 3, 1, 3);
+  ++row;
+  grid->setRowStretch(row, 1);
+  grid->setColumnStretch(6, 1);
+  page->setLayout(grid);
+  return page;
+}
+
+void FrmBorExchange::fill() {
+  resetExchangeFields(state_.exchange, state_.record);
+  loadExchangeMemory(state_.exchange, state_.appFolder);
+  showExchangeFields();
+  unitLabel_->setText(QStringLiteral("( ") + qs(state_.record.format.resistivityUnit) + QStringLiteral(" → Ω･m )"));
+  tabs_->setCurrentIndex(0);
+  hyodai_[15]->setFocus();
+}
+
+void FrmBorExchange::showExchangeFields() {
+  const ExchangeFields& f = state_.exchange;
+  for (int i = 0; i < kTitleInfoCount; ++i) hyodai_[static_cast<std::size_t>(i)]->setText(qs(f.titleInfo[static_cast<std::size_t>(i)]));
+  for (int list = 0; list < kCodeChoiceCount; ++list)
+    codes_[static_cast<std::size_t>(list)]->setCurrentIndex(codeItemIndex(list, f.codeChoice[static_cast<std::size_t>(list)]));
+  for (int i = 0; i < kTestInfoCount; ++i) shiken_[static_cast<std::size_t>(i)]->setText(qs(f.testInfo[static_cast<std::size_t>(i)]));
+  shiken_[kTestInfoCount]->setText(qs(shortestSingle(state_.record.format.conversionFactor)));
+}
+
+void FrmBorExchange::collectExchangeFields() {
+  ExchangeFields& f = state_.exchange;
+  for (int i = 0; i < kTitleInfoCount; ++i) f.titleInfo[static_cast<std::size_t>(i)] = utf8(hyodai_[static_cast<std::size_t>(i)]->text());
+  for (int list = 0; list < kCodeChoiceCount; ++list)
+    f.codeChoice[static_cast<std::size_t>(list)] = utf8(codes_[static_cast<std::size_t>(list)]->currentText());
+  for (int i = 0; i < kTestInfoCount; ++i) f.testInfo[static_cast<std::size_t>(i)] = utf8(shiken_[static_cast<std::size_t>(i)]->text());
+  // The factor is part of the measurement file: a changed one must not be lost at closing.
+  const auto factor = static_cast<float>(leadingNumber(utf8(shiken_[kTestInfoCount]->text())));
+  if (factor != state_.record.format.conversionFactor) {
+    state_.record.format.conversionFactor = factor;
+    state_.record.modified = true;
+  }
+}
+
+void FrmBorExchange::clearFields() {
+  resetExchangeFields(state_.exchange, state_.record);
+  showExchangeFields();
+}
+
+void FrmBorExchange::exportXml() {
+  collectExchangeFields();
+  const QString caption = QString::fromUtf8(kCaption);
+  const std::vector<SheetField> undeliverable = undeliverableFields(state_.record, state_.exchange);
+  if (!undeliverable.empty()) {
+    QString text = QStringLiteral(
+        "次の項目に、電子納品のデータシートに使えない文字（半角カタカナ、①やⅠなどの機種依存文字）があります。\n\n");
+    for (const SheetField& f : undeliverable) text += QStringLiteral("　・") + fieldLabel(f) + QLatin1Char('\n');
+    text += QStringLiteral("\nこのままXMLファイルを作成しますか？");
+    if (!prompts_.askYesNo(this, caption, text, PromptIcon::Warning)) return;
+  }
+  const auto path = prompts_.saveFileName(this, QStringLiteral("名前を付けて保存"), QStringLiteral("TSnnnmmm.XML"),
+                                          QStringLiteral("交換ファイル (*.XML);;すべてのファイル (*.*)"));
+  if (!path) return;
+  const ExchangeXmlWrite w = writeExchangeXml(utf8(*path), state_.record, state_.exchange);
+  if (!w.write.ok) {
+    prompts_.inform(this, caption,
+                    QStringLiteral("XMLファイルを書き込めませんでした。\n") + *path + QLatin1Char('\n') + qs(w.write.reason),
+                    PromptIcon::Critical);
+  } else if (!w.lossless) {
+    prompts_.inform(this, caption,
+                    QStringLiteral("Shift_JIS で表せない文字があったため、その文字を「?」として書き込みました。"),
+                    PromptIcon::Warning);
+  }
+}
+
+void FrmBorExchange::finish() {
+  collectExchangeFields();
+  const LineFileWrite w = saveExchangeMemory(state_.exchange, state_.appFolder);
+  if (!w.write.ok) {
+    prompts_.inform(this, QString::fromUtf8(kCaption),
+                    QStringLiteral("入力内容を記憶ファイル KVXEXCH.INI に保存できませんでした。\n") + qs(w.write.reason),
+                    PromptIcon::Warning);
+  } else if (!w.lossless) {
+    prompts_.inform(this, QString::fromUtf8(kCaption),
+                    QStringLiteral("Shift_JIS で表せない文字があったため、記憶ファイルにはその文字を「?」として保存しました。"),
+                    PromptIcon::Warning);
+  }
+  accept();
+}
+
+QWidget* FrmBorExchange::control(const ExchangeControl& c) const {
+  const auto i = static_cast<std::size_t>(c.index);
+  switch (c.kind) {
+    case ExchangeControl::Kind::Title: return i < hyodai_.size() ? hyodai_[i] : nullptr;
+    case ExchangeControl::Kind::Code: return i < codes_.size() ? codes_[i] : nullptr;
+    case ExchangeControl::Kind::Test: return i < shiken_.size() ? shiken_[i] : nullptr;
+  }
+  return nullptr;
+}
+
+bool FrmBorExchange::controlOf(QObject* w, ExchangeControl& c) const {
+  for (int i = 0; i < kTitleInfoCount; ++i)
+    if (hyodai_[static_cast<std::size_t>(i)] == w) return c = {ExchangeControl::Kind::Title, i}, true;
+  for (int i = 0; i < kCodeChoiceCount; ++i)
+    if (codes_[static_cast<std::size_t>(i)] == w) return c = {ExchangeControl::Kind::Code, i}, true;
+  for (int i = 0; i <= kTestInfoCount; ++i)
+    if (shiken_[static_cast<std::size_t>(i)] == w) return c = {ExchangeControl::Kind::Test, i}, true;
+  return false;
+}
+
+bool FrmBorExchange::eventFilter(QObject* watched, QEvent* event) {
+  ExchangeControl from;
+  if (!controlOf(watched, from)) return QDialog::eventFilter(watched, event);
+  auto* edit = qobject_cast<QLineEdit*>(watched);
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      // Queued, so that the click that brought the focus does not undo the selection.
+      if (edit) QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+      break;
+    case QEvent::FocusOut:
+      if (edit) {
+        const std::string_view pattern = from.kind == ExchangeControl::Kind::Title ? titleInfoPattern(from.index)
+                                                                                   : testInfoPattern(from.index);
+        const QString shown = qs(formatOnLeaving(utf8(edit->text()), pattern));
+        if (shown != edit->text()) edit->setText(shown);
+      }
+      break;
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->modifiers() & ~(Qt::KeypadModifier)) break;
+      ExchangeKey k;
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) k = ExchangeKey::Enter;
+      else if (key->key() == Qt::Key_Down) k = ExchangeKey::Down;
+      else if (key->key() == Qt::Key_Up) k = ExchangeKey::Up;
+      else break;
+      ExchangeControl to;
+      const bool moves = exchangeFocusStep(from, k, to);
+      if (moves) {
+        if (QWidget* target = control(to)) target->setFocus(Qt::OtherFocusReason);
+        return true;
+      }
+      // Enter is consumed even where it does not move; the arrows of a code list change its item.
+      if (k == ExchangeKey::Enter) return true;
+      break;
+    }
+    default: break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+FrmBorExchange* openExchangeDialog(AppState& state, UserPrompts& prompts, QWidget* parent) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* open = qobject_cast<FrmBorExchange*>(w);
+    if (open && &open->state() == &state && open->isVisible()) {
+      open->raise();
+      open->activateWindow();
+      return open;
+    }
+  }
+  auto* dialog = new FrmBorExchange(state, prompts, parent);
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+  return dialog;
+}
+
+}  // namespace kelvora

@@ -1,0 +1,66 @@
+#pragma once
+// The exchange dialog: the data-sheet values the record does not hold, remembered in
+// KVXEXCH.INI, and the button that writes the JGS 1317 XML data sheet. Modeless; one instance.
+
+#include <QDialog>
+#include <array>
+
+#include "app/exchange/ExchangeNavigation.h"
+#include "core/exchange/ExchangeFields.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace kelvora {
+
+struct AppState;
+class UserPrompts;
+
+class FrmBorExchange : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Builds the dialog and fills it: defaults from the record, then the memory file, then the
+  // controls, the unit label, and the page 表題情報.
+  FrmBorExchange(AppState& state, UserPrompts& prompts, QWidget* parent = nullptr);
+
+  AppState& state() const { return state_; }
+
+  // Puts every entry of the state's ExchangeFields and the conversion factor into the controls.
+  void showExchangeFields();
+  // Takes every control's text into the state's ExchangeFields and the conversion factor (its
+  // leading number) into the record; a changed factor marks the record modified.
+  void collectExchangeFields();
+
+  // The buttons.
+  void clearFields();    // クリア: defaults again; the memory file is not touched
+  void exportXml();      // XMLファイル作成
+  void finish();         // 終了: collect, remember, close
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* buildTitlePage();
+  QWidget* buildTestPage();
+  QWidget* control(const ExchangeControl& c) const;
+  bool controlOf(QObject* w, ExchangeControl& c) const;
+  void fill();
+
+  AppState& state_;
+  UserPrompts& prompts_;
+  QTabWidget* tabs_ = nullptr;
+  std::array<QLineEdit*, kTitleInfoCount> hyodai_{};
+  std::array<QComboBox*, kCodeChoiceCount> codes_{};
+  std::array<QLineEdit*, kTestInfoCount + 1> shiken_{};  // [11] the conversion factor
+  QLabel* unitLabel_ = nullptr;
+};
+
+// Opens the exchange dialog, or brings the open one to the front. For the main window's menu
+// item データ交換ファイル and its toolbar button 交換データ.
+FrmBorExchange* openExchangeDialog(AppState& state, UserPrompts& prompts, QWidget* parent);
+
+}  // namespace kelvora

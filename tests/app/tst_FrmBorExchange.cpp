@@ -1,0 +1,385 @@
+// The exchange dialog: its defaults, memory, clearing, formats, focus orders and the export.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "app/exchange/ExchangeNavigation.h"
+#include "app/exchange/FrmBorExchange.h"
+#include "core/AppState.h"
+#include "core/record/FixedTables.h"
+#include "core/text/Codec.h"
+#include "core/text/FileIO.h"
+#include "support/ScriptedPrompts.h"
+
+using namespace kelvora;
+
+Q_DECLARE_METATYPE(kelvora::ExchangeControl)
+Q_DECLARE_METATYPE(kelvora::ExchangeKey)
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string fileText(const QString& path) {
+  std::string bytes;
+  if (!readFileBytes(path.toStdString(), bytes)) return {};
+  return decodeCp932(bytes);
+}
+
+}  // namespace
+
+class TestFrmBorExchange : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<AppState> state_;
+  test::ScriptedPrompts prompts_;
+
+  QString memoryPath() const { return dir_->filePath("KVXEXCH.INI"); }
+
+  // Opens the dialog and waits until it has the focus.
+  FrmBorExchange* open() {
+    FrmBorExchange* d = openExchangeDialog(*state_, prompts_, nullptr);
+    if (!QTest::qWaitForWindowActive(d)) return nullptr;
+    return d;
+  }
+  static QLineEdit* title(FrmBorExchange* d, int i) { return d->findChild<QLineEdit*>(QStringLiteral("TxbHyodai_%1").arg(i)); }
+  static QLineEdit* test(FrmBorExchange* d, int i) { return d->findChild<QLineEdit*>(QStringLiteral("TxbShiken_%1").arg(i)); }
+  static QComboBox* code(FrmBorExchange* d, int i) { return d->findChild<QComboBox*>(QStringLiteral("CmbCode_%1").arg(i)); }
+  static QPushButton* button(FrmBorExchange* d, const char* name) { return d->findChild<QPushButton*>(QString::fromLatin1(name)); }
+  static void closeBy(FrmBorExchange* d, const char* name) {
+    QPointer<FrmBorExchange> p(d);
+    button(d, name)->click();
+    QTRY_VERIFY(p.isNull());
+  }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    state_ = std::make_unique<AppState>();
+    startUp(*state_, "");
+    state_->appFolder = dir_->path().toStdString();
+    MeasurementRecord& r = state_->record;
+    r.boringNo = "B-7";
+    r.boringDepth = 30.0f;
+    r.collarElevation = 12.3f;
+    r.waterLevels.fill(noWaterLevel);
+    r.waterLevels[0] = 2.0f;
+    r.waterLevels[2] = 2.5f;
+    r.depths[0] = 1.0f;
+    r.resistivity[0] = {5.0f, 1.0f, 2.0f, 3.0f};
+    r.recountRows();
+    r.modified = false;
+    prompts_ = test::ScriptedPrompts{};
+  }
+
+  void cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<FrmBorExchange*>(w)) delete d;
+  }
+
+  void firstOpeningShowsTheDefaults() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    QCOMPARE(d->windowTitle(), QStringLiteral("データ交換用XMLファイル作成"));
+    auto* tabs = d->findChild<QTabWidget*>(QStringLiteral("TabExchange"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("表題情報(&H)"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("試験情報(&P)"));
+    QCOMPARE(title(d, 0)->text(), qs(std::string(kCreditText)));
+    QCOMPARE(title(d, 15)->text(), QStringLiteral("B-7"));
+    QCOMPARE(title(d, 10)->text(), QStringLiteral("12.30"));
+    QCOMPARE(title(d, 1)->text(), QString());
+    QCOMPARE(code(d, 0)->currentText(), QStringLiteral("02 地形図読み取り"));
+    QCOMPARE(code(d, 1)->currentText(), QStringLiteral("1 1/10秒まで"));
+    QCOMPARE(code(d, 2)->currentText(), QStringLiteral("0 旧測地系"));
+    QCOMPARE(code(d, 0)->count(), 4);
+    QCOMPARE(code(d, 1)->count(), 5);
+    const QStringList shown = {"-2.00", "-2.50", "0.00", "30.00", "0.040", "0.0", "0.0", "0.0", "0:00", "0:00", "", "10"};
+    for (int i = 0; i < shown.size(); ++i) QCOMPARE(test(d, i)->text(), shown[i]);
+    QCOMPARE(d->findChild<QLabel*>(QStringLiteral("LblConversion"))->text(), QStringLiteral("( kΩ･cm → Ω･m )"));
+    QVERIFY(!QFile::exists(memoryPath()));
+  }
+
+  void openingAgainBringsTheSameDialogForward() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    title(d, 1)->setText(QStringLiteral("typed"));
+    QCOMPARE(openExchangeDialog(*state_, prompts_, nullptr), d);
+    QCOMPARE(title(d, 1)->text(), QStringLiteral("typed"));  // not refilled
+  }
+
+  void finishRemembersAndReopeningRestores() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    for (int i = 0; i <= 14; ++i) title(d, i)->setText(QStringLiteral("題%1").arg(i));
+    title(d, 9)->setText(QStringLiteral("1,000分の1地形図を0.1mm単位で読み取り"));
+    title(d, 15)->setText(QStringLiteral("変えた地点名"));
+    code(d, 0)->setCurrentIndex(3);
+    code(d, 1)->setCurrentIndex(4);
+    code(d, 2)->setCurrentIndex(1);
+    for (int i = 0; i <= 10; ++i) test(d, i)->setText(QStringLiteral("試%1").arg(i));
+    closeBy(d, "CmdOK");
+
+    const std::string memory = fileText(memoryPath());
+    QCOMPARE(std::count(memory.begin(), memory.end(), '\n'), 25);
+    QVERIFY(memory.find("1,000分の1地形図を0.1mm単位で読み取り\r\n") != std::string::npos);
+
+    // The record changes in between: site name, water levels and strainer come from it again.
+    state_->record.boringNo = "B-8";
+    state_->record.waterLevels[0] = 3.0f;
+    state_->record.boringDepth = 20.0f;
+    d = open();
+    QVERIFY(d);
+    for (int i = 0; i <= 14; ++i)
+      if (i != 9) QCOMPARE(title(d, i)->text(), QStringLiteral("題%1").arg(i));
+    QCOMPARE(title(d, 9)->text(), QStringLiteral("1,000分の1地形図を0.1mm単位で読み取り"));
+    QCOMPARE(title(d, 15)->text(), QStringLiteral("B-8"));
+    QCOMPARE(code(d, 0)->currentText(), QStringLiteral("09 その他の方法・不明"));
+    QCOMPARE(code(d, 1)->currentText(), QStringLiteral("4 1/10,000秒まで"));
+    QCOMPARE(code(d, 2)->currentText(), QStringLiteral("1 新測地系"));
+    QCOMPARE(test(d, 0)->text(), QStringLiteral("-3.00"));
+    QCOMPARE(test(d, 1)->text(), QStringLiteral("-2.50"));
+    QCOMPARE(test(d, 2)->text(), QStringLiteral("0.00"));
+    QCOMPARE(test(d, 3)->text(), QStringLiteral("20.00"));
+    for (int i = 4; i <= 10; ++i) QCOMPARE(test(d, i)->text(), QStringLiteral("試%1").arg(i));
+  }
+
+  void cancelDropsTheValues() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    title(d, 1)->setText(QStringLiteral("remembered"));
+    closeBy(d, "CmdOK");
+    d = open();
+    QVERIFY(d);
+    title(d, 1)->setText(QStringLiteral("dropped"));
+    const std::string before = fileText(memoryPath());
+    closeBy(d, "CmdCancel");
+    QCOMPARE(fileText(memoryPath()), before);
+    d = open();
+    QVERIFY(d);
+    QCOMPARE(title(d, 1)->text(), QStringLiteral("remembered"));
+  }
+
+  void clearDiscardsTypedAndRememberedValues() {
+    QVERIFY(writeLineFile(memoryPath().toStdString(), std::vector<std::string>(25, "記憶")).write.ok);
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    QCOMPARE(title(d, 1)->text(), QStringLiteral("記憶"));
+    title(d, 2)->setText(QStringLiteral("typed"));
+    button(d, "CmdClear")->click();
+    QCOMPARE(title(d, 0)->text(), qs(std::string(kCreditText)));
+    QCOMPARE(title(d, 1)->text(), QString());
+    QCOMPARE(title(d, 2)->text(), QString());
+    QCOMPARE(code(d, 0)->currentText(), QStringLiteral("02 地形図読み取り"));
+    QCOMPARE(test(d, 4)->text(), QStringLiteral("0.040"));
+    QCOMPARE(fileText(memoryPath()).substr(0, 8), std::string("記憶\r\n"));  // untouched by クリア
+    closeBy(d, "CmdOK");
+    const std::string memory = fileText(memoryPath());
+    QVERIFY(memory.rfind(std::string(kCreditText) + "\r\n\r\n\r\n", 0) == 0);
+    QVERIFY(memory.find("記憶") == std::string::npos);
+  }
+
+  void formatsOnLeaving_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("緯度 度") << "TxbHyodai_3" << "12.3456" << "12";
+    QTest::newRow("not a number") << "TxbHyodai_3" << "abc" << "abc";
+    QTest::newRow("緯度 秒") << "TxbHyodai_5" << "22.5" << "22.5000";
+    QTest::newRow("標高") << "TxbHyodai_10" << "7" << "7.00";
+    QTest::newRow("ローカル座標 Ｘ") << "TxbHyodai_11" << "-100.25" << "-100.250";
+    QTest::newRow("no format: 説明") << "TxbHyodai_9" << "12.3456" << "12.3456";
+    QTest::newRow("no format: 地点名") << "TxbHyodai_15" << "1.5" << "1.5";
+    QTest::newRow("試験前水位") << "TxbShiken_0" << "3.5" << "+3.50";
+    QTest::newRow("試験後水位") << "TxbShiken_1" << "-2" << "-2.00";
+    QTest::newRow("塩ビ管内径") << "TxbShiken_4" << ".05" << "0.050";
+    QTest::newRow("水温") << "TxbShiken_5" << "15.26" << "15.3";
+    QTest::newRow("開始時刻") << "TxbShiken_8" << "9.5" << "9.5";
+    QTest::newRow("換算係数") << "TxbShiken_11" << "10.00" << "10.00";
+  }
+  void formatsOnLeaving() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    auto* edit = d->findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    d->findChild<QTabWidget*>(QStringLiteral("TabExchange"))->setCurrentIndex(field.startsWith("TxbShiken") ? 1 : 0);
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTRY_COMPARE(edit->selectedText(), edit->text());  // entering selects the whole text
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), shown);
+    QVERIFY(prompts_.shown.isEmpty());
+  }
+
+  void focusOrder_data() {
+    QTest::addColumn<ExchangeControl>("from");
+    QTest::addColumn<ExchangeKey>("key");
+    QTest::addColumn<bool>("moves");
+    QTest::addColumn<ExchangeControl>("to");
+    using K = ExchangeControl::Kind;
+    const ExchangeControl none{};
+    auto row = [&](const char* name, ExchangeControl from, ExchangeKey key, bool moves, ExchangeControl to) {
+      QTest::newRow(name) << from << key << moves << to;
+    };
+    row("Enter 地点名 → 調査業者名", {K::Title, 15}, ExchangeKey::Enter, true, {K::Title, 0});
+    row("Down 地点名 → 調査業者名", {K::Title, 15}, ExchangeKey::Down, true, {K::Title, 0});
+    row("Up 調査業者名 → 地点名", {K::Title, 0}, ExchangeKey::Up, true, {K::Title, 15});
+    row("Up 地点名 → スケッチ", {K::Title, 15}, ExchangeKey::Up, true, {K::Title, 14});
+    row("Enter 緯度 度 → 分", {K::Title, 3}, ExchangeKey::Enter, true, {K::Title, 4});
+    row("Enter 経度 秒 → 取得方法", {K::Title, 8}, ExchangeKey::Enter, true, {K::Code, 0});
+    row("Down 経度 秒 → 取得方法", {K::Title, 8}, ExchangeKey::Down, true, {K::Code, 0});
+    row("Enter 取得方法 → 説明", {K::Code, 0}, ExchangeKey::Enter, true, {K::Title, 9});
+    row("Down in a code list changes its item", {K::Code, 0}, ExchangeKey::Down, false, none);
+    row("Up in a code list changes its item", {K::Code, 2}, ExchangeKey::Up, false, none);
+    row("Enter 説明 → 精度", {K::Title, 9}, ExchangeKey::Enter, true, {K::Code, 1});
+    row("Up 説明 → 取得方法", {K::Title, 9}, ExchangeKey::Up, true, {K::Code, 0});
+    row("Enter 精度 → 測地系", {K::Code, 1}, ExchangeKey::Enter, true, {K::Code, 2});
+    row("Enter 測地系 → 標高", {K::Code, 2}, ExchangeKey::Enter, true, {K::Title, 10});
+    row("Up 標高 → 測地系", {K::Title, 10}, ExchangeKey::Up, true, {K::Code, 2});
+    row("Enter ＤＬ → スケッチ", {K::Title, 13}, ExchangeKey::Enter, true, {K::Title, 14});
+    row("Enter スケッチ stays", {K::Title, 14}, ExchangeKey::Enter, false, none);
+    row("Down スケッチ → 地点名", {K::Title, 14}, ExchangeKey::Down, true, {K::Title, 15});
+    row("Enter 試験前水位 → 試験後水位", {K::Test, 0}, ExchangeKey::Enter, true, {K::Test, 1});
+    row("Up 試験前水位 → 換算係数", {K::Test, 0}, ExchangeKey::Up, true, {K::Test, 11});
+    row("Enter 天候 → 換算係数", {K::Test, 10}, ExchangeKey::Enter, true, {K::Test, 11});
+    row("Enter 換算係数 → 試験前水位", {K::Test, 11}, ExchangeKey::Enter, true, {K::Test, 0});
+    row("Down 換算係数 → 試験前水位", {K::Test, 11}, ExchangeKey::Down, true, {K::Test, 0});
+    row("Up 水温 → 塩ビ管内径", {K::Test, 5}, ExchangeKey::Up, true, {K::Test, 4});
+  }
+  void focusOrder() {
+    QFETCH(ExchangeControl, from);
+    QFETCH(ExchangeKey, key);
+    QFETCH(bool, moves);
+    QFETCH(ExchangeControl, to);
+    ExchangeControl got{ExchangeControl::Kind::Title, -1};
+    QCOMPARE(exchangeFocusStep(from, key, got), moves);
+    if (moves) QVERIFY(got == to);
+  }
+
+  // Every field of the first page in turn with Enter, then Down wraps around; the code lists
+  // keep their items under Enter.
+  void keysMoveTheFocusInTheWindow() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    title(d, 15)->setFocus();
+    QTRY_VERIFY(title(d, 15)->hasFocus());
+    for (std::size_t k = 1; k < kTitlePageOrder.size(); ++k) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      const ExchangeControl c = kTitlePageOrder[k];
+      const QString name = QString::fromLatin1(c.kind == ExchangeControl::Kind::Code ? "CmbCode_%1" : "TxbHyodai_%1").arg(c.index);
+      QTRY_COMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("TxbHyodai_14"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("TxbHyodai_15"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("TxbHyodai_14"));
+    QCOMPARE(code(d, 0)->currentText(), QStringLiteral("02 地形図読み取り"));
+
+    d->findChild<QTabWidget*>(QStringLiteral("TabExchange"))->setCurrentIndex(1);
+    test(d, 11)->setFocus();
+    QTRY_VERIFY(test(d, 11)->hasFocus());
+    QTest::keyClick(test(d, 11), Qt::Key_Down);
+    QTRY_VERIFY(test(d, 0)->hasFocus());
+    QTest::keyClick(test(d, 0), Qt::Key_Up);
+    QTRY_VERIFY(test(d, 11)->hasFocus());
+    QVERIFY(d->isVisible());  // Enter never closes the dialog
+  }
+
+  void exportCollectsTheFactorEvenWhenThenCancelled() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    test(d, 11)->setText(QStringLiteral("100"));
+    title(d, 1)->setText(QStringLiteral("発注者"));
+    prompts_.fileAnswers.push_back(std::nullopt);  // the save dialog is cancelled
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QCOMPARE(prompts_.shown[0].kind, QStringLiteral("save"));
+    QCOMPARE(prompts_.shown[0].text, QStringLiteral("TSnnnmmm.XML"));
+    QCOMPARE(prompts_.shown[0].filter, QStringLiteral("交換ファイル (*.XML);;すべてのファイル (*.*)"));
+    QCOMPARE(state_->record.format.conversionFactor, 100.0f);
+    QVERIFY(state_->record.modified);
+    closeBy(d, "CmdCancel");
+    QCOMPARE(state_->record.format.conversionFactor, 100.0f);
+    QVERIFY(!QFile::exists(memoryPath()));
+  }
+
+  void exportWritesTheDataSheet() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    title(d, 1)->setText(QStringLiteral("A&B"));
+    const QString path = dir_->filePath("TS001002.XML");
+    prompts_.fileAnswers.push_back(path);
+    button(d, "CmdBEDfile")->click();
+    QVERIFY(prompts_.shown.size() == 1);  // no message after success
+    QVERIFY(d->isVisible());
+    const std::string xml = fileText(path);
+    QVERIFY(xml.find("<発注機関名称>A&amp;B</発注機関名称>") != std::string::npos);
+    QVERIFY(xml.find("<地点名>B-7</地点名>") != std::string::npos);
+    QVERIFY(xml.find("<電気抵抗測定_投入前測定値>50.00</") != std::string::npos);
+    QVERIFY(!state_->record.modified);  // the factor was not changed
+  }
+
+  void failedWriteTellsTheUser() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    prompts_.fileAnswers.push_back(dir_->filePath("no-such-folder/TS.XML"));
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 2);
+    QCOMPARE(prompts_.shown[1].kind, QStringLiteral("inform"));
+    QCOMPARE(prompts_.shown[1].caption, QStringLiteral("データ交換用XMLファイル作成"));
+    QVERIFY(prompts_.shown[1].text.contains("no-such-folder"));
+  }
+
+  void undeliverableCharactersAreNamedBeforeWriting() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    state_->record.surveyName = "①工区";
+    title(d, 1)->setText(QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬ"));
+    test(d, 10)->setText(QStringLiteral("晴れ"));
+    const QString path = dir_->filePath("TS.XML");
+    // First No: nothing is written; then Yes: written as typed.
+    prompts_.yesNoAnswers = {false, true};
+    prompts_.fileAnswers.push_back(path);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QCOMPARE(prompts_.shown[0].kind, QStringLiteral("yesno"));
+    const QString text = prompts_.shown[0].text;
+    QVERIFY(text.contains("調査件名"));
+    QVERIFY(text.contains("発注機関名"));
+    QVERIFY(!text.contains("天候"));
+    QVERIFY(!QFile::exists(path));
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 3);
+    QVERIFY(fileText(path).find("<発注機関名称>ｶﾌﾞｼｷｶﾞｲｼｬ</発注機関名称>") != std::string::npos);
+  }
+
+  void failedMemoryWriteTellsTheUser() {
+    state_->appFolder = dir_->filePath("missing").toStdString();
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    closeBy(d, "CmdOK");
+    QCOMPARE(prompts_.shown.size(), 1);
+    QVERIFY(prompts_.shown[0].text.contains("KVXEXCH.INI"));
+  }
+};
+
+QTEST_MAIN(TestFrmBorExchange)
+#include "tst_FrmBorExchange.moc"

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/exchange/ExchangeFields.h"
+#include "core/exchange/ExchangeXml.h"
 #include "core/record/MeasurementFile.h"
 #include "core/record/SettingsFile.h"
 #include "core/strata/StratumFile.h"
@@ -55,6 +57,24 @@ void stratumFile(const std::uint8_t* data, std::size_t size) {
   MeasurementRecord again;
   readStratumText(once, true, again);
   require(clmText(again) == once);
+}
+
+void exchangeMemoryFile(const std::uint8_t* data, std::size_t size) {
+  MeasurementRecord rec;
+  rec.resetForNew("");
+  ExchangeFields fields;
+  resetExchangeFields(fields, rec);
+  applyExchangeMemoryLines(fields, splitLines(decodeCp932(bytesOf(data, size))));
+  const std::vector<std::string> lines = exchangeMemoryLines(fields);
+  require(lines.size() == static_cast<std::size_t>(kExchangeMemoryLineCount));
+  ExchangeFields again;
+  resetExchangeFields(again, rec);
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  applyExchangeMemoryLines(again, splitLines(text));
+  require(again == fields);
+  for (const auto& line : exchangeXmlLines(rec, fields))
+    for (const char c : line) require(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\r' || c == '\n');
 }
 
 }  // namespace kelvora::fuzz

@@ -17,4 +17,8 @@ void settingsFile(const std::uint8_t* data, std::size_t size);
 // Reads bytes as a stratum file of each kind; a CLM file read whole writes back stably.
 void stratumFile(const std::uint8_t* data, std::size_t size);
 
+// Reads bytes as an exchange memory file over the defaults; the 25 lines written back read
+// back to the same fields, and the data sheet built from them holds no stray control character.
+void exchangeMemoryFile(const std::uint8_t* data, std::size_t size);
+
 }  // namespace kelvora::fuzz

@@ -27,6 +27,7 @@ const Corpus kCorpora[] = {
     {"measurement", fuzz::measurementFile},
     {"settings", fuzz::settingsFile},
     {"stratum", fuzz::stratumFile},
+    {"exchange", fuzz::exchangeMemoryFile},
 };
 
 TEST(ReaderRobustness, ReplaysTheFuzzCorpus) {

@@ -1,0 +1,44 @@
+#include "app/main/AppStartUp.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QPrinterInfo>
+#include <QTranslator>
+
+#include "core/record/SettingsFile.h"
+#include "core/text/FileIO.h"
+
+namespace kelvora {
+
+void insertJapaneseFontSubstitutions() {
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"));
+}
+
+bool installJapaneseSupport(QApplication& app) {
+  insertJapaneseFontSubstitutions();
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QApplication::installTranslator(translator);
+  return true;
+}
+
+std::string settingsFilePath(const std::string& appFolder) {
+  const std::string found = findFileAnyCase(appFolder, kSettingsFileName);
+  return found.empty() ? joinPath(appFolder, kSettingsFileName) : found;
+}
+
+StartUpResult startApplication(AppState& state, const std::string& appFolder) {
+  state.appFolder = appFolder;
+  state.settings.printerName = QPrinterInfo::defaultPrinterName().toStdString();
+  state.settings.copies = 1;
+  return startUp(state, appFolder.empty() ? std::string() : settingsFilePath(appFolder));
+}
+
+}  // namespace kelvora

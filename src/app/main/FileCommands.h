@@ -1,0 +1,51 @@
+#pragma once
+// The document commands of the main window: New, Open, Save and Save As, with their
+// confirmations, the file dialogs, the reader and writer of the measurement file, the
+// document's path and the window caption.
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace kelvora {
+
+struct AppState;
+struct MainForm;
+class GridEditor;
+class UserPrompts;
+
+class FileCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  FileCommands(AppState& state, UserPrompts& prompts, MainForm& form, GridEditor& editor, QWidget& window,
+               QObject* parent = nullptr);
+
+  void newDocument();
+  void openDocument();
+  // Save and Save As return true when the file was written.
+  bool saveDocument();
+  bool saveDocumentAs();
+
+  // Resets the record and the window to an empty document (New, and the end of start-up).
+  void resetDocument();
+
+  // Brings the header fields into line with the record (each shown text is stored back).
+  void refreshHeaderFields();
+
+  // Sets the window caption from the document's path.
+  void updateCaption();
+
+ private:
+  bool writeTo(const QString& path);
+  QString dialogFolder() const;
+
+  AppState& state_;
+  UserPrompts& prompts_;
+  MainForm& f_;
+  GridEditor& editor_;
+  QWidget& window_;
+};
+
+}  // namespace kelvora

@@ -1,0 +1,390 @@
+#include "app/main/GridEditor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/AppState.h"
+#include "core/text/DateText.h"
+#include "core/text/NumberText.h"
+
+namespace kelvora {
+namespace {
+
+constexpr int kLastViewportRow = kViewportRows - 1;
+
+std::string utf8(const QString& s) { return s.toStdString(); }
+
+float numberOf(const QString& text) { return static_cast<float>(leadingNumber(utf8(text))); }
+
+QString shown(float v) { return QString::fromStdString(format(v, "0.00")); }
+
+// A grid value as its box shows it: "0.00", empty for 0.
+QString cellText(float v) { return v == 0.0f ? QString() : shown(v); }
+
+QString levelText(float v) { return v == noWaterLevel ? QString() : shown(v); }
+
+// The boxes whose text is rewritten in "0.00" when they are left.
+bool rewritesNumber(BoxKind k) {
+  return k == BoxKind::BVdep || k == BoxKind::GLHigt || k == BoxKind::WL || k == BoxKind::Bbdep || k == BoxKind::R0;
+}
+
+}  // namespace
+
+GridEditor::GridEditor(AppState& state, MainForm& form, QObject* parent)
+    : QObject(parent), state_(state), f_(form) {
+  watch(f_.Chosamei, {BoxKind::Chosamei});
+  watch(f_.bvno, {BoxKind::Bvno});
+  watch(f_.BVdep, {BoxKind::BVdep});
+  watch(f_.GLHigt, {BoxKind::GLHigt});
+  watch(f_.CmbScl, {BoxKind::CmbScl});
+  watch(f_.TestDate, {BoxKind::TestDate});
+  watch(f_.TestPsn, {BoxKind::TestPsn});
+  watch(f_.TxtKiji, {BoxKind::TxtKiji});
+  watch(f_.ZuBan1, {BoxKind::ZuBan1});
+  for (int c = 0; c < kTimeColumns; ++c) {
+    watch(f_.WL[c], {BoxKind::WL, c});
+    watch(f_.Tm[c], {BoxKind::Tm, c});
+  }
+  for (int i = 0; i < kViewportRows; ++i) {
+    watch(f_.Dno[i], {BoxKind::Dno, i});
+    watch(f_.Bbdep[i], {BoxKind::Bbdep, i});
+  }
+  for (int k = 0; k < kTimeColumns * kViewportRows; ++k) watch(f_.R0[k], {BoxKind::R0, k});
+
+  f_.VScroll1->setMinimum(kLastViewportRow);
+  f_.VScroll1->setSingleStep(1);
+  f_.VScroll1->setPageStep(5);
+  bindSignals();
+  setCommandsEnabled(false, false);
+}
+
+void GridEditor::watch(QWidget* w, BoxId box) {
+  boxes_.insert(w, box);
+  w->installEventFilter(this);
+}
+
+void GridEditor::bindSignals() {
+  auto onText = [this](QLineEdit* e, BoxId box) {
+    connect(e, &QLineEdit::textChanged, this, [this, box](const QString& t) { storeBox(box, t); });
+  };
+  onText(f_.Chosamei, {BoxKind::Chosamei});
+  onText(f_.bvno, {BoxKind::Bvno});
+  onText(f_.BVdep, {BoxKind::BVdep});
+  onText(f_.GLHigt, {BoxKind::GLHigt});
+  onText(f_.TestDate, {BoxKind::TestDate});
+  onText(f_.TestPsn, {BoxKind::TestPsn});
+  for (int c = 0; c < kTimeColumns; ++c) {
+    onText(f_.WL[c], {BoxKind::WL, c});
+    onText(f_.Tm[c], {BoxKind::Tm, c});
+  }
+  for (int i = 0; i < kViewportRows; ++i) onText(f_.Bbdep[i], {BoxKind::Bbdep, i});
+  for (int k = 0; k < kTimeColumns * kViewportRows; ++k) onText(f_.R0[k], {BoxKind::R0, k});
+  connect(f_.CmbScl, &QComboBox::editTextChanged, this,
+          [this](const QString& t) { storeBox({BoxKind::CmbScl}, t); });
+  connect(f_.TxtKiji, &QPlainTextEdit::textChanged, this,
+          [this] { storeBox({BoxKind::TxtKiji}, f_.TxtKiji->toPlainText()); });
+  connect(f_.ZuBan1, &QPlainTextEdit::textChanged, this,
+          [this] { storeBox({BoxKind::ZuBan1}, f_.ZuBan1->toPlainText()); });
+  connect(f_.ChkZuIchi, &QCheckBox::clicked, this, [this](bool on) {
+    state_.settings.titleOnTop = on ? 1 : 0;
+    state_.record.modified = true;
+  });
+  connect(f_.VScroll1, &QScrollBar::valueChanged, this, &GridEditor::onScrollBar);
+  connect(f_.actDirectionDown, &QAction::triggered, this, [this] { f_.OptNHoukou[0]->setChecked(true); });
+  connect(f_.actDirectionRight, &QAction::triggered, this, [this] { f_.OptNHoukou[1]->setChecked(true); });
+}
+
+void GridEditor::storeBox(BoxId box, const QString& text) {
+  MeasurementRecord& r = state_.record;
+  switch (box.kind) {
+    case BoxKind::Chosamei: r.surveyName = utf8(text); break;
+    case BoxKind::Bvno: r.boringNo = utf8(text); break;
+    case BoxKind::TestPsn: r.tester = utf8(text); break;
+    case BoxKind::ZuBan1: r.chartName = utf8(text); break;
+    // Notes are stored on every change: a toolbar or menu command takes no focus, so a
+    // store on leaving the box could save stale notes.
+    case BoxKind::TxtKiji: r.notes = utf8(text); break;
+    case BoxKind::Tm: r.timeLabels[box.index] = utf8(text); break;
+    case BoxKind::TestDate: {
+      const auto d = parseDate(utf8(text));
+      r.testDate = d ? formatDateYmd(*d) : utf8(text);
+      break;
+    }
+    case BoxKind::BVdep: r.boringDepth = numberOf(text); break;
+    case BoxKind::GLHigt: r.collarElevation = numberOf(text); break;
+    case BoxKind::CmbScl:
+      r.scaleDenominator = static_cast<float>(leadingNumber(utf8(text.mid(2))));
+      r.scaleText = utf8(text);
+      break;
+    case BoxKind::WL:
+      if (text.isEmpty() || text == QLatin1String("999")) {
+        r.waterLevels[box.index] = noWaterLevel;
+        if (!text.isEmpty()) f_.WL[box.index]->clear();
+      } else {
+        r.waterLevels[box.index] = numberOf(text);
+      }
+      break;
+    case BoxKind::Bbdep: {
+      float& cell = r.depths[topRow_ + box.index];
+      const float v = numberOf(text);
+      if (v != cell) r.modified = true;
+      cell = v;
+      return;
+    }
+    case BoxKind::R0: {
+      const int c = box.index / kViewportRows;
+      const int i = box.index % kViewportRows;
+      float& cell = r.resistivity[topRow_ + i][c];
+      const float v = numberOf(text);
+      if (v != cell) r.modified = true;
+      cell = v;
+      return;
+    }
+    case BoxKind::Dno: return;
+  }
+  r.modified = true;
+}
+
+void GridEditor::showText(BoxId box, const QString& text) {
+  QWidget* w = widget(box);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setText(text);
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    c->setEditText(text);
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+    p->setPlainText(text);
+  }
+  // An unchanged text raises no change signal; the shown text is stored all the same.
+  storeBox(box, text);
+}
+
+QWidget* GridEditor::widget(BoxId box) const {
+  switch (box.kind) {
+    case BoxKind::Chosamei: return f_.Chosamei;
+    case BoxKind::Bvno: return f_.bvno;
+    case BoxKind::BVdep: return f_.BVdep;
+    case BoxKind::GLHigt: return f_.GLHigt;
+    case BoxKind::CmbScl: return f_.CmbScl;
+    case BoxKind::TestDate: return f_.TestDate;
+    case BoxKind::TestPsn: return f_.TestPsn;
+    case BoxKind::TxtKiji: return f_.TxtKiji;
+    case BoxKind::ZuBan1: return f_.ZuBan1;
+    case BoxKind::WL: return f_.WL[std::clamp(box.index, 0, kTimeColumns - 1)];
+    case BoxKind::Tm: return f_.Tm[std::clamp(box.index, 0, kTimeColumns - 1)];
+    case BoxKind::Bbdep: return f_.Bbdep[std::clamp(box.index, 0, kLastViewportRow)];
+    case BoxKind::Dno: return f_.Dno[std::clamp(box.index, 0, kLastViewportRow)];
+    case BoxKind::R0: return f_.R0[std::clamp(box.index, 0, kTimeColumns * kViewportRows - 1)];
+  }
+  return nullptr;
+}
+
+void GridEditor::setTopRow(int row) {
+  topRow_ = std::clamp(row, 0, kMaxRow - kLastViewportRow);
+}
+
+InputDirection GridEditor::direction() const {
+  return f_.OptNHoukou[1]->isChecked() ? InputDirection::Right : InputDirection::Down;
+}
+
+NavState GridEditor::navState() const {
+  NavState s;
+  s.direction = direction();
+  s.topRow = topRow_;
+  s.rowSpan = state_.record.rowSpan;
+  for (int c = 0; c < kTimeColumns; ++c) s.labelled[c] = !f_.Tm[c]->text().isEmpty();
+  return s;
+}
+
+void GridEditor::showRows() {
+  refreshing_ = true;
+  const MeasurementRecord& r = state_.record;
+  for (int i = 0; i < kViewportRows; ++i) {
+    f_.Dno[i]->setText(QString::number(topRow_ + i + 1));
+    showText({BoxKind::Bbdep, i}, cellText(r.depths[topRow_ + i]));
+  }
+  for (int k = 0; k < kTimeColumns * kViewportRows; ++k) {
+    showText({BoxKind::R0, k}, cellText(r.resistivity[topRow_ + k % kViewportRows][k / kViewportRows]));
+  }
+  refreshing_ = false;
+}
+
+void GridEditor::refreshGrid() {
+  showRows();
+  QScrollBar* bar = f_.VScroll1;
+  const int rowSpan = state_.record.rowSpan;
+  const int maximum = rowSpan < kViewportRows ? kLastViewportRow : std::min(static_cast<int>(rowSpan), kMaxRow);
+  const bool blocked = bar->blockSignals(true);
+  bar->setEnabled(rowSpan >= kViewportRows);
+  bar->setMaximum(maximum);
+  if (topRow_ + kLastViewportRow > maximum) {
+    topRow_ = maximum - kLastViewportRow;
+    showRows();
+  }
+  bar->setValue(topRow_ + kLastViewportRow);
+  bar->blockSignals(blocked);
+}
+
+void GridEditor::onScrollBar(int value) {
+  setTopRow(value - kLastViewportRow);
+  refreshGrid();
+}
+
+void GridEditor::refreshColumnHeaders() {
+  const MeasurementRecord& r = state_.record;
+  for (int c = 0; c < kTimeColumns; ++c) {
+    showText({BoxKind::WL, c}, levelText(r.waterLevels[c]));
+    showText({BoxKind::Tm, c}, QString::fromStdString(r.timeLabels[c]));
+  }
+}
+
+void GridEditor::setCommandsEnabled(bool rows, bool columns) {
+  f_.CmdIns->setEnabled(rows);
+  f_.CmdDel->setEnabled(rows);
+  f_.actRowInsert->setEnabled(rows);
+  f_.actRowDelete->setEnabled(rows);
+  for (QAction* a : {f_.actColumnInsert, f_.actColumnDelete, f_.actColumnClear, f_.actColumnCopy, f_.actColumnPaste}) {
+    a->setEnabled(columns);
+  }
+}
+
+void GridEditor::runDepthStep(int i) {
+  const int a = topRow_ + i;
+  if (i < 1 || a < 2) return;
+  const auto step = autoDepthStep(i, topRow_, f_.Bbdep[i]->text().isEmpty(), f_.Bbdep[i - 1]->text().isEmpty(),
+                                  state_.record.depths[a - 1], state_.record.depths[a - 2]);
+  if (step) showText({BoxKind::Bbdep, i}, shown(*step));
+}
+
+void GridEditor::enterBox(BoxId box) {
+  QWidget* w = widget(box);
+  lastEntered_ = w;
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->selectAll();
+    // A mouse click places the caret after the focus arrives; select again once it has.
+    QTimer::singleShot(0, e, [e] {
+      if (e->hasFocus()) e->selectAll();
+    });
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    if (c->lineEdit()) c->lineEdit()->selectAll();
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+    p->moveCursor(QTextCursor::Start);
+  }
+  switch (box.kind) {
+    case BoxKind::Dno:
+      focusRow_ = box.index;
+      focusCol_ = kRowNumberColumn;
+      setCommandsEnabled(true, false);
+      break;
+    case BoxKind::Bbdep:
+      runDepthStep(box.index);
+      focusRow_ = box.index;
+      focusCol_ = kDepthColumn;
+      setCommandsEnabled(true, false);
+      break;
+    case BoxKind::R0:
+      focusRow_ = box.index % kViewportRows;
+      focusCell_ = box.index;
+      focusCol_ = box.index / kViewportRows;
+      setCommandsEnabled(true, true);
+      runDepthStep(focusRow_);
+      break;
+    default:
+      setCommandsEnabled(false, false);
+      break;
+  }
+}
+
+void GridEditor::leaveBox(BoxId box) {
+  QWidget* w = widget(box);
+  if (rewritesNumber(box.kind)) {
+    auto* e = static_cast<QLineEdit*>(w);
+    if (const auto v = parseNumberItem(utf8(e->text()))) e->setText(shown(static_cast<float>(*v)));
+  } else if (box.kind == BoxKind::TestDate) {
+    if (const auto d = parseDate(utf8(f_.TestDate->text()))) f_.TestDate->setText(QString::fromStdString(formatDateYmd(*d)));
+  } else if (box.kind == BoxKind::CmbScl) {
+    // The scale must begin with "1/" before the box can be left.
+    if (f_.CmbScl->currentText().left(2) != QLatin1String("1/")) {
+      QTimer::singleShot(0, f_.CmbScl, [this] { f_.CmbScl->setFocus(Qt::OtherFocusReason); });
+    }
+  }
+}
+
+void GridEditor::focusBox(BoxId box) {
+  QWidget* w = widget(box);
+  if (w->hasFocus()) {
+    enterBox(box);
+  } else {
+    w->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void GridEditor::applyNavigation(const NavResult& r) {
+  if (r.scroll != 0) {
+    setTopRow(topRow_ + r.scroll);
+    if (r.growRowSpan) {
+      state_.record.rowSpan = static_cast<std::int16_t>(
+          std::max<int>(state_.record.rowSpan, std::min(topRow_ + kLastViewportRow, kMaxRow)));
+    }
+    refreshGrid();
+  }
+  if (r.target) focusBox(*r.target);
+}
+
+bool GridEditor::handleKey(BoxId box, QKeyEvent* key) {
+  NavKey nav;
+  switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: nav = NavKey::Enter; break;
+    case Qt::Key_Down: nav = NavKey::Down; break;
+    case Qt::Key_Up: nav = NavKey::Up; break;
+    default: return false;
+  }
+  if (nav == NavKey::Enter && box.kind == BoxKind::ZuBan1 &&
+      (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+    // Ctrl+Enter writes a line break into the chart name.
+    f_.ZuBan1->textCursor().insertText(QStringLiteral("\n"));
+    return true;
+  }
+  const NavResult r = navigate(box, nav, key->modifiers() & Qt::ShiftModifier, navState());
+  if (!r.consumed) return false;
+  applyNavigation(r);
+  return true;
+}
+
+bool GridEditor::eventFilter(QObject* watched, QEvent* event) {
+  const auto it = boxes_.constFind(watched);
+  if (it == boxes_.constEnd()) return false;
+  const BoxId box = *it;
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      return handleKey(box, static_cast<QKeyEvent*>(event));
+    case QEvent::FocusIn: {
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      // Coming back from a menu, a message box or another window is not entering the box.
+      const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+      if (!(returning && lastEntered_ == watched)) enterBox(box);
+      return false;
+    }
+    case QEvent::FocusOut: {
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) leaveBox(box);
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace kelvora

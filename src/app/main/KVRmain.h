@@ -1,0 +1,60 @@
+#pragma once
+// The main window: the program's entry form, its menus and toolbar, and the shutdown path.
+// The grid editor, the row and column commands and the file commands are its handlers.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+#include "app/help/FrmHelp.h"
+#include "app/main/MainForm.h"
+
+namespace kelvora {
+
+struct AppState;
+class UserPrompts;
+class GridEditor;
+class RowColumnCommands;
+class FileCommands;
+
+class KVRmain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Shows the start state of the window from state (startUp has run): the scale choices, the
+  // credit line, the unit, the remembered scale, an empty survey name, the title position
+  // and the empty document.
+  KVRmain(AppState& state, UserPrompts& prompts, QWidget* parent = nullptr);
+  ~KVRmain() override;
+
+  MainForm& form() { return f_; }
+  GridEditor& editor() { return *editor_; }
+  RowColumnCommands& rowColumnCommands() { return *rowColumn_; }
+  FileCommands& fileCommands() { return *files_; }
+
+  // The help window while it is open.
+  FrmHelp* helpWindow() const { return help_; }
+
+  // The settings file of the application folder (an existing one in any letter case).
+  QString settingsPath() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void connectCommands();
+  void showStartState();
+  void showHelp();
+  void showAbout();
+  void notYetAvailable(const QString& feature);
+
+  AppState& state_;
+  UserPrompts& prompts_;
+  MainForm f_;
+  std::unique_ptr<GridEditor> editor_;
+  std::unique_ptr<RowColumnCommands> rowColumn_;
+  std::unique_ptr<FileCommands> files_;
+  QPointer<FrmHelp> help_;
+};
+
+}  // namespace kelvora

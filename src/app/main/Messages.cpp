@@ -1,0 +1,85 @@
+#include "app/main/Messages.h"
+
+#include <QDir>
+
+#include "core/record/MeasurementFile.h"
+
+namespace kelvora::messages {
+namespace {
+
+QString reasonText(const std::string& reason) {
+  return reason.empty() ? QStringLiteral("原因は不明です。") : QString::fromStdString(reason);
+}
+
+}  // namespace
+
+QString windowCaption(const QString& path) {
+  return kProgramTitle + QStringLiteral(" - ") + (path.isEmpty() ? kNewDocumentName : QDir::toNativeSeparators(path));
+}
+
+QString readIncomplete(const QString& path, const MeasurementRead& read, bool fileExisted) {
+  if (read.complete) return {};
+  QString detail;
+  switch (read.stop) {
+    case ReadStop::CannotOpen:
+      if (!fileExisted) return {};
+      detail = QStringLiteral("ファイルを読み込めませんでした。");
+      break;
+    case ReadStop::EndOfFile:
+      detail = QStringLiteral("%1行目でファイルが終わっていて、必要な項目が足りません。").arg(read.stopLine);
+      break;
+    case ReadStop::NotANumber:
+      detail = QStringLiteral("%1行目（%2番目の項目）に数値として読めない項目があります。")
+                   .arg(read.stopLine)
+                   .arg(read.stopItem);
+      break;
+    case ReadStop::OutOfRange:
+      detail = QStringLiteral("%1行目（%2番目の項目）の数値が範囲を超えています。")
+                   .arg(read.stopLine)
+                   .arg(read.stopItem);
+      break;
+    case ReadStop::None:
+      break;
+  }
+  if (!read.clean) {
+    if (!detail.isEmpty()) detail += QLatin1Char('\n');
+    detail += QStringLiteral("シフトJISとして読めない文字があり、「�」として読み込みました。");
+  }
+  if (read.stop == ReadStop::CannotOpen) {
+    return QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(path), detail);
+  }
+  return QStringLiteral("ファイルの一部しか読み込めませんでした。\n%1\n%2\n読み込めた部分を表示しています。")
+      .arg(QDir::toNativeSeparators(path), detail);
+}
+
+QString writeFailed(const QString& path, const std::string& reason) {
+  return QStringLiteral("ファイルを書き込めませんでした。\n%1\n%2\nデータは保存されていません。")
+      .arg(QDir::toNativeSeparators(path), reasonText(reason));
+}
+
+QString writeChangedText(const MeasurementWrite& write) {
+  QString text;
+  if (!write.lossless) {
+    text += QStringLiteral("ファイルに書けない文字があったため、「?」に置き換えて保存しました。");
+  }
+  if (write.quotesReplaced > 0) {
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    text += QStringLiteral("文字の中の「\"」（%1か所）を「”」に置き換えて保存しました。").arg(write.quotesReplaced);
+  }
+  return text;
+}
+
+QString settingsWriteFailed(const QString& path, const std::string& reason) {
+  return QStringLiteral("設定ファイルを書き込めませんでした。\n%1\n%2\n今回変更した設定は次回に引き継がれません。")
+      .arg(QDir::toNativeSeparators(path), reasonText(reason));
+}
+
+QString settingsWriteChangedText() {
+  return QStringLiteral("設定ファイルに書けない文字があったため、「?」に置き換えて保存しました。");
+}
+
+QString notYetAvailable(const QString& feature) {
+  return QStringLiteral("「%1」はこの版ではまだ使用できません。").arg(feature);
+}
+
+}  // namespace kelvora::messages

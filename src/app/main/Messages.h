@@ -1,0 +1,51 @@
+#pragma once
+// Every sentence the program shows the user, in one table: the core returns result codes,
+// and these functions turn them into the Japanese texts of the message boxes.
+
+#include <QString>
+#include <string>
+
+namespace kelvora {
+
+struct MeasurementRead;
+struct MeasurementWrite;
+
+namespace messages {
+
+inline const QString kProgramTitle = QStringLiteral("地下水検層");
+inline const QString kNewDocumentName = QStringLiteral("新規データ");
+
+inline const QString kContinueQuestion = QStringLiteral("データが変更されています。続けますか？");
+inline const QString kQuitQuestion = QStringLiteral("データが変更されています。終了しますか？");
+inline const QString kNewCaption = QStringLiteral("新規作成");
+inline const QString kOpenCaption = QStringLiteral("ファイルを開く");
+inline const QString kQuitCaption = QStringLiteral("プログラムの終了");
+inline const QString kSaveCaption = QStringLiteral("ファイルの保存");
+
+// The filter list of the measurement-file dialogs.
+inline const QString kMeasurementFilter = QStringLiteral("地下水検層ファイル (*.KVX);;すべてのファイル (*.*)");
+
+// The main window's caption: "地下水検層 - 新規データ" or "地下水検層 - " and the path.
+QString windowCaption(const QString& path);
+
+// An Open that read the file only in part (or not at all although it exists): where and why
+// reading stopped. Empty when the file was read completely.
+QString readIncomplete(const QString& path, const MeasurementRead& read, bool fileExisted);
+
+// A save that could not write the file, with the system's reason.
+QString writeFailed(const QString& path, const std::string& reason);
+
+// A save that wrote the file but had to change some characters to fit it. Empty when none.
+QString writeChangedText(const MeasurementWrite& write);
+
+// The settings file could not be written at shutdown (the program still ends).
+QString settingsWriteFailed(const QString& path, const std::string& reason);
+
+// Some characters of the settings could not be held by the settings file.
+QString settingsWriteChangedText();
+
+// A command whose window is not part of this version yet.
+QString notYetAvailable(const QString& feature);
+
+}  // namespace messages
+}  // namespace kelvora

@@ -546,6 +546,7 @@ TEST(ExchangeFields, WaterLevelsBeforeAndAfterTheTest) {
       {"only before", {3.5f}, "-3.50", "-3.50"},
       {"last column counts", {3.05f, 3.02f, 3.03f, 3.04f, 3.04f, 3.05f, 3.05f, 3.06f, 3.06f, 3.07f}, "-3.05", "-3.07"},
       {"above ground", {-0.2f, -0.25f}, "+0.20", "+0.25"},
+      {"at the ground surface", {0.0f}, "+0.00", "+0.00"},
       {"none before", {noWaterLevel, noWaterLevel, 4.0f}, "", "-4.00"},
       {"none at all", {}, "", ""},
   };

@@ -31,7 +31,8 @@ TEST(Format, GivesTheTextOfEveryPatternTheProgramUses) {
         FormatCase{1.234, "+0.00;-0.00", "+1.23"}, FormatCase{-1.234, "+0.00;-0.00", "-1.23"},
         FormatCase{0, "+0.00;-0.00", "+0.00"}, FormatCase{-0.001, "+0.00;-0.00", "+0.00"},
         FormatCase{-12.5, "0.0", "-12.5"}, FormatCase{999, "0.00", "999.00"},
-        FormatCase{1e10, "0", "10000000000"}};
+        FormatCase{1e10, "0", "10000000000"}, FormatCase{-0.0, "0.00", "0.00"},
+        FormatCase{-0.0, "+0.00;-0.00", "+0.00"}};
   for (const auto& c : cases) EXPECT_EQ(format(c.value, c.pattern), c.expected) << c.value << " under " << c.pattern;
 }
 

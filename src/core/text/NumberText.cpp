@@ -180,7 +180,7 @@ std::int32_t toInt32HalfEven(double v) {
 }
 
 std::string format(double v, std::string_view pattern) {
-  if (std::isnan(v)) v = 0;
+  if (std::isnan(v) || v == 0) v = 0;  // a negated zero (the depth or level 0 shown negated) has no sign
   if (std::isinf(v)) v = v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
   std::size_t semi = pattern.find(';');
   Section pos = parseSection(pattern.substr(0, semi));

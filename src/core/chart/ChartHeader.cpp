@@ -1,0 +1,171 @@
+// The header of the chart: fixed labels and column titles, the survey's values, the chart
+// name with the credit text, and the notes box.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/chart/ChartParts.h"
+#include "core/draw/Utf8Chars.h"
+#include "core/record/FixedTables.h"
+#include "core/text/NumberText.h"
+
+namespace kelvora {
+
+namespace {
+
+std::string joinChars(const std::vector<std::string_view>& chars, std::size_t from, std::size_t to) {
+  std::string s;
+  for (std::size_t i = from; i < to && i < chars.size(); ++i) s += chars[i];
+  return s;
+}
+
+std::vector<std::string> textLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += text[i];
+    }
+  }
+  return lines;
+}
+
+void drawWaterLevelTitle(ChartContext& ctx) {
+  ChartCanvas& c = ctx.canvas;
+  const std::string& title = ctx.settings.waterLevelTitle;
+  const float h = ctx.plotHeight;
+  c.font(kFontPMincho, 10.5f);
+  if (c.widthMm(title) < 10.0f) {
+    c.printCentred(25, h + 6.6f, title);
+    return;
+  }
+  const auto chars = utf8Chars(title);
+  const std::size_t n = (chars.size() + 1) / 2;
+  const std::string first = joinChars(chars, 0, n);
+  const std::string rest = joinChars(chars, n, chars.size());
+  const float firstWidth = c.widthMm(first);
+  float size = 10.5f;
+  if (firstWidth < 10.0f) size = 0.9f * 10.5f * 10.0f / firstWidth;
+  size = std::min(size, 9.0f);
+  c.size(size);
+  c.printCentred(25, h + 8.3f, first, title);
+  c.printCentred(25, h + 5.0f, rest, title);
+}
+
+// Lowers the font size from 10.5 by `step` while it is at least 5, until the text is
+// narrower than limitMm.
+void fitFontSize(ChartCanvas& c, const std::string& text, float step, float limitMm) {
+  float size = 10.5f;
+  c.size(size);
+  while (c.widthMm(text) >= limitMm && size >= 5.0f) {
+    size -= step;
+    c.size(size);
+  }
+}
+
+std::string waterLevelCell(const ChartContext& ctx) {
+  const float level = ctx.record.waterLevels[0];
+  if (level == noWaterLevel) return ctx.settings.noWaterLevelText;
+  if (level < 0.0f) return "GL+ " + format(std::fabs(level), "0.00") + " ｍ";
+  return "GL- " + format(level, "0.00") + " ｍ";
+}
+
+}  // namespace
+
+void drawTitles(ChartContext& ctx) {
+  ChartCanvas& c = ctx.canvas;
+  const auto& y = ctx.frameY;
+  const float h = ctx.plotHeight;
+  c.font(kFontMincho, 10.5f);
+  c.printCentred(10, y[5] + 3.75f, "調 査 名");
+  c.printCentred(10, y[4] + 3.75f, "番　　号");
+  c.printCentred(10, y[3] + 3.75f, "掘削深さ");
+  c.printCentred(10, y[2] + 3.75f, "地 盤 高");
+  c.printCentred(60, y[4] + 3.75f, "孔内水位");
+  c.printCentred(60, y[3] + 3.75f, "試 験 日");
+  c.printCentred(60, y[2] + 3.75f, "試 験 者");
+  c.printCentred(10, h + 5.0f, ctx.settings.stratumTitle);
+  c.printCentred(150, h + 7.0f, ctx.settings.judgementTitle);
+  c.printCentred(85, h + 7.0f, ctx.settings.chartKindTitles[static_cast<std::size_t>(ctx.plotKind)]);
+
+  drawWaterLevelTitle(ctx);
+
+  c.font(kFontPMincho, 9);
+  c.printCentred(25, h + 2.0f, ctx.settings.depthUnitLabel);
+  c.size(8);
+  const char* minutes[] = {"30", "60", "120", "240"};
+  for (int i = 0; i < 4; ++i) c.printCentred(142.5f + 5.0f * static_cast<float>(i), h + 2.0f, minutes[i]);
+}
+
+void drawHeaderValues(ChartContext& ctx) {
+  ChartCanvas& c = ctx.canvas;
+  const MeasurementRecord& r = ctx.record;
+  const auto& y = ctx.frameY;
+  c.font(kFontPGothic);
+
+  fitFontSize(c, r.surveyName, 0.1f, 134.0f);
+  c.printCentred(90, y[5] + 3.75f, r.surveyName);
+  fitFontSize(c, r.boringNo, 0.5f, 74.0f);
+  c.printCentred(35, y[4] + 3.75f, r.boringNo);
+
+  c.size(10.5f);
+  c.printRightCentred(45, y[3] + 3.75f, format(r.boringDepth, "0.00") + " ｍ", "Ａ");
+  c.printRightCentred(45, y[2] + 3.75f, format(r.collarElevation, "0.00") + " ｍ", "Ａ");
+  c.printRightCentred(95, y[4] + 3.75f, waterLevelCell(ctx), "Ａ");
+  c.printCentred(85, y[3] + 3.75f, r.testDate, "Ａ");
+  c.printCentred(85, y[2] + 3.75f, r.tester, "Ａ");
+}
+
+void drawChartName(ChartContext& ctx) {
+  ChartCanvas& c = ctx.canvas;
+  const bool onTop = ctx.settings.titleOnTop != 0;
+  c.font(kFontPGothic, 16);
+  // A name of several lines grows upward above the frame and downward below the plot, so
+  // that it never runs into the frame.
+  const auto lines = textLines(ctx.record.chartName);
+  const float lineHeight = c.heightMm("Ａ");
+  float top = onTop ? ctx.frameY[6] + 7.0f + lineHeight * static_cast<float>(lines.size() - 1) : -2.0f;
+  for (const auto& line : lines) {
+    if (!line.empty()) c.printCentredTop(80, top, line);
+    top -= lineHeight;
+  }
+
+  c.size(9);
+  c.printRightTop(155, onTop ? -1.0f : ctx.frameY[7] + 4.0f, kCreditText);
+}
+
+void drawNotes(ChartContext& ctx) {
+  ChartCanvas& c = ctx.canvas;
+  DrawingSurface& s = c.surface();
+  const float k = c.scale();
+  c.font(kFontGothic, 10);
+  const float bottomLimit = ctx.frameY[2] + 3.5f;
+  float top = ctx.frameY[5] - 1.0f;
+  float x = 102.0f;
+  const auto chars = utf8Chars(ctx.record.notes);
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const bool lineBreak = chars[i] == "\r" || chars[i] == "\n";
+    if (lineBreak) {
+      // CR LF as the file holds it; a lone LF or CR (typed on another system) also ends a line.
+      if (chars[i] == "\r" && i + 1 < chars.size() && chars[i + 1] == "\n") ++i;
+      top -= 4.4f;
+      x = 102.0f;
+      continue;
+    }
+    if (x > 157.0f) {
+      top -= 4.4f;
+      x = 102.0f;
+    }
+    if (top < bottomLimit) break;
+    s.CurrentX(x * k);
+    s.CurrentY(-top * k);
+    s.Print(chars[i], true);
+    x = s.CurrentX() / k;
+  }
+}
+
+}  // namespace kelvora

@@ -1,0 +1,29 @@
+#pragma once
+// The analysis chart (解析図): one page drawn on the current drawing surface.
+
+#include "core/draw/DrawingSurface.h"
+#include "core/record/AppSettings.h"
+#include "core/record/MeasurementRecord.h"
+
+namespace kelvora {
+
+// What the caller of a chart drawing chooses: the surface scale and the frame line widths.
+struct ChartPageSetup {
+  float pageScale = 1.0f;      // surface millimetres per page millimetre (1 on paper)
+  float pageHeightMm = 297.0f; // height of the printer page, for the chart origin
+  int thinWidthPx = 1;         // thin frame lines, device pixels
+  int thickWidthPx = 2;        // the outer frame, device pixels
+};
+
+// The frame widths on paper: the settings' frameLineWidths (thin, thick).
+ChartPageSetup printerPageSetup(const AppSettings& settings, float pageHeightMm);
+
+// Draws the whole chart page on the surface: recounts the record's rows, computes the
+// derived values of the record's plot kind, and draws frame and header, value axis, depth
+// scale, stratum column, water-level marks, chart name, notes, legend, curves, judgement
+// bars, arrows and the outer frame, in that order. The surface is left in millimetre units
+// with the thin width and solid style. A scale denominator that is not positive draws nothing.
+void drawAnalysisChart(DrawingSurface& surface, MeasurementRecord& record, const AppSettings& settings,
+                       const ChartPageSetup& setup);
+
+}  // namespace kelvora

@@ -1,0 +1,141 @@
+#include "core/draw/DrawingSurface.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kelvora {
+
+namespace {
+
+std::vector<std::string_view> splitTextLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
+      lines.push_back(text.substr(start, i - start));
+      if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+double DrawingSurface::unitMm(int mode) const {
+  switch (mode) {
+    case 1: return 25.4 / 1440.0;
+    case 2: return 25.4 / 72.0;
+    case 3: return 1.0 / devicePixelsPerMm();
+    case 5: return 25.4;
+    case 6: return 1.0;
+    case 7: return 10.0;
+    default: return 0.0;
+  }
+}
+
+void DrawingSurface::ScaleMode(int mode) {
+  const double u = unitMm(mode);
+  if (u <= 0) return;
+  scaleMode_ = mode;
+  left_ = 0;
+  top_ = 0;
+  width_ = static_cast<float>(deviceWidthMm() / u);
+  height_ = static_cast<float>(deviceHeightMm() / u);
+  mmPerUnitX_ = u;
+  mmPerUnitY_ = u;
+}
+
+void DrawingSurface::ScaleWidth(float v) {
+  if (!(v != 0.0f)) return;
+  width_ = v;
+  mmPerUnitX_ = deviceWidthMm() / v;
+  scaleMode_ = kScaleUser;
+}
+
+void DrawingSurface::ScaleHeight(float v) {
+  if (!(v != 0.0f)) return;
+  height_ = v;
+  mmPerUnitY_ = deviceHeightMm() / v;
+  scaleMode_ = kScaleUser;
+}
+
+void DrawingSurface::Scale(float x1, float y1, float x2, float y2) {
+  if (!(x2 != x1) || !(y2 != y1)) return;
+  ScaleWidth(x2 - x1);
+  ScaleHeight(y2 - y1);
+  left_ = x1;
+  top_ = y1;
+}
+
+SurfaceOp DrawingSurface::resolved(SurfaceOp::Kind kind, float x1, float y1, float x2, float y2) const {
+  SurfaceOp op;
+  op.kind = kind;
+  op.x1 = x1;
+  op.y1 = y1;
+  op.x2 = x2;
+  op.y2 = y2;
+  op.mmX1 = toMmX(x1);
+  op.mmY1 = toMmY(y1);
+  op.mmX2 = toMmX(x2);
+  op.mmY2 = toMmY(y2);
+  op.color = foreColor_;
+  op.widthPx = drawWidth_;
+  op.style = (drawStyle_ >= 0 && drawStyle_ <= 2) ? drawStyle_ : 0;
+  return op;
+}
+
+void DrawingSurface::Line(float x1, float y1, float x2, float y2, std::optional<Rgb> color, LineShape shape) {
+  const SurfaceOp::Kind kind = shape == LineShape::Box         ? SurfaceOp::Kind::Box
+                               : shape == LineShape::FilledBox ? SurfaceOp::Kind::FilledBox
+                                                               : SurfaceOp::Kind::Segment;
+  SurfaceOp op = resolved(kind, x1, y1, x2, y2);
+  if (color) op.color = *color & 0xFFFFFF;
+  draw(op);
+  penX_ = x2;
+  penY_ = y2;
+}
+
+void DrawingSurface::LineFromPen(float x2, float y2, std::optional<Rgb> color) { Line(penX_, penY_, x2, y2, color); }
+
+void DrawingSurface::Print(std::string_view text, bool continuing) {
+  const auto lines = splitTextLines(text);
+  const float startX = penX_;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const TextExtentMm e = measureText(lines[i], fontName_, fontSizePt_);
+    SurfaceOp op = resolved(SurfaceOp::Kind::Text, startX, penY_, startX, penY_);
+    op.text = std::string(lines[i]);
+    op.fontName = fontName_;
+    op.fontSizePt = fontSizePt_;
+    if (!lines[i].empty()) draw(op);
+    const bool last = i + 1 == lines.size();
+    if (last && continuing) {
+      penX_ = startX + static_cast<float>(e.width / mmPerUnitX_);
+    } else {
+      penY_ += static_cast<float>(e.height / mmPerUnitY_);
+      penX_ = last ? left_ : startX;
+    }
+  }
+}
+
+float DrawingSurface::TextWidth(std::string_view text) const {
+  double w = 0;
+  for (auto line : splitTextLines(text)) w = std::max(w, measureText(line, fontName_, fontSizePt_).width);
+  return static_cast<float>(w / mmPerUnitX_);
+}
+
+float DrawingSurface::TextHeight(std::string_view text) const {
+  double h = 0;
+  for (auto line : splitTextLines(text)) h += measureText(line, fontName_, fontSizePt_).height;
+  return static_cast<float>(h / mmPerUnitY_);
+}
+
+void DrawingSurface::Cls() {
+  draw(resolved(SurfaceOp::Kind::Clear, left_, top_, left_ + width_, top_ + height_));
+  penX_ = left_;
+  penY_ = top_;
+}
+
+void DrawingSurface::EndDoc() { draw(resolved(SurfaceOp::Kind::EndPage, 0, 0, 0, 0)); }
+
+}  // namespace kelvora

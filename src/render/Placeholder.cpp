@@ -1,2 +1,0 @@
-// The QPainter drawing surface comes here.
-namespace kelvora {}

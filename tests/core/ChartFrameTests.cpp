@@ -1,0 +1,167 @@
+// Geometry of the chart frame: origin and scale, frame lines, depth ticks, labels and grid.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ChartTestSupport.h"
+
+namespace kelvora {
+namespace {
+
+using namespace kelvora::testing;
+
+TEST(ChartFrame, PlacesTheOriginByTheMarginsAndScalesEveryPosition) {
+  struct Case {
+    float pageScale;
+    std::int16_t leftMargin, bottomMargin;
+    float pageHeight;
+  };
+  const Case cases[] = {{1.0f, 35, 30, 297.0f}, {0.5f, 35, 30, 297.0f}, {1.0f, 20, 10, 420.0f}, {0.25f, 0, 0, 364.0f}};
+  for (const auto& c : cases) {
+    ChartFixture f(0, 20, 100);
+    f.record.format.leftMargin = c.leftMargin;
+    f.record.format.bottomMargin = c.bottomMargin;
+    RecordingSurface s;
+    drawAnalysisChart(s, f.record, f.settings, {c.pageScale, c.pageHeight, 1, 2});
+    EXPECT_EQ(s.ScaleMode(), kScaleMillimetres);
+    EXPECT_FLOAT_EQ(s.ScaleLeft(), -c.leftMargin * c.pageScale);
+    EXPECT_FLOAT_EQ(s.ScaleTop(), -(c.pageHeight - c.bottomMargin - 5.0f) * c.pageScale);
+    // The outer frame's top right corner, 160 mm right and 240 mm above the plot bottom.
+    const auto last = s.ops().back();
+    EXPECT_FLOAT_EQ(last.x2, 160.0f * c.pageScale);
+    EXPECT_FLOAT_EQ(last.y2, -240.0f * c.pageScale);
+    EXPECT_NEAR(last.mmX2, (c.leftMargin + 160.0) * c.pageScale, 1e-3);
+    EXPECT_NEAR(last.mmY2, (c.pageHeight - c.bottomMargin - 5.0 - 240.0) * c.pageScale, 1e-3);
+  }
+}
+
+TEST(ChartFrame, DrawsHeaderLinesThinAndTheOuterFrameThickLast) {
+  ChartFixture f(0, 20, 100);  // plot 200 mm high, header top 240
+  RecordingSurface s = f.draw({1.0f, 297.0f, 2, 3});
+  const auto lines = pageLines(s);
+  struct Expected {
+    float x1, y1, x2, y2;
+  };
+  const Expected thin[] = {{0, 200, 160, 200}, {0, 210, 160, 210}, {0, 232.5f, 160, 232.5f}, {0, 240, 160, 240},
+                           {0, 217.5f, 100, 217.5f}, {0, 225, 100, 225}, {20, 210, 20, 240}, {50, 210, 50, 232.5f},
+                           {70, 210, 70, 232.5f}, {100, 210, 100, 232.5f}, {10, 0, 10, 200}, {20, 0, 20, 210},
+                           {30, 0, 30, 210}, {140, 0, 140, 210}};
+  for (const auto& e : thin) {
+    const PageLine* l = findSegment(lines, e.x1, e.y1, e.x2, e.y2);
+    ASSERT_NE(l, nullptr) << e.x1 << "," << e.y1 << " - " << e.x2 << "," << e.y2;
+    EXPECT_EQ(l->widthPx, 2);
+    EXPECT_EQ(l->style, 0);
+  }
+  for (float x : {145.0f, 150.0f, 155.0f}) {
+    const PageLine* l = findSegment(lines, x, 0, x, 200);
+    ASSERT_NE(l, nullptr) << x;
+    EXPECT_EQ(l->widthPx, 1);
+    EXPECT_EQ(l->style, 2);
+  }
+  // The outer frame: left, bottom, right, top, thick, as the last four lines.
+  ASSERT_GE(lines.size(), 4u);
+  const Expected frame[] = {{0, 0, 0, 240}, {0, 0, 160, 0}, {160, 0, 160, 240}, {0, 240, 160, 240}};
+  for (int i = 0; i < 4; ++i) {
+    const PageLine& l = lines[lines.size() - 4 + static_cast<std::size_t>(i)];
+    EXPECT_TRUE(near(l.x1, frame[i].x1) && near(l.y1, frame[i].y1) && near(l.x2, frame[i].x2) && near(l.y2, frame[i].y2))
+        << i;
+    EXPECT_EQ(l.widthPx, 3);
+  }
+  EXPECT_EQ(s.DrawWidth(), 2);
+  EXPECT_EQ(s.DrawStyle(), 0);
+}
+
+TEST(ChartFrame, ADenominatorOfZeroDrawsNothing) {
+  ChartFixture f(0, 20, 0);
+  EXPECT_TRUE(f.draw().ops().empty());
+}
+
+struct DepthScaleCase {
+  const char* name;
+  float from, to;
+  std::array<std::int16_t, 3> ticks;           // main grid, tick, label intervals
+  std::vector<float> shortTicks;               // depths with 1-mm ticks
+  std::vector<std::pair<float, const char*>> labels;  // labelled depths and their texts
+  std::vector<float> unlabelledZero;           // labelled ticks without a label (depth 0 from 0)
+  std::vector<float> dottedGrid, solidGrid;
+};
+
+TEST(ChartFrame, DepthTicksLabelsAndGridFollowTheIntervals) {
+  const DepthScaleCase cases[] = {
+      {"from 0, ticks 1, labels 5, grid 5", 0, 20, {5, 1, 5},
+       {1, 2, 3, 4, 6, 7, 8, 9, 11, 19}, {{5, "5"}, {10, "10"}, {15, "15"}, {20, "20"}}, {0},
+       {5, 10, 15, 20}, {0}},
+      {"above ground from -2", -2, 10, {5, 1, 5}, {-1, 1, 2, 3, 4, 6}, {{0, "0"}, {5, "5"}, {10, "10"}}, {},
+       {5, 10}, {0}},
+      {"negative depths show no sign", -10, 0, {10, 1, 5}, {-9, -1}, {{-10, "10"}, {-5, "5"}, {0, "0"}}, {},
+       {-10}, {0}},
+      {"halves go to the even metre", 0.5f, 4.5f, {4, 1, 4}, {1.5f, 2.5f},
+       {{0.5f, "1"}, {3.5f, "4"}, {4.5f, "5"}}, {}, {0.5f, 3.5f, 4.5f}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChartFixture f(c.from, c.to, 100);
+    f.record.format.depthTicks = c.ticks;
+    const RecordingSurface s = f.draw();
+    const auto lines = pageLines(s);
+    for (float d : c.shortTicks) {
+      const float y = f.depthToY(d);
+      EXPECT_TRUE(hasSegment(lines, 30, y, 31, y)) << d;
+      EXPECT_TRUE(hasSegment(lines, 140, y, 139, y)) << d;
+      EXPECT_FALSE(hasSegment(lines, 30, y, 32, y)) << d;
+    }
+    const auto texts = pageTexts(s);
+    for (const auto& [d, text] : c.labels) {
+      const float y = f.depthToY(d);
+      EXPECT_TRUE(hasSegment(lines, 140, y, 138, y)) << d;
+      EXPECT_EQ(hasSegment(lines, 30, y, 32, y), d != 0.0f) << d;
+      const auto label = std::find_if(texts.begin(), texts.end(), [&](const PageText& t) {
+        return t.text == text && near(t.top, y + 3.0f) && t.font == kFontPGothic;
+      });
+      ASSERT_NE(label, texts.end()) << d;
+      EXPECT_FLOAT_EQ(label->sizePt, 8.0f);
+      EXPECT_NEAR(label->left, 140.0f - widthAt(text, 8), 1e-3);
+    }
+    for (float d : c.unlabelledZero) {
+      const float y = f.depthToY(d);
+      EXPECT_TRUE(hasSegment(lines, 140, y, 138, y));
+      EXPECT_FALSE(hasSegment(lines, 30, y, 32, y));
+      EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [&](const PageText& t) { return near(t.top, y + 3.0f) && t.left > 130; }));
+    }
+    for (float d : c.dottedGrid) {
+      const PageLine* l = findSegment(lines, 35, f.depthToY(d), 135, f.depthToY(d));
+      ASSERT_NE(l, nullptr) << d;
+      EXPECT_EQ(l->style, 2);
+      EXPECT_EQ(l->widthPx, 1);
+    }
+    for (float d : c.solidGrid) {
+      const PageLine* l = findSegment(lines, 35, f.depthToY(d), 135, f.depthToY(d));
+      ASSERT_NE(l, nullptr) << d;
+      EXPECT_EQ(l->style, 0);
+    }
+  }
+}
+
+TEST(ChartFrame, UnusableIntervalsOrRangesDrawTheFrameWithoutTicks) {
+  struct Case {
+    float from, to;
+    std::array<std::int16_t, 3> ticks;
+  };
+  const Case cases[] = {{0, 20, {10, 0, 5}}, {0, 20, {0, 1, 5}}, {0, 20, {10, 1, -5}}, {5, 5, {10, 1, 5}},
+                        {10, 0, {10, 1, 5}}, {0, 1e9f, {10, 1, 5}}, {-3e38f, 3e38f, {10, 1, 5}}};
+  for (const auto& c : cases) {
+    ChartFixture f(c.from, c.to, 100);
+    f.record.format.depthTicks = c.ticks;
+    const RecordingSurface s = f.draw();
+    const auto lines = pageLines(s);
+    const bool anyTick = std::any_of(lines.begin(), lines.end(), [](const PageLine& l) {
+      return near(l.x1, 140) && (near(l.x2, 139) || near(l.x2, 138)) && near(l.y1, l.y2);
+    });
+    EXPECT_FALSE(anyTick) << c.from << ".." << c.to;
+    EXPECT_FALSE(lines.empty());
+  }
+}
+
+}  // namespace
+}  // namespace kelvora

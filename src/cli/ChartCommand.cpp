@@ -1,0 +1,97 @@
+// The chart command: draws the analysis chart of a measurement file as a PDF, PNG or SVG page.
+
+#include <QGuiApplication>
+#include <QPageSize>
+#include <cstdlib>
+#include <iostream>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "core/chart/ChartPage.h"
+#include "core/draw/Utf8Chars.h"
+#include "core/text/NumberText.h"
+#include "render/PageTarget.h"
+
+namespace kelvora::cli {
+
+namespace {
+
+std::optional<QPageSize> paperByName(const std::string& name) {
+  std::string n;
+  for (char c : name) n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (n == "A4") return QPageSize(QPageSize::A4);
+  if (n == "A3") return QPageSize(QPageSize::A3);
+  if (n == "B4") return QPageSize(QPageSize::B4);
+  if (n == "B5") return QPageSize(QPageSize::JisB5);
+  if (n == "LETTER") return QPageSize(QPageSize::Letter);
+  return std::nullopt;
+}
+
+// The chart scale as the main window takes it: the leading number of the scale text from its
+// third character on, "1/200" when the text is empty.
+float scaleFromText(const std::string& scaleText) {
+  const std::string text = scaleText.empty() ? "1/200" : scaleText;
+  const auto chars = utf8Chars(text);
+  std::string rest;
+  for (std::size_t i = 2; i < chars.size(); ++i) rest += chars[i];
+  return static_cast<float>(leadingNumber(rest));
+}
+
+}  // namespace
+
+void ensureGuiApplication() {
+  if (QGuiApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "kelvora-cli";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+}
+
+int runChart(const std::vector<std::string>& argv) {
+  Args args(argv, {"-o", "--output", "--settings", "--paper", "--dpi"}, {"--landscape"});
+  if (!args.ok()) return usageError(args.error());
+  auto out = args.option("-o");
+  if (!out) out = args.option("--output");
+  if (args.positional().size() != 1 || !out) return usageError("chart takes FILE.KVX -o OUT.pdf|OUT.png|OUT.svg");
+  const auto format = pageFormatForPath(*out);
+  if (!format) return usageError("the output must end in .pdf, .png or .svg");
+
+  PageSpec spec;
+  if (const auto paper = args.option("--paper")) {
+    const auto size = paperByName(*paper);
+    if (!size) return usageError("unknown paper " + *paper + " (A4, A3, B4, B5, Letter)");
+    spec.paper = *size;
+  }
+  spec.landscape = args.flag("--landscape");
+  if (const auto dpi = args.option("--dpi")) {
+    const auto n = parseNumberItem(*dpi);
+    if (!n || *n != std::floor(*n) || *n < 1 || *n > 2400) return usageError("--dpi takes a whole number 1..2400");
+    spec.dpi = static_cast<int>(*n);
+  }
+
+  AppState state;
+  startAsProgram(state, args.option("--settings"));
+  const MeasurementRead read = openAsProgram(state, args.positional()[0]);
+  if (!readWhole(read)) {
+    std::cerr << "kelvora-cli: " << args.positional()[0]
+              << (read.stop == ReadStop::CannotOpen ? ": cannot open" : ": read only in part; nothing written") << "\n";
+    return kExitInput;
+  }
+  state.record.scaleDenominator = scaleFromText(state.record.scaleText);
+
+  ensureGuiApplication();
+  const WriteResult w = writePageFile(*out, *format, spec, [&](DrawingSurface& surface, double, double heightMm) {
+    drawAnalysisChart(surface, state.record, state.settings,
+                      printerPageSetup(state.settings, static_cast<float>(heightMm)));
+  });
+  if (!w.ok) {
+    std::cerr << "kelvora-cli: cannot write " << *out << ": " << w.reason << "\n";
+    return kExitWriteFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace kelvora::cli

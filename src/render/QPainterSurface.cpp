@@ -1,0 +1,113 @@
+#include "render/QPainterSurface.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <cmath>
+
+#include "render/FontMapping.h"
+
+namespace kelvora {
+
+namespace {
+
+// Device coordinates beyond this many pixels are held at it: a value far outside the page
+// (a huge resistivity on a logarithmic axis) must not overflow the paint engines.
+constexpr double kMaxPx = 1.0e6;
+
+double clampPx(double v) { return v > kMaxPx ? kMaxPx : v < -kMaxPx ? -kMaxPx : v; }
+
+bool finite(const SurfaceOp& op) {
+  return std::isfinite(op.mmX1) && std::isfinite(op.mmY1) && std::isfinite(op.mmX2) && std::isfinite(op.mmY2);
+}
+
+}  // namespace
+
+QPainterSurface::QPainterSurface(QPaintDevice& device, const SurfaceGeometry& geometry, QColor background)
+    : device_(device),
+      geometry_(geometry),
+      background_(background),
+      pxPerMm_((geometry.pixelsPerInch > 0 ? geometry.pixelsPerInch : 96.0) / 25.4),
+      fontDpiRatio_(1.0) {
+  const int fontDpi = device.logicalDpiY();
+  if (fontDpi > 0) fontDpiRatio_ = (pxPerMm_ * 25.4) / fontDpi;
+  painter_.begin(&device);
+  if (painter_.isActive()) {
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+  }
+  resetUnits();
+}
+
+QPainterSurface::~QPainterSurface() {
+  if (painter_.isActive()) painter_.end();
+}
+
+QFont QPainterSurface::fontFor(const std::string& fontName, float sizePt) const {
+  return mappedFont(QString::fromStdString(fontName), sizePt * fontDpiRatio_);
+}
+
+QPointF QPainterSurface::toPx(double xMm, double yMm) const {
+  return {clampPx(geometry_.originPx.x() + xMm * pxPerMm_), clampPx(geometry_.originPx.y() + yMm * pxPerMm_)};
+}
+
+QPen QPainterSurface::penFor(const SurfaceOp& op) const {
+  QPen pen(toQColor(op.color));
+  pen.setWidthF(op.widthPx);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  if (op.style == 1 || op.style == 2) {
+    // Dashes and dots keep their length on paper whatever the resolution and the width.
+    const double onMm = op.style == 1 ? 1.5 : 0.12;
+    const double offMm = op.style == 1 ? 0.75 : 0.4;
+    const double unit = op.widthPx > 0 ? op.widthPx : 1;
+    const double on = std::max(onMm * pxPerMm_ / unit, 1.0);
+    pen.setDashPattern({on, std::max(offMm * pxPerMm_ / unit, 1.0)});
+    pen.setCapStyle(Qt::FlatCap);
+  }
+  return pen;
+}
+
+TextExtentMm QPainterSurface::measureText(std::string_view line, const std::string& fontName, float sizePt) const {
+  const QFontMetricsF fm(fontFor(fontName, sizePt), &device_);
+  const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+  return {fm.horizontalAdvance(text) / pxPerMm_, fm.height() / pxPerMm_};
+}
+
+void QPainterSurface::draw(const SurfaceOp& op) {
+  if (!painter_.isActive()) return;
+  switch (op.kind) {
+    case SurfaceOp::Kind::Segment:
+      if (!finite(op)) return;
+      painter_.setPen(penFor(op));
+      painter_.drawLine(toPx(op.mmX1, op.mmY1), toPx(op.mmX2, op.mmY2));
+      return;
+    case SurfaceOp::Kind::Box:
+      if (!finite(op)) return;
+      painter_.setPen(penFor(op));
+      painter_.setBrush(Qt::NoBrush);
+      painter_.drawRect(QRectF(toPx(op.mmX1, op.mmY1), toPx(op.mmX2, op.mmY2)).normalized());
+      return;
+    case SurfaceOp::Kind::FilledBox:
+      if (!finite(op)) return;
+      painter_.fillRect(QRectF(toPx(op.mmX1, op.mmY1), toPx(op.mmX2, op.mmY2)).normalized(), toQColor(op.color));
+      return;
+    case SurfaceOp::Kind::Text: {
+      if (!std::isfinite(op.mmX1) || !std::isfinite(op.mmY1)) return;
+      const QFont font = fontFor(op.fontName, op.fontSizePt);
+      const QFontMetricsF fm(font, &device_);
+      painter_.setFont(font);
+      painter_.setPen(toQColor(op.color));
+      const QPointF topLeft = toPx(op.mmX1, op.mmY1);
+      painter_.drawText(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), QString::fromStdString(op.text));
+      return;
+    }
+    case SurfaceOp::Kind::Clear:
+      painter_.fillRect(QRectF(toPx(0, 0), toPx(geometry_.widthMm, geometry_.heightMm)), background_);
+      return;
+    case SurfaceOp::Kind::EndPage:
+      painter_.end();
+      return;
+  }
+}
+
+}  // namespace kelvora

@@ -1,0 +1,55 @@
+#pragma once
+// The drawing surface over a QPainter: a window's kept image, a printer page, a PDF, PNG or
+// SVG page. Millimetres become device pixels through the device's resolution; pen widths
+// are the device's own pixels (a printer dot on paper, a screen pixel in a window); face
+// names are mapped to installed faces (render/FontMapping.h).
+
+#include <QColor>
+#include <QPainter>
+#include <QPointF>
+
+#include "core/draw/DrawingSurface.h"
+
+namespace kelvora {
+
+// Where the drawable area lies on the device.
+struct SurfaceGeometry {
+  double widthMm = 210.0;
+  double heightMm = 297.0;
+  double pixelsPerInch = 600.0;  // device pixels per inch along both axes
+  QPointF originPx{0, 0};        // device position of the drawable area's top-left corner
+};
+
+class QPainterSurface : public DrawingSurface {
+ public:
+  // Begins painting on the device (on a printer this starts the print job). active() tells
+  // whether the device could be painted on.
+  QPainterSurface(QPaintDevice& device, const SurfaceGeometry& geometry, QColor background = Qt::white);
+  ~QPainterSurface() override;
+
+  bool active() const { return painter_.isActive(); }
+
+ protected:
+  double deviceWidthMm() const override { return geometry_.widthMm; }
+  double deviceHeightMm() const override { return geometry_.heightMm; }
+  double devicePixelsPerMm() const override { return pxPerMm_; }
+  TextExtentMm measureText(std::string_view line, const std::string& fontName, float sizePt) const override;
+  void draw(const SurfaceOp& op) override;
+
+ private:
+  QFont fontFor(const std::string& fontName, float sizePt) const;
+  QPointF toPx(double xMm, double yMm) const;
+  QPen penFor(const SurfaceOp& op) const;
+
+  QPaintDevice& device_;
+  SurfaceGeometry geometry_;
+  QColor background_;
+  double pxPerMm_;
+  double fontDpiRatio_;  // our resolution ÷ the device's font resolution
+  QPainter painter_;
+};
+
+// 24-bit RGB of the drawing rules (red + 256 × green + 65536 × blue) as a QColor.
+inline QColor toQColor(Rgb c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+}  // namespace kelvora

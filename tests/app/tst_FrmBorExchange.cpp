@@ -303,6 +303,23 @@ class TestFrmBorExchange : public QObject {
     QVERIFY(d->isVisible());  // Enter never closes the dialog
   }
 
+  void tabFollowsTheFieldOrder() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    QWidget* w = title(d, 15);
+    QStringList seen;
+    for (std::size_t k = 0; k < kTitlePageOrder.size(); ++k) {
+      seen << w->objectName();
+      w = w->nextInFocusChain();
+      while (w->focusPolicy() == Qt::NoFocus || w->objectName().isEmpty()) w = w->nextInFocusChain();
+    }
+    QStringList expected;
+    for (const ExchangeControl& c : kTitlePageOrder)
+      expected << QString::fromLatin1(c.kind == ExchangeControl::Kind::Code ? "CmbCode_%1" : "TxbHyodai_%1").arg(c.index);
+    QCOMPARE(seen, expected);
+    QCOMPARE(w->objectName(), QStringLiteral("TxbShiken_0"));
+  }
+
   void exportCollectsTheFactorEvenWhenThenCancelled() {
     FrmBorExchange* d = open();
     QVERIFY(d);

@@ -94,6 +94,17 @@ FrmBorExchange::FrmBorExchange(AppState& state, UserPrompts& prompts, QWidget* p
   layout->addWidget(tabs_);
   layout->addLayout(buttons);
 
+  // Tab follows the same chain as Enter, page by page, then the buttons.
+  QWidget* previous = nullptr;
+  auto chain = [&previous](QWidget* w) {
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  };
+  for (const ExchangeControl& c : kTitlePageOrder) chain(control(c));
+  for (QLineEdit* e : shiken_) chain(e);
+  for (const char* name : {"CmdClear", "CmdBEDfile", "CmdOK", "CmdCancel"})
+    chain(findChild<QPushButton*>(QString::fromLatin1(name)));
+
   for (QLineEdit* e : hyodai_) e->installEventFilter(this);
   for (QComboBox* c : codes_) c->installEventFilter(this);
   for (QLineEdit* e : shiken_) e->installEventFilter(this);

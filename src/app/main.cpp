@@ -3,6 +3,7 @@
 
 #include "app/UserPrompts.h"
 #include "app/main/AppStartUp.h"
+#include "app/main/FileCommands.h"
 #include "app/main/KVRmain.h"
 #include "core/platform/ExecutablePath.h"
 
@@ -15,5 +16,8 @@ int main(int argc, char** argv) {
   kelvora::QtUserPrompts prompts;
   kelvora::KVRmain window(state, prompts);
   window.show();
+  // A file named on the command line (a file opened from the desktop) is opened at once.
+  const QStringList args = QApplication::arguments();
+  if (args.size() > 1) window.fileCommands().openPath(args.at(1));
   return QApplication::exec();
 }

@@ -429,7 +429,7 @@ class TestMainWindow : public QObject {
     QVERIFY(h.start());
     MainForm& f = h.f();
     const QList<QAction*> actions = {f.actChart, f.actRecordSheet, f.actPrinter, f.actChartFormat,
-                                     f.actStrata, f.actExchange, f.actOptions, f.toolButtons[4]};
+                                     f.actStrata, f.actOptions, f.toolButtons[4]};
     for (QAction* a : actions) a->trigger();
     QCOMPARE(h.prompts.shown.size(), actions.size());
     QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("解析図"));

@@ -95,7 +95,12 @@ void FileCommands::openDocument() {
       !prompts_.askYesNo(&window_, messages::kOpenCaption, messages::kContinueQuestion)) {
     return;
   }
-  const auto chosen = prompts_.openFileName(&window_, QString(), dialogFolder(), messages::kMeasurementFilter);
+  loadDocument(prompts_.openFileName(&window_, QString(), dialogFolder(), messages::kMeasurementFilter));
+}
+
+void FileCommands::openPath(const QString& path) { loadDocument(path); }
+
+void FileCommands::loadDocument(const std::optional<QString>& chosen) {
   MeasurementRead read;
   read.complete = true;
   bool existed = false;

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -24,6 +25,9 @@ class FileCommands : public QObject {
 
   void newDocument();
   void openDocument();
+  // Opens the file at path as Open does after its dialog (a file named when the program
+  // starts), without asking anything first.
+  void openPath(const QString& path);
   // Save and Save As return true when the file was written.
   bool saveDocument();
   bool saveDocumentAs();
@@ -38,6 +42,8 @@ class FileCommands : public QObject {
   void updateCaption();
 
  private:
+  // Open from step 3 on: the chosen file, or nothing when the dialog was cancelled.
+  void loadDocument(const std::optional<QString>& chosen);
   bool writeTo(const QString& path);
   QString dialogFolder() const;
 

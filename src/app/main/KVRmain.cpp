@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 
 #include "app/UserPrompts.h"
+#include "app/exchange/FrmBorExchange.h"
 #include "app/help/FrmHelp.h"
 #include "app/help/frmAbout.h"
 #include "app/main/AppStartUp.h"
@@ -71,8 +72,9 @@ void KVRmain::connectCommands() {
   placeholder(f_.toolButtons[7], QStringLiteral("解析図書式設定"));
   placeholder(f_.actStrata, QStringLiteral("地層区分"));
   placeholder(f_.toolButtons[8], QStringLiteral("地層区分"));
-  placeholder(f_.actExchange, QStringLiteral("データ交換ファイル"));
-  placeholder(f_.toolButtons[9], QStringLiteral("データ交換ファイル"));
+  const auto openExchange = [this] { openExchangeDialog(state_, prompts_, this); };
+  connect(f_.actExchange, &QAction::triggered, this, openExchange);
+  connect(f_.toolButtons[9], &QAction::triggered, this, openExchange);
   placeholder(f_.actOptions, QStringLiteral("オプション"));
   connect(f_.actHelp, &QAction::triggered, this, &KVRmain::showHelp);
   connect(f_.actAbout, &QAction::triggered, this, &KVRmain::showAbout);
@@ -115,7 +117,10 @@ void KVRmain::closeEvent(QCloseEvent* event) {
       prompts_.inform(this, messages::kQuitCaption, messages::settingsWriteChangedText(), PromptIcon::Information);
     }
   }
-  if (help_) help_->close();
+  // The modeless windows (help, exchange) close with the main window.
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (w->isWindow() && w->isVisible()) w->close();
+  }
   event->accept();
 }
 

@@ -1,0 +1,311 @@
+// New, Open, Save and Save As from the menu and the toolbar, with every answer of the
+// prompts, the caption rule and the two mends: a failed save says why and keeps the
+// document modified; a file read only in part is shown, then reported.
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+
+#include "app/main/FileCommands.h"
+#include "core/record/MeasurementFile.h"
+#include "core/text/FileIO.h"
+#include "support/MainWindowHarness.h"
+
+using namespace kelvora;
+using kelvora::test::MainWindowHarness;
+
+namespace {
+
+const QString kSample = QStringLiteral(KELVORA_EXAMPLES_DIR "/sample.KVX");
+const QString kFilter = QStringLiteral("地下水検層ファイル (*.KVX);;すべてのファイル (*.*)");
+
+// Types a value into a grid box and leaves it, as a user does.
+void typeInto(MainWindowHarness& h, QLineEdit* box, const QString& text) {
+  QVERIFY(h.focus(box));
+  MainWindowHarness::retype(box, text);
+}
+
+MeasurementRecord readBack(const QString& path) {
+  MeasurementRecord r;
+  r.clearRecordForLoad();
+  readMeasurementFile(path.toStdString(), r);
+  r.recountRows();
+  return r;
+}
+
+}  // namespace
+
+class TestMainFiles : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void newAskedAndRefused() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    typeInto(h, h.f().bvno, QStringLiteral("B-7"));
+    h.prompts.yesNoAnswers = {false};
+    h.f().actNew->trigger();
+    QCOMPARE(h.prompts.shown.size(), 1);
+    QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("新規作成"));
+    QCOMPARE(h.prompts.shown[0].text, QStringLiteral("データが変更されています。続けますか？"));
+    QCOMPARE(h.f().bvno->text(), QStringLiteral("B-7"));
+    QVERIFY(h.record().modified);
+  }
+
+  void newKeepsSurveyScaleLabelsAndStyles() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.prompts.fileAnswers = {kSample};
+    h.f().actOpen->trigger();
+    h.record().format.columnStyles[3].colorIndex = 14;
+    h.record().format.columnStyles[3].lineStyle = 2;
+    typeInto(h, h.f().Tm[2], QStringLiteral("7分後"));
+    h.prompts.yesNoAnswers = {true};
+    h.f().toolButtons[0]->trigger();  // 新規作成
+    MainForm& f = h.f();
+    QCOMPARE(f.Chosamei->text(), QStringLiteral("○○地区地下水調査業務"));
+    QCOMPARE(f.CmbScl->currentText(), QStringLiteral("1/200"));
+    QCOMPARE(f.Tm[2]->text(), QStringLiteral("7分後"));
+    QCOMPARE(h.record().format.columnStyles[3].colorIndex, std::int16_t(14));
+    QCOMPARE(h.record().format.columnStyles[3].lineStyle, std::int16_t(2));
+    for (int c = 0; c < 10; ++c) {
+      QVERIFY(f.WL[c]->text().isEmpty());
+      QCOMPARE(h.record().waterLevels[c], noWaterLevel);
+    }
+    QVERIFY(f.bvno->text().isEmpty());
+    QCOMPARE(f.BVdep->text(), QStringLiteral("0.00"));
+    QVERIFY(f.Bbdep[0]->text().isEmpty());
+    QVERIFY(f.R0[0]->text().isEmpty());
+    QCOMPARE(h.record().resistivity[5][1], 0.0f);
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - 新規データ"));
+    QVERIFY(h.state.currentPath.empty());
+    QVERIFY(!h.record().modified);
+    QTRY_COMPARE(h.focused(), f.bvno);  // the survey name is kept: the borehole comes next
+    f.Chosamei->clear();
+    h.prompts.yesNoAnswers = {true};
+    f.actNew->trigger();
+    QTRY_COMPARE(h.focused(), f.Chosamei);
+  }
+
+  void openShowsTheFile() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.prompts.fileAnswers = {kSample};
+    h.f().toolButtons[1]->trigger();  // 開く
+    QCOMPARE(h.prompts.shown.size(), 1);
+    QCOMPARE(h.prompts.shown[0].kind, QStringLiteral("open"));
+    QCOMPARE(h.prompts.shown[0].filter, kFilter);
+    MainForm& f = h.f();
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - ") + kSample);
+    QCOMPARE(f.bvno->text(), QStringLiteral("No.1"));
+    QCOMPARE(f.BVdep->text(), QStringLiteral("30.00"));
+    QCOMPARE(f.GLHigt->text(), QStringLiteral("125.40"));
+    QCOMPARE(f.TestDate->text(), QStringLiteral("2026/10/14"));
+    QCOMPARE(f.TxtKiji->toPlainText(), QStringLiteral("食塩 2kg 投入。\n孔内洗浄後に測定。"));
+    QCOMPARE(f.WL[0]->text(), QStringLiteral("3.05"));
+    QCOMPARE(f.Bbdep[0]->text(), QStringLiteral("3.50"));
+    QCOMPARE(f.R0[0]->text(), QStringLiteral("5.75"));
+    QCOMPARE(f.R0[15]->text(), QStringLiteral("0.42"));
+    QCOMPARE(h.record().lastRow, std::int16_t(53));
+    QCOMPARE(h.record().rowSpan, std::int16_t(53));
+    QVERIFY(f.VScroll1->isEnabled());
+    QCOMPARE(f.VScroll1->maximum(), 53);
+    QCOMPARE(f.LblUnit->text(), QString::fromStdString(h.record().format.resistivityUnit));
+    QVERIFY(!h.record().modified);
+    QTRY_COMPARE(h.focused(), f.bvno);
+    QCOMPARE(h.prompts.shown.size(), 1);  // read completely: nothing more to say
+  }
+
+  void openNamedAtStartAsksNothing() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.window->fileCommands().openPath(kSample);
+    QVERIFY(h.prompts.shown.isEmpty());
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - ") + kSample);
+    QCOMPARE(h.f().R0[0]->text(), QStringLiteral("5.75"));
+    QVERIFY(!h.record().modified);
+  }
+
+  void openAnswers() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    typeInto(h, h.f().bvno, QStringLiteral("B-1"));
+    typeInto(h, h.f().R0[0], QStringLiteral("4.5"));
+    // No: nothing happens, no dialog.
+    h.prompts.yesNoAnswers = {false};
+    h.f().actOpen->trigger();
+    QCOMPARE(h.prompts.shown.size(), 1);
+    QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("ファイルを開く"));
+    QVERIFY(h.record().modified);
+    // Yes, then cancel the dialog: the old record stays, shown again, no longer modified.
+    h.prompts.yesNoAnswers = {true};
+    h.prompts.fileAnswers = {std::nullopt};
+    h.f().actOpen->trigger();
+    QCOMPARE(h.prompts.shown.size(), 3);
+    QCOMPARE(h.f().bvno->text(), QStringLiteral("B-1"));
+    QCOMPARE(h.f().R0[0]->text(), QStringLiteral("4.50"));
+    QCOMPARE(h.record().resistivity[0][0], 4.5f);
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - 新規データ"));
+    QVERIFY(!h.record().modified);
+  }
+
+  void openOfMissingNameGivesEmptyRecord() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    const QString missing = h.path(QStringLiteral("nothing.KVX"));
+    h.prompts.fileAnswers = {missing};
+    h.f().actOpen->trigger();
+    QCOMPARE(h.prompts.shown.size(), 1);
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - ") + missing);
+    QVERIFY(h.f().R0[0]->text().isEmpty());
+    QVERIFY(!h.record().modified);
+  }
+
+  void openReadInPartShowsThenSays() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    QFile sample(kSample);
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sample.readAll();
+    // Cut the file in the middle of the grid: the rows before the cut are read.
+    const int cut = bytes.indexOf("5,5.8,0.46");
+    QVERIFY(cut > 0);
+    const QString damaged = h.path(QStringLiteral("damaged.KVX"));
+    QFile out(damaged);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(cut + 4));
+    out.close();
+    h.prompts.fileAnswers = {damaged};
+    h.f().actOpen->trigger();
+    QCOMPARE(h.prompts.shown.size(), 2);
+    QCOMPARE(h.prompts.shown[1].kind, QStringLiteral("inform"));
+    QCOMPARE(h.prompts.shown[1].caption, QStringLiteral("ファイルを開く"));
+    QVERIFY(h.prompts.shown[1].text.startsWith(QStringLiteral("ファイルの一部しか読み込めませんでした。")));
+    QVERIFY(h.prompts.shown[1].text.contains(QStringLiteral("行目")));
+    QCOMPARE(h.f().bvno->text(), QStringLiteral("No.1"));
+    QCOMPARE(h.f().R0[0]->text(), QStringLiteral("5.75"));
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - ") + damaged);
+    QVERIFY(!h.record().modified);
+  }
+
+  void openRoundsHeaderNumbers() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    {
+      MeasurementRecord r;
+      r.boringDepth = 30.125f;
+      r.collarElevation = 12.345f;
+      r.scaleText.clear();
+      r.resistivity[0][0] = 1.0f;
+      r.recountRows();
+      QVERIFY(writeMeasurementFile(h.path(QStringLiteral("deep.KVX")).toStdString(), r).write.ok);
+    }
+    h.prompts.fileAnswers = {h.path(QStringLiteral("deep.KVX"))};
+    h.f().actOpen->trigger();
+    QCOMPARE(h.f().BVdep->text(), QStringLiteral("30.13"));
+    QCOMPARE(h.record().boringDepth, 30.13f);
+    QCOMPARE(h.f().GLHigt->text(), QStringLiteral("12.35"));
+    QCOMPARE(h.record().collarElevation, 12.35f);
+    QCOMPARE(h.f().CmbScl->currentText(), QStringLiteral("1/200"));
+    QCOMPARE(h.record().scaleText, std::string("1/200"));
+  }
+
+  void saveOfNewDocument() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    typeInto(h, h.f().R0[0], QStringLiteral("2.5"));
+    // Cancelled: nothing written, still modified, and quitting asks.
+    h.prompts.fileAnswers = {std::nullopt};
+    h.f().actSave->trigger();
+    QCOMPARE(h.prompts.shown.size(), 1);
+    QCOMPARE(h.prompts.shown[0].kind, QStringLiteral("save"));
+    QCOMPARE(h.prompts.shown[0].filter, kFilter);
+    QVERIFY(h.record().modified);
+    QVERIFY(QDir(h.dir.path()).entryList({"*.KVX"}, QDir::Files).isEmpty());
+    h.prompts.yesNoAnswers = {false};
+    QVERIFY(!h.window->close());
+    QCOMPARE(h.prompts.shown.last().text, QStringLiteral("データが変更されています。終了しますか？"));
+    // A name chosen: written, the caption shows it, and Save then needs no dialog.
+    const QString path = h.path(QStringLiteral("first.KVX"));
+    h.prompts.fileAnswers = {path};
+    h.f().toolButtons[3]->trigger();  // 上書保存
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - ") + path);
+    QVERIFY(!h.record().modified);
+    typeInto(h, h.f().R0[1], QStringLiteral("2.75"));
+    const int shownBefore = h.prompts.shown.size();
+    h.f().actSave->trigger();
+    QCOMPARE(h.prompts.shown.size(), shownBefore);
+    QCOMPARE(readBack(path).resistivity[1][0], 2.75f);
+    QVERIFY(!h.record().modified);
+  }
+
+  void saveWritesRowsUpToTheFirstGap() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    for (int r = 0; r < 26; ++r) {
+      if (r >= 10 && r < 20) continue;
+      h.record().resistivity[r][0] = 1.0f + r;
+      h.record().depths[r] = 0.5f * (r + 1);
+    }
+    const QString path = h.path(QStringLiteral("gap.KVX"));
+    h.prompts.fileAnswers = {path};
+    h.f().actSaveAs->trigger();
+    const MeasurementRecord back = readBack(path);
+    QCOMPARE(back.lastRow, std::int16_t(9));
+    QCOMPARE(back.resistivity[20][0], 0.0f);
+    QCOMPARE(h.record().resistivity[20][0], 21.0f);  // still in the window's record
+  }
+
+  void saveAsAlwaysAsksAndKeepsTheTypedName() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.prompts.fileAnswers = {kSample};
+    h.f().actOpen->trigger();
+    // The toolbar's 保存 is Save As: it asks even though the document has a file.
+    const QString plain = h.path(QStringLiteral("test"));
+    h.prompts.fileAnswers = {plain};
+    h.f().toolButtons[2]->trigger();
+    QCOMPARE(h.prompts.shown.last().kind, QStringLiteral("save"));
+    QCOMPARE(h.prompts.shown.last().text, kSample);  // preset to the document's file
+    QVERIFY(QFileInfo::exists(plain));
+    QVERIFY(!QFileInfo::exists(plain + QStringLiteral(".KVX")));
+    QCOMPARE(h.state.currentPath, plain.toStdString());
+    QCOMPARE(readBack(plain).lastRow, std::int16_t(53));
+    // Cancelled Save As changes nothing.
+    h.prompts.fileAnswers = {std::nullopt};
+    h.f().actSaveAs->trigger();
+    QCOMPARE(h.state.currentPath, plain.toStdString());
+  }
+
+  void failedSaveSaysWhyAndStaysModified() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    typeInto(h, h.f().R0[0], QStringLiteral("3"));
+    const QString bad = h.path(QStringLiteral("no/such/folder/x.KVX"));
+    h.prompts.fileAnswers = {bad};
+    h.f().actSaveAs->trigger();
+    QCOMPARE(h.prompts.shown.size(), 2);
+    QCOMPARE(h.prompts.shown[1].kind, QStringLiteral("inform"));
+    QVERIFY(h.prompts.shown[1].text.startsWith(QStringLiteral("ファイルを書き込めませんでした。")));
+    QVERIFY(h.prompts.shown[1].text.contains(QStringLiteral("x.KVX")));
+    QVERIFY(h.record().modified);
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - 新規データ"));
+    QVERIFY(h.state.currentPath.empty());
+  }
+
+  void notesTypedThenSavedFromToolbar() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.record().resistivity[0][0] = 1.0f;
+    QVERIFY(h.focus(h.f().TxtKiji));
+    h.type(h.f().TxtKiji, QStringLiteral("雨天"));
+    const QString path = h.path(QStringLiteral("notes.KVX"));
+    h.prompts.fileAnswers = {path};
+    h.f().toolButtons[2]->trigger();
+    QVERIFY(h.f().TxtKiji->hasFocus());
+    QCOMPARE(readBack(path).notes, std::string("雨天"));
+  }
+};
+
+QTEST_MAIN(TestMainFiles)
+#include "tst_main_files.moc"

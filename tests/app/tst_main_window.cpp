@@ -245,6 +245,19 @@ class TestMainWindow : public QObject {
     QVERIFY(!h.record().modified);
   }
 
+  void wheelOverGridScrolls() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.record().rowSpan = 60;
+    h.editor().refreshGrid();
+    QWidget* cell = h.f().R0[40];
+    QWheelEvent down(QPointF(5, 5), cell->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(cell, &down);
+    QVERIFY(h.editor().topRow() > 0);
+    QCOMPARE(h.f().VScroll1->value(), h.editor().topRow() + 14);
+  }
+
   void numericBoxesRewriteOnLeaving() {
     MainWindowHarness h;
     QVERIFY(h.start());

@@ -1,6 +1,7 @@
 #include "app/main/GridEditor.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -382,6 +383,13 @@ bool GridEditor::eventFilter(QObject* watched, QEvent* event) {
       if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) leaveBox(box);
       return false;
     }
+    case QEvent::Wheel:
+      // The wheel over the grid turns its scroll bar.
+      if (box.kind == BoxKind::Bbdep || box.kind == BoxKind::R0 || box.kind == BoxKind::Dno) {
+        if (f_.VScroll1->isEnabled()) QCoreApplication::sendEvent(f_.VScroll1, event);
+        return true;
+      }
+      return false;
     default:
       return false;
   }

@@ -5,7 +5,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalBlocker>
 
 #include "app/UserPrompts.h"
@@ -39,6 +41,12 @@ KVRmain::KVRmain(AppState& state, UserPrompts& prompts, QWidget* parent)
   files_ = std::make_unique<FileCommands>(state_, prompts_, f_, *editor_, *this);
   connectCommands();
   showStartState();
+  // Centred on the screen at its natural size.
+  resize(sizeHint());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
 }
 
 KVRmain::~KVRmain() = default;

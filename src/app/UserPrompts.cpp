@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStringList>
 
 namespace kelvora {
 namespace {
@@ -20,6 +21,28 @@ QMessageBox::Icon toIcon(PromptIcon icon) {
 
 }  // namespace
 
+QString anyCaseFileFilter(const QString& filter) {
+  QStringList out;
+  for (const QString& entry : filter.split(QStringLiteral(";;"))) {
+    const qsizetype open = entry.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = entry.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open) {
+      out << entry;
+      continue;
+    }
+    QString patterns;
+    for (const QChar c : entry.mid(open + 1, close - open - 1)) {
+      if (c.isLetter() && c.toLower() != c.toUpper()) {
+        patterns += QLatin1Char('[') + c.toUpper() + c.toLower() + QLatin1Char(']');
+      } else {
+        patterns += c;
+      }
+    }
+    out << entry.left(open + 1) + patterns + entry.mid(close);
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
 bool QtUserPrompts::askYesNo(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) {
   QMessageBox box(toIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parent);
   box.setDefaultButton(QMessageBox::Yes);
@@ -33,22 +56,22 @@ void QtUserPrompts::inform(QWidget* parent, const QString& caption, const QStrin
 
 std::optional<QString> QtUserPrompts::openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                                    const QString& filter) {
-  QFileDialog dlg(parent, caption, folder, filter);
+  QFileDialog dlg(parent, caption, folder, anyCaseFileFilter(filter));
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::AnyFile);  // a name that does not exist is accepted
   dlg.setOption(QFileDialog::DontConfirmOverwrite);
-  dlg.setOption(QFileDialog::HideNameFilterDetails, false);
-  dlg.setOption(QFileDialog::DontUseCustomDirectoryIcons);
+  dlg.setOption(QFileDialog::HideNameFilterDetails);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   return dlg.selectedFiles().first();
 }
 
 std::optional<QString> QtUserPrompts::saveFileName(QWidget* parent, const QString& caption, const QString& presetPath,
                                                    const QString& filter) {
-  QFileDialog dlg(parent, caption, presetPath, filter);
+  QFileDialog dlg(parent, caption, presetPath, anyCaseFileFilter(filter));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setFileMode(QFileDialog::AnyFile);
   dlg.setOption(QFileDialog::DontConfirmOverwrite);
+  dlg.setOption(QFileDialog::HideNameFilterDetails);
   if (!presetPath.isEmpty()) dlg.selectFile(presetPath);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   return dlg.selectedFiles().first();

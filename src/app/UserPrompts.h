@@ -38,7 +38,13 @@ class UserPrompts {
   virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
 };
 
-// The real dialogs (Qt widgets).
+// A Qt filter list whose patterns match in any letter case ("desc (*.KVX)" becomes
+// "desc (*.[Kk][Vv][Xx])"): file names from Windows machines carry their extensions in either
+// case, and the dialog's patterns match case-sensitively here. Descriptions stay as given.
+QString anyCaseFileFilter(const QString& filter);
+
+// The real dialogs (Qt widgets); their filters match in any letter case, with the changed
+// patterns hidden from view.
 class QtUserPrompts : public UserPrompts {
  public:
   bool askYesNo(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) override;

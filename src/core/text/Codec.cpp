@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #ifdef _WIN32
@@ -162,7 +163,7 @@ const DecodeTable& decodeTable() {
   return table;
 }
 
-bool encodeChar(char32_t c, std::string& out) {
+bool encodeCharUncached(char32_t c, std::string& out) {
   std::string u;
   appendUtf8(u, nearestCp932(c));
 #ifdef _WIN32
@@ -178,6 +179,20 @@ bool encodeChar(char32_t c, std::string& out) {
 #else
   return toCp932().convert(u.data(), u.size(), out);
 #endif
+}
+
+// The system converter is asked once per character; long texts repeat few characters.
+bool encodeChar(char32_t c, std::string& out) {
+  static std::unordered_map<char32_t, std::string> cache;  // "" = not representable
+  auto it = cache.find(c);
+  if (it == cache.end()) {
+    std::string bytes;
+    if (!encodeCharUncached(c, bytes)) bytes.clear();
+    it = cache.emplace(c, std::move(bytes)).first;
+  }
+  if (it->second.empty()) return false;
+  out += it->second;
+  return true;
 }
 
 }  // namespace

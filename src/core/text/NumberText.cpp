@@ -104,20 +104,29 @@ void incrementLastDigit(std::string& text) {
 }
 
 // Digits of a >= 0 rounded half away from zero to `decimals` places, exact on the binary value.
-// printf rounds the exact binary value correctly but takes ties to even; a tie is only possible
-// when the exact expansion ends in a 5 right after the last kept digit.
+// printf rounds the exact binary value correctly but takes ties to even; a tie is a value whose
+// exact product with 2 × 10^decimals is an odd whole number.
 std::string roundedDigits(double a, int decimals) {
-  const std::string longText = printfFixed(a, decimals + 40);
-  const std::size_t dot = longText.find('.');
-  bool tie = longText[dot + decimals + 1] == '5' &&
-             longText.find_first_not_of('0', dot + decimals + 2) == std::string::npos;
-  if (tie) {
-    // Confirm on the full exact expansion (a double has at most 1074 fraction digits).
-    const std::string full = printfFixed(a, 1100);
-    tie = full.find_first_not_of('0', full.find('.') + decimals + 2) == std::string::npos;
+  if (decimals <= 15 && a < 1e15) {
+    double scale = 2.0;
+    for (int k = 0; k < decimals; ++k) scale *= 10.0;
+    const double y = a * scale;
+    const bool exact = std::fma(a, scale, -y) == 0.0;
+    if (!exact || std::floor(y) != y || std::fmod(y, 2.0) != 1.0) return printfFixed(a, decimals);
+    // A tie: the rounded value is the whole number (y + 1) / 2 shifted back by the decimals.
+    std::string digits = std::to_string(static_cast<long long>((y + 1.0) / 2.0));
+    if (decimals == 0) return digits;
+    if (static_cast<int>(digits.size()) <= decimals) digits.insert(0, static_cast<std::size_t>(decimals + 1) - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    return digits;
   }
+  // Very large values or many decimals: decide the tie on the full exact expansion.
+  const std::string full = printfFixed(a, 1100);
+  const std::size_t dot = full.find('.');
+  const bool tie = full[dot + decimals + 1] == '5' &&
+                   full.find_first_not_of('0', dot + decimals + 2) == std::string::npos;
   if (!tie) return printfFixed(a, decimals);
-  std::string text = longText.substr(0, decimals > 0 ? dot + 1 + decimals : dot);
+  std::string text = full.substr(0, decimals > 0 ? dot + 1 + decimals : dot);
   incrementLastDigit(text);
   return text;
 }

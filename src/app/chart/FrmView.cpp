@@ -1,0 +1,145 @@
+#include "app/chart/FrmView.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <cmath>
+
+#include "app/UserPrompts.h"
+#include "core/chart/ChartPage.h"
+#include "render/ChartPrinting.h"
+#include "render/FontMapping.h"
+#include "render/PrinterService.h"
+#include "render/QPainterSurface.h"
+
+namespace kelvora {
+
+namespace {
+
+const QString kCaption = QStringLiteral("プレビュー");
+
+QString pdfPresetPath(const AppState& state) {
+  QString base = QString::fromStdString(state.currentPath);
+  if (base.isEmpty()) return QString::fromStdString(state.savePath);
+  const int dot = base.lastIndexOf(QLatin1Char('.'));
+  const int slash = std::max(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
+  if (dot > slash) base.truncate(dot);
+  return base + QStringLiteral(".pdf");
+}
+
+}  // namespace
+
+FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
+    : QDialog(parent), state_(state), prompts_(prompts) {
+  setObjectName(QStringLiteral("FrmView"));
+  setWindowTitle(kCaption);
+  setWindowFlags((windowFlags() | Qt::WindowCloseButtonHint) & ~Qt::WindowMaximizeButtonHint &
+                 ~Qt::WindowContextHelpButtonHint);
+  setModal(true);
+
+  pageMm_ = chosenPaperSizeMm(state_.settings);
+  if (!(pageMm_.width() > 0) || !(pageMm_.height() > 0)) pageMm_ = QSizeF(210, 297);
+
+  // The two buttons of 1100 × 330 twips lie over the drawing's top left corner.
+  const double pxPerTwip = logicalDpiX() / 1440.0;
+  auto twips = [&](int t) { return static_cast<int>(std::lround(t * pxPerTwip)); };
+  const QFont buttonFont = mappedFont(QStringLiteral("ＭＳ ゴシック"), 9.75);
+  printButton_ = new QPushButton(QStringLiteral("印刷(&P)"), this);
+  printButton_->setObjectName(QStringLiteral("Command1_0"));
+  closeButton_ = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+  closeButton_->setObjectName(QStringLiteral("Command1_1"));
+  printButton_->setGeometry(0, 0, twips(1100), twips(330));
+  closeButton_->setGeometry(twips(1095), 0, twips(1100), twips(330));
+  for (QPushButton* b : {printButton_, closeButton_}) {
+    b->setFont(buttonFont);
+    b->setAutoDefault(false);
+  }
+  connect(printButton_, &QPushButton::clicked, this, [this] { printChart(); });
+  connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+
+  fitToScreen();
+}
+
+void FrmView::fitToScreen() {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect screenRect = s ? s->geometry() : QRect(0, 0, 1280, 1024);
+  // Window frame as far as it is known (nothing before the window manager framed it).
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const int outerHeight = static_cast<int>(std::lround(screenRect.height() * 0.9));
+  const int clientHeight = std::max(1, outerHeight - frame.height());
+  const int clientWidth =
+      std::max(1, static_cast<int>(std::lround(clientHeight * pageMm_.width() / pageMm_.height())));
+  resize(clientWidth, clientHeight);
+  move(screenRect.x() + (screenRect.width() - clientWidth - frame.width()) / 2,
+       screenRect.y() + (screenRect.height() - outerHeight) / 2);
+  // Client width in twips over the page width in twips: surface mm per page mm.
+  const double clientWidthMm = clientWidth / static_cast<double>(logicalDpiX()) * 25.4;
+  pageScale_ = static_cast<float>(clientWidthMm / pageMm_.width());
+}
+
+void FrmView::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (drawn_) return;
+  fitToScreen();
+  drawPreview();
+}
+
+void FrmView::drawPreview() {
+  drawn_ = true;
+  drawing_ = QImage(size(), QImage::Format_RGB32);
+  drawing_.fill(palette().color(QPalette::Window));
+  const double dpi = logicalDpiX();
+  drawing_.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+  drawing_.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+  SurfaceGeometry g;
+  g.widthMm = drawing_.width() / dpi * 25.4;
+  g.heightMm = drawing_.height() / dpi * 25.4;
+  g.pixelsPerInch = dpi;
+  {
+    QPainterSurface surface(drawing_, g, palette().color(QPalette::Window));
+    ChartPageSetup setup;
+    setup.pageScale = pageScale_;
+    setup.pageHeightMm = static_cast<float>(pageMm_.height());
+    setup.thinWidthPx = 1;
+    setup.thickWidthPx = 2;
+    drawAnalysisChart(surface, state_.record, state_.settings, setup);
+  }
+  update();
+}
+
+void FrmView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().color(QPalette::Window));
+  if (!drawing_.isNull()) p.drawImage(0, 0, drawing_);
+}
+
+bool FrmView::printChart() {
+  const float pageHeight = static_cast<float>(pageMm_.height());
+  if (anyPrinterInstalled()) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!applyPrinterChoiceTo(printer, state_.settings)) return false;
+    return printChartOn(printer, state_, pageHeight);
+  }
+  if (!prompts_.askYesNo(this, kCaption,
+                         QStringLiteral("プリンタがインストールされていません。\n解析図をPDFファイルに保存しますか？")))
+    return false;
+  const auto path = prompts_.saveFileName(this, QStringLiteral("PDFファイルに保存"), pdfPresetPath(state_),
+                                          QStringLiteral("PDFファイル (*.pdf);;すべてのファイル (*.*)"));
+  if (!path || path->isEmpty()) return false;
+  const WriteResult w = saveChartAsPdf(path->toStdString(), state_, pageHeight);
+  if (!w.ok) {
+    prompts_.inform(this, kCaption, QStringLiteral("PDFファイルを保存できませんでした。\n") + *path, PromptIcon::Warning);
+    return false;
+  }
+  return true;
+}
+
+void openChartPreview(AppState& state, UserPrompts& prompts, QWidget* parent) {
+  FrmView view(state, prompts, parent);
+  view.exec();
+}
+
+}  // namespace kelvora

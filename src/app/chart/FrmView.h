@@ -1,0 +1,60 @@
+#pragma once
+// The chart preview (プレビュー): the analysis chart drawn once, scaled into a window whose
+// client area has the proportions of the printer page, with 印刷 and 閉じる over its top
+// left corner. 印刷 draws the same page on the printer at full size.
+
+#include <QDialog>
+#include <QImage>
+#include <QSizeF>
+
+#include "core/AppState.h"
+
+class QPushButton;
+
+namespace kelvora {
+
+class UserPrompts;
+
+class FrmView : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Takes the printer page from the printer choice (the choice's own paper when no printer
+  // is installed) and sizes itself; the chart is drawn when the window is first shown.
+  FrmView(AppState& state, UserPrompts& prompts, QWidget* parent = nullptr);
+
+  // The kept drawing (empty until the window has been shown).
+  const QImage& drawing() const { return drawing_; }
+  // Surface millimetres per page millimetre of the preview drawing.
+  float pageScale() const { return pageScale_; }
+  // The printer page the preview took when it opened, in millimetres.
+  QSizeF pageSizeMm() const { return pageMm_; }
+
+  // The action of 印刷: the chart at full size on the current printer, as one job. When no
+  // printer is installed, offers to save the page as a PDF file instead. True when a page
+  // was printed or saved.
+  bool printChart();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void fitToScreen();
+  void drawPreview();
+
+  AppState& state_;
+  UserPrompts& prompts_;
+  QSizeF pageMm_;
+  float pageScale_ = 1.0f;
+  bool drawn_ = false;
+  QImage drawing_;
+  QPushButton* printButton_;
+  QPushButton* closeButton_;
+};
+
+// Shows the chart preview modally; returns when it is closed. Called by the menu
+// 印刷 → 解析図 and the toolbar button 描画.
+void openChartPreview(AppState& state, UserPrompts& prompts, QWidget* parent);
+
+}  // namespace kelvora

@@ -1,0 +1,37 @@
+#include "render/ChartPrinting.h"
+
+#include <QPrinter>
+
+#include "core/chart/ChartPage.h"
+#include "render/PageTarget.h"
+#include "render/PrinterService.h"
+#include "render/QPainterSurface.h"
+
+namespace kelvora {
+
+bool printChartOn(QPrinter& printer, AppState& state, float pageHeightMm) {
+  // A real printer draws from the corner of its printable area.
+  printer.setFullPage(false);
+  const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+  SurfaceGeometry g;
+  g.widthMm = area.width();
+  g.heightMm = area.height();
+  g.pixelsPerInch = printer.resolution();
+  QPainterSurface surface(printer, g);
+  if (!surface.active()) return false;
+  drawAnalysisChart(surface, state.record, state.settings, printerPageSetup(state.settings, pageHeightMm));
+  surface.EndDoc();
+  return true;
+}
+
+WriteResult saveChartAsPdf(const std::string& path, AppState& state, float pageHeightMm) {
+  PageSpec spec;
+  spec.paper = chosenPageSize(state.settings);
+  spec.landscape = choiceIsLandscape(state.settings);
+  spec.dpi = 600;
+  return writePageFile(path, PageFileFormat::Pdf, spec, [&](DrawingSurface& surface, double, double) {
+    drawAnalysisChart(surface, state.record, state.settings, printerPageSetup(state.settings, pageHeightMm));
+  });
+}
+
+}  // namespace kelvora

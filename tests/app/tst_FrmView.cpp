@@ -1,0 +1,169 @@
+// The chart preview: its size in the page's proportions, the buttons over the drawing, the
+// kept drawing, and 印刷 without a printer (the page saved as a PDF file instead).
+
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "app/chart/FrmView.h"
+#include "core/AppState.h"
+#include "core/record/MeasurementFile.h"
+#include "core/text/FileIO.h"
+#include "render/PrinterService.h"
+#include "support/ScriptedPrompts.h"
+
+using namespace kelvora;
+
+namespace {
+
+std::unique_ptr<AppState> sampleState() {
+  auto state = std::make_unique<AppState>();
+  startUp(*state, "");
+  state->record.clearRecordForLoad();
+  const std::string path = std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX";
+  if (readMeasurementFile(path, state->record).stop != ReadStop::None) return nullptr;
+  state->record.recountRows();
+  state->currentPath = path;
+  return state;
+}
+
+// The darkest grey level within `radius` pixels of a point.
+int darkestNear(const QImage& image, int x, int y, int radius) {
+  int darkest = 255;
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx) {
+      const QPoint p(x + dx, y + dy);
+      if (image.rect().contains(p)) darkest = std::min(darkest, qGray(image.pixel(p)));
+    }
+  return darkest;
+}
+
+}  // namespace
+
+class TestFrmView : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<AppState> state_;
+  test::ScriptedPrompts prompts_;
+
+  std::unique_ptr<FrmView> open() {
+    auto view = std::make_unique<FrmView>(*state_, prompts_);
+    view->show();
+    view->activateWindow();
+    if (!QTest::qWaitForWindowActive(view.get())) return nullptr;
+    return view;
+  }
+
+ private slots:
+  void init() {
+    state_ = sampleState();
+    QVERIFY(state_);
+    state_->settings.paperSize = 9;
+    state_->settings.orientation = 1;
+    prompts_ = test::ScriptedPrompts();
+  }
+
+  void takesTheScreenHeightAndThePageProportions() {
+    auto view = open();
+    QVERIFY(view);
+    QCOMPARE(view->windowTitle(), QStringLiteral("プレビュー"));
+    QVERIFY(view->isModal());
+    const QSizeF page = view->pageSizeMm();
+    if (!anyPrinterInstalled()) QCOMPARE(page, QSizeF(210, 297));
+    const int screenHeight = view->screen()->geometry().height();
+    QCOMPARE(view->frameGeometry().height(), qRound(screenHeight * 0.9));
+    const QSize client = view->size();
+    QVERIFY(std::abs(client.width() - client.height() * page.width() / page.height()) <= 1.0);
+    const double clientWidthMm = client.width() / static_cast<double>(view->logicalDpiX()) * 25.4;
+    QVERIFY(std::abs(view->pageScale() - clientWidthMm / page.width()) < 1e-5);
+    QVERIFY(!(view->windowFlags() & Qt::WindowMaximizeButtonHint));
+  }
+
+  void putsTheTwoButtonsOverTheDrawing() {
+    auto view = open();
+    QVERIFY(view);
+    auto* print = view->findChild<QPushButton*>(QStringLiteral("Command1_0"));
+    auto* close = view->findChild<QPushButton*>(QStringLiteral("Command1_1"));
+    QVERIFY(print && close);
+    QCOMPARE(print->text(), QStringLiteral("印刷(&P)"));
+    QCOMPARE(close->text(), QStringLiteral("閉じる(&C)"));
+    const double pxPerTwip = view->logicalDpiX() / 1440.0;
+    QCOMPARE(print->geometry(), QRect(0, 0, qRound(1100 * pxPerTwip), qRound(330 * pxPerTwip)));
+    QCOMPARE(close->geometry().topLeft(), QPoint(qRound(1095 * pxPerTwip), 0));
+    close->click();
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(view->result(), int(QDialog::Rejected));
+  }
+
+  void keepsTheDrawingWithThinFrameLinesThroughResizing() {
+    auto view = open();
+    QVERIFY(view);
+    QTRY_VERIFY(!view->drawing().isNull());
+    const QImage kept = view->drawing();
+    QCOMPARE(kept.size(), view->size());
+    // The outer frame's left edge: leftMargin page millimetres from the left, scaled.
+    const double pxPerMm = view->logicalDpiX() / 25.4 * view->pageScale();
+    const auto& f = state_->record.format;
+    const double plotHeight = (f.depthRange[2] - f.depthRange[1]) * 1000.0 / state_->record.scaleDenominator;
+    const double bottomMm = view->pageSizeMm().height() - f.bottomMargin - 5;
+    const int x = qRound(f.leftMargin * pxPerMm);
+    for (double yMm = bottomMm - plotHeight; yMm < bottomMm; yMm += plotHeight / 7)
+      QVERIFY2(darkestNear(kept, x, qRound(yMm * pxPerMm), 1) < 100, qPrintable(QString::number(yMm)));
+    // Nothing is drawn right of the frame's right edge in the plot's height.
+    const int right = qRound((f.leftMargin + 165) * pxPerMm);
+    QCOMPARE(darkestNear(kept, right, qRound((bottomMm - plotHeight / 2) * pxPerMm), 1),
+             qGray(view->palette().color(QPalette::Window).rgb()));
+
+    view->resize(view->width() / 2, view->height() / 2);
+    QTRY_COMPARE(view->size(), QSize(kept.width() / 2, kept.height() / 2));
+    QCOMPARE(view->drawing(), kept);
+  }
+
+  void printingWithoutAPrinterOffersAPdfFile() {
+    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    prompts_.yesNoAnswers = {true, false};
+    prompts_.fileAnswers = {pdf};
+    auto view = open();
+    QVERIFY(view);
+    QTRY_VERIFY(!view->drawing().isNull());
+    const QImage kept = view->drawing();
+    auto* print = view->findChild<QPushButton*>(QStringLiteral("Command1_0"));
+    print->click();
+    QCOMPARE(prompts_.shown.size(), 2);
+    QCOMPARE(prompts_.shown[0].kind, QStringLiteral("yesno"));
+    QCOMPARE(prompts_.shown[0].caption, QStringLiteral("プレビュー"));
+    QCOMPARE(prompts_.shown[1].kind, QStringLiteral("save"));
+    QVERIFY(prompts_.shown[1].text.endsWith(QStringLiteral("sample.pdf")));
+    std::string bytes;
+    QVERIFY(readFileBytes(pdf.toStdString(), bytes));
+    QVERIFY(bytes.rfind("%PDF", 0) == 0);
+    QCOMPARE(view->drawing(), kept);
+    QVERIFY(view->isVisible());
+
+    // Answering No saves nothing.
+    QFile::remove(pdf);
+    print->click();
+    QCOMPARE(prompts_.shown.size(), 3);
+    QVERIFY(!QFile::exists(pdf));
+  }
+
+  void aFailedSaveIsReported() {
+    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
+    QTemporaryDir dir;
+    prompts_.yesNoAnswers = {true};
+    prompts_.fileAnswers = {dir.filePath(QStringLiteral("missing/chart.pdf"))};
+    auto view = open();
+    QVERIFY(view);
+    QVERIFY(!view->printChart());
+    QCOMPARE(prompts_.shown.size(), 3);
+    QCOMPARE(prompts_.shown[2].kind, QStringLiteral("inform"));
+  }
+};
+
+QTEST_MAIN(TestFrmView)
+#include "tst_FrmView.moc"

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/chart/FrmView.h"
 #include "app/exchange/FrmBorExchange.h"
 #include "app/help/FrmHelp.h"
 #include "app/help/frmAbout.h"
@@ -112,6 +113,24 @@ class TestMainHelp : public QObject {
     });
     h.f().actAbout->trigger();
     QVERIFY(sawModal);
+  }
+
+  void chartPreviewFromMenuAndToolbarIsModal() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.prompts.fileAnswers = {QStringLiteral(KELVORA_EXAMPLES_DIR "/sample.KVX")};
+    h.f().actOpen->trigger();
+    for (QAction* a : {h.f().actChart, h.f().toolButtons[4]}) {
+      bool sawModal = false;
+      QTimer::singleShot(0, [&] {
+        auto* view = h.window->findChild<FrmView*>();
+        sawModal = view && view->isModal();
+        if (view) view->reject();
+      });
+      a->trigger();
+      QVERIFY(sawModal);
+      QVERIFY(!h.window->findChild<FrmView*>());
+    }
   }
 
   void exchangeDialogFromMenuAndToolbar() {

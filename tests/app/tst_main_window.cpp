@@ -441,12 +441,12 @@ class TestMainWindow : public QObject {
     MainWindowHarness h;
     QVERIFY(h.start());
     MainForm& f = h.f();
-    const QList<QAction*> actions = {f.actChart, f.actRecordSheet, f.actPrinter, f.actChartFormat,
-                                     f.actStrata, f.actOptions, f.toolButtons[4]};
+    const QList<QAction*> actions = {f.actRecordSheet, f.actPrinter, f.actChartFormat,
+                                     f.actStrata, f.actOptions, f.toolButtons[5]};
     for (QAction* a : actions) a->trigger();
     QCOMPARE(h.prompts.shown.size(), actions.size());
-    QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("解析図"));
-    QCOMPARE(h.prompts.shown[0].text, messages::notYetAvailable(QStringLiteral("解析図")));
+    QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("測定記録"));
+    QCOMPARE(h.prompts.shown[0].text, messages::notYetAvailable(QStringLiteral("測定記録")));
     QVERIFY(!h.record().modified);
   }
 };

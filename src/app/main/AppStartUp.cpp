@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
-#include <QPrinterInfo>
 #include <QTranslator>
 
 #include "core/record/SettingsFile.h"
+#include "render/PrinterService.h"
 #include "core/text/FileIO.h"
 
 namespace kelvora {
@@ -36,7 +36,7 @@ std::string settingsFilePath(const std::string& appFolder) {
 
 StartUpResult startApplication(AppState& state, const std::string& appFolder) {
   state.appFolder = appFolder;
-  state.settings.printerName = QPrinterInfo::defaultPrinterName().toStdString();
+  state.settings.printerName = defaultPrinterName().toStdString();
   state.settings.copies = 1;
   return startUp(state, appFolder.empty() ? std::string() : settingsFilePath(appFolder));
 }

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 
 #include "app/UserPrompts.h"
+#include "app/chart/FrmView.h"
 #include "app/exchange/FrmBorExchange.h"
 #include "app/help/FrmHelp.h"
 #include "app/help/frmAbout.h"
@@ -70,8 +71,9 @@ void KVRmain::connectCommands() {
   const auto placeholder = [this](QAction* a, const QString& feature) {
     connect(a, &QAction::triggered, this, [this, feature] { notYetAvailable(feature); });
   };
-  placeholder(f_.actChart, QStringLiteral("解析図"));
-  placeholder(f_.toolButtons[4], QStringLiteral("解析図"));
+  const auto openChart = [this] { openChartPreview(state_, prompts_, this); };
+  connect(f_.actChart, &QAction::triggered, this, openChart);
+  connect(f_.toolButtons[4], &QAction::triggered, this, openChart);
   placeholder(f_.actRecordSheet, QStringLiteral("測定記録"));
   placeholder(f_.toolButtons[5], QStringLiteral("測定記録"));
   placeholder(f_.actPrinter, QStringLiteral("プリンタ設定"));

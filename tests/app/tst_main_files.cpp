@@ -293,6 +293,23 @@ class TestMainFiles : public QObject {
     QVERIFY(h.state.currentPath.empty());
   }
 
+  void saveSaysWhatTheFileCouldNotHold() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.record().resistivity[0][0] = 1.0f;
+    h.f().Chosamei->setText(QStringLiteral("𠮷田"));
+    h.f().TestPsn->setText(QStringLiteral("山田\"太郎\""));
+    const QString path = h.path(QStringLiteral("lossy.KVX"));
+    h.prompts.fileAnswers = {path};
+    h.f().actSaveAs->trigger();
+    QCOMPARE(h.prompts.shown.size(), 2);
+    QCOMPARE(h.prompts.shown[1].kind, QStringLiteral("inform"));
+    QVERIFY(h.prompts.shown[1].text.contains(QStringLiteral("「?」")));
+    QVERIFY(h.prompts.shown[1].text.contains(QStringLiteral("「”」")));
+    QVERIFY(!h.record().modified);  // written all the same
+    QCOMPARE(readBack(path).surveyName, std::string("?田"));
+  }
+
   void notesTypedThenSavedFromToolbar() {
     MainWindowHarness h;
     QVERIFY(h.start());

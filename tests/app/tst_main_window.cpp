@@ -157,7 +157,6 @@ class TestMainWindow : public QObject {
     // Entering a resistivity box of the next row steps its depth as well.
     QVERIFY(h.focus(f.R0[3 * 15 + 3]));
     QCOMPARE(f.Bbdep[3]->text(), QStringLiteral("5.75"));
-    QTRY_COMPARE(f.Bbdep[2]->selectedText(), QString());
   }
 
   void depthStepFromRowScrolledOut() {

@@ -92,7 +92,8 @@ TEST(ChartData, LegendAnchorsByPositionAndColumnCount) {
       ASSERT_FALSE(label.empty());
       EXPECT_TRUE(std::any_of(label.begin(), label.end(), [&](const PageText& t) { return near(t.left, c.lx) && near(t.top, row); }))
           << "position " << c.position << " column " << j;
-      const auto sample = findSegment(pageLines(s), c.lx + 15, row - 2, c.lx + 25, row - 2);
+      const auto lines = pageLines(s);  // findSegment points into it
+      const auto sample = findSegment(lines, c.lx + 15, row - 2, c.lx + 25, row - 2);
       ASSERT_NE(sample, nullptr);
       EXPECT_EQ(sample->color, paletteColor(f.record.format.columnStyles[j].colorIndex));
     }

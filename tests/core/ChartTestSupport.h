@@ -67,6 +67,9 @@ inline const PageLine* findSegment(const std::vector<PageLine>& lines, float x1,
     if (near(l.x1, x1, tol) && near(l.y1, y1, tol) && near(l.x2, x2, tol) && near(l.y2, y2, tol)) return &l;
   return nullptr;
 }
+// The result points into the list: a temporary list would leave it dangling.
+const PageLine* findSegment(std::vector<PageLine>&& lines, float x1, float y1, float x2, float y2,
+                            float tol = 1e-3f) = delete;
 
 // Fixed metrics of the recording surface in page mm.
 inline float widthAt(const std::string& text, float sizePt) {

@@ -1,6 +1,7 @@
 #include "render/QPainterSurface.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 #include <QPaintDevice>
 #include <cmath>
 
@@ -15,6 +16,12 @@ namespace {
 constexpr double kMaxPx = 1.0e6;
 
 double clampPx(double v) { return v > kMaxPx ? kMaxPx : v < -kMaxPx ? -kMaxPx : v; }
+
+// Text taller and pens wider than this many device pixels are drawn at it: a marker size or
+// line width read from a damaged file must not make the font engine or rasteriser work for
+// minutes.
+constexpr double kMaxTextPx = 4000.0;
+constexpr double kMaxPenPx = 1000.0;
 
 bool finite(const SurfaceOp& op) {
   return std::isfinite(op.mmX1) && std::isfinite(op.mmY1) && std::isfinite(op.mmX2) && std::isfinite(op.mmY2);
@@ -43,7 +50,9 @@ QPainterSurface::~QPainterSurface() {
 }
 
 QFont QPainterSurface::fontFor(const std::string& fontName, float sizePt) const {
-  return mappedFont(QString::fromStdString(fontName), sizePt * fontDpiRatio_);
+  const double maxPt = kMaxTextPx * 72.0 / (pxPerMm_ * 25.4);
+  const double pt = std::isfinite(sizePt) ? std::min<double>(sizePt, maxPt) : 1.0;
+  return mappedFont(QString::fromStdString(fontName), pt * fontDpiRatio_);
 }
 
 QPointF QPainterSurface::toPx(double xMm, double yMm) const {
@@ -52,14 +61,14 @@ QPointF QPainterSurface::toPx(double xMm, double yMm) const {
 
 QPen QPainterSurface::penFor(const SurfaceOp& op) const {
   QPen pen(toQColor(op.color));
-  pen.setWidthF(op.widthPx);
+  pen.setWidthF(std::min<double>(op.widthPx, kMaxPenPx));
   pen.setCapStyle(Qt::FlatCap);
   pen.setJoinStyle(Qt::MiterJoin);
   if (op.style == 1 || op.style == 2) {
     // Dashes and dots keep their length on paper whatever the resolution and the width.
     const double onMm = op.style == 1 ? 1.5 : 0.12;
     const double offMm = op.style == 1 ? 0.75 : 0.4;
-    const double unit = op.widthPx > 0 ? op.widthPx : 1;
+    const double unit = pen.widthF() > 0 ? pen.widthF() : 1;
     const double on = std::max(onMm * pxPerMm_ / unit, 1.0);
     pen.setDashPattern({on, std::max(offMm * pxPerMm_ / unit, 1.0)});
     pen.setCapStyle(Qt::FlatCap);

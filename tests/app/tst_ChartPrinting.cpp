@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -83,6 +84,10 @@ class TestChartPrinting : public QObject {
                                      "TempDir %1/tmp\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
                                      "PageLog %1/log/page_log\nSystemGroup root\n")
                           .arg(root)));
+    // Jobs of other schedulers on this machine (another test run) land in the same PDF folder
+    // under names made from their job numbers: start ours at a number of our own.
+    QVERIFY(writeText(root + QStringLiteral("/cache/job.cache"),
+                      QStringLiteral("NextJobId %1\n").arg(QRandomGenerator::global()->bounded(100000, 2000000000))));
     cupsd_ = std::make_unique<QProcess>();
     cupsd_->start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"),
                           QStringLiteral("-s"), root + QStringLiteral("/cups-files.conf")});
@@ -138,22 +143,28 @@ class TestChartPrinting : public QObject {
     view.findChild<QPushButton*>(QStringLiteral("Command1_0"))->click();
     QVERIFY(prompts.shown.isEmpty());
 
-    // The job has left the queue and its file is complete.
+    // The job's file has arrived and is complete (pdfinfo reads a PDF only once it is whole).
     QString file;
-    QVERIFY(QTest::qWaitFor(
+    const bool arrived = QTest::qWaitFor(
         [&] {
-          const auto queued = run(QStringLiteral("lpstat"), {QStringLiteral("-o")}, 5000);
-          if (!queued || !queued->trimmed().isEmpty()) return false;
-          for (const QString& f : pdfFiles(outputFolder_))
-            if (!before.contains(f)) {
-              file = outputFolder_ + QLatin1Char('/') + f;
-              return true;
-            }
+          for (const QString& f : pdfFiles(outputFolder_)) {
+            if (before.contains(f)) continue;
+            file = outputFolder_ + QLatin1Char('/') + f;
+            return run(QStringLiteral("pdfinfo"), {file}, 5000).has_value();
+          }
           return false;
         },
-        30000));
-    created_ << file;
-    QVERIFY(QTest::qWaitFor([&] { return run(QStringLiteral("pdfinfo"), {file}).has_value(); }, 10000));
+        60000);
+    if (!file.isEmpty()) created_ << file;
+    if (!arrived) {
+      QFile log(dir_->filePath(QStringLiteral("log/error_log")));
+      log.open(QIODevice::ReadOnly);
+      qWarning("queue: %s\nscheduler log: %s",
+               qPrintable(run(QStringLiteral("lpstat"), {QStringLiteral("-l"), QStringLiteral("-o"), QStringLiteral("-p")})
+                              .value_or(QStringLiteral("(lpstat failed)"))),
+               log.readAll().constData());
+      QFAIL("the printed page did not arrive");
+    }
 
     const QString info = *run(QStringLiteral("pdfinfo"), {file});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));

@@ -165,3 +165,68 @@ TEST(ChartFrame, UnusableIntervalsOrRangesDrawTheFrameWithoutTicks) {
 
 }  // namespace
 }  // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+using namespace kelvora::testing;
+
+TEST(ChartFrame, HostileRecordsDrawABoundedPage) {
+  struct Case {
+    const char* name;
+    void (*spoil)(MeasurementRecord&, AppSettings&);
+  };
+  const Case cases[] = {
+      {"not-a-number everywhere",
+       [](MeasurementRecord& r, AppSettings&) {
+         r.format.depthRange = {1, NAN, NAN};
+         r.waterLevels.fill(NAN);
+         r.layerDepths.fill(NAN);
+         for (int i = 0; i < 10; ++i) r.resistivity[i] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};
+       }},
+      {"extreme values on a logarithmic axis",
+       [](MeasurementRecord& r, AppSettings&) {
+         r.format.logScale = 1;
+         r.format.depthRange = {1, -3e38f, 3e38f};
+         for (int i = 0; i < kRowCount; ++i) {
+           r.depths[i] = i % 2 ? 3e38f : -3e38f;
+           r.resistivity[i] = {3e38f, -3e38f, 3e38f, -3e38f, 3e38f, 3e38f, 3e38f, 3e38f, 3e38f, 3e38f, 0};
+         }
+       }},
+      {"codes out of range",
+       [](MeasurementRecord& r, AppSettings& s) {
+         r.format.plotKind = 99;
+         r.format.legendPosition = -7;
+         r.format.plotMax = -5;
+         r.format.depthTicks = {32767, 32767, 32767};
+         for (auto& c : r.format.columnStyles) {
+           c.colorIndex = 999;
+           c.lineStyle = 42;
+           c.lineWidth = -3;
+           c.markerSize = 1e30f;
+           c.marker = "\xFF\xFE";
+         }
+         r.notes = std::string(100000, 'x');
+         r.surveyName = std::string(20000, 'W');
+         r.boringNo = std::string(20000, '1');
+         s.waterLevelTitle = "\xE5";
+         s.frameLineWidths = {-1, 32767};
+       }},
+  };
+  for (const auto& c : cases) {
+    ChartFixture f(0, 20, 100);
+    for (int i = 0; i < 20; ++i) {
+      f.record.depths[i] = static_cast<float>(i);
+      f.record.resistivity[i] = {5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+      f.record.layerDepths[i] = static_cast<float>(i + 1);
+      f.record.layerNames[i] = "粘性土";
+    }
+    f.record.format.columnStyles[0].marker = "○";
+    c.spoil(f.record, f.settings);
+    const RecordingSurface s = f.draw();
+    EXPECT_LT(s.ops().size(), 200000u) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelvora

@@ -1,0 +1,130 @@
+// The QPainter surface with the real fonts: the face mapping, millimetres on the device, and
+// the chart's fitting rules measured with the installed IPA faces.
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QtTest>
+
+#include "core/chart/ChartPage.h"
+#include "render/FontMapping.h"
+#include "render/QPainterSurface.h"
+
+using namespace kelvora;
+
+namespace {
+
+// A QPainter surface that also keeps the text it draws.
+class KeepingSurface : public QPainterSurface {
+ public:
+  using QPainterSurface::QPainterSurface;
+  std::vector<SurfaceOp> texts;
+
+ protected:
+  void draw(const SurfaceOp& op) override {
+    if (op.kind == SurfaceOp::Kind::Text) texts.push_back(op);
+    QPainterSurface::draw(op);
+  }
+};
+
+QImage page(int dpi) {
+  QImage image(qRound(210 / 25.4 * dpi), qRound(297 / 25.4 * dpi), QImage::Format_RGB32);
+  image.setDotsPerMeterX(qRound(dpi / 0.0254));
+  image.setDotsPerMeterY(qRound(dpi / 0.0254));
+  image.fill(Qt::white);
+  return image;
+}
+
+SurfaceGeometry a4(int dpi) {
+  SurfaceGeometry g;
+  g.pixelsPerInch = dpi;
+  return g;
+}
+
+}  // namespace
+
+class TestQPainterSurface : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void mapsTheFaceNames_data() {
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("installed");
+    QTest::newRow("proportional gothic") << QStringLiteral("ＭＳ Ｐゴシック") << QStringLiteral("IPAPGothic");
+    QTest::newRow("gothic") << QStringLiteral("ＭＳ ゴシック") << QStringLiteral("IPAGothic");
+    QTest::newRow("mincho") << QStringLiteral("ＭＳ 明朝") << QStringLiteral("IPAMincho");
+    QTest::newRow("proportional mincho") << QStringLiteral("ＭＳ Ｐ明朝") << QStringLiteral("IPAPMincho");
+  }
+
+  void mapsTheFaceNames() {
+    QFETCH(QString, face);
+    QFETCH(QString, installed);
+    if (!QFontDatabase::families().contains(installed)) QSKIP("the IPA fonts are not installed");
+    QCOMPARE(resolveFontFamily(face), installed);
+    QCOMPARE(QFontInfo(mappedFont(face, 10.5)).family(), installed);
+  }
+
+  void keepsOtherNamesAndFindsASerifFace() {
+    QCOMPARE(resolveFontFamily(QStringLiteral("Arial")), QStringLiteral("Arial"));
+    const QString serif = resolveFontFamily(QStringLiteral("Times New Roman"));
+    QVERIFY(serif == QStringLiteral("Times New Roman") || serif == QStringLiteral("Liberation Serif"));
+  }
+
+  void drawsMillimetresAtTheDeviceResolution() {
+    QImage image = page(300);
+    {
+      QPainterSurface s(image, a4(300));
+      s.DrawWidth(3);
+      s.Line(10, 20, 110, 20);           // 100 mm at 300 dpi: 1181 pixels
+      s.Line(NAN, 0, 50, INFINITY);       // dropped, not drawn
+      s.Line(0, 0, 1e30f, 1e30f);         // held inside the engine's range
+    }
+    const int y = qRound(20 / 25.4 * 300);
+    QVERIFY(qGray(image.pixel(qRound(10 / 25.4 * 300) + 2, y)) < 64);
+    QVERIFY(qGray(image.pixel(qRound(110 / 25.4 * 300) - 2, y)) < 64);
+    QVERIFY(qGray(image.pixel(qRound(112 / 25.4 * 300), y)) > 192);
+    QVERIFY(qGray(image.pixel(qRound(60 / 25.4 * 300), y + 10)) > 192);
+  }
+
+  void measuresTextWithTheDeviceFont() {
+    QImage image = page(600);
+    QPainterSurface s(image, a4(600));
+    s.FontName("ＭＳ ゴシック");
+    s.FontSize(10);
+    const QFontMetricsF fm(mappedFont(QStringLiteral("ＭＳ ゴシック"), 10 * 600.0 / image.logicalDpiY()), &image);
+    QVERIFY(std::abs(s.TextWidth("地下水") - fm.horizontalAdvance(QStringLiteral("地下水")) / 600 * 25.4) < 1e-3);
+    // A fixed-pitch kanji at 10 points is about 3.5 mm wide.
+    QVERIFY(std::abs(s.TextWidth("地") - 10 * 25.4 / 72) < 0.2);
+  }
+
+  void fitsTheHeaderWithTheRealFaces() {
+    MeasurementRecord record;
+    AppSettings settings;
+    record.applyStartupDefaults();
+    record.resetForNew(settings.startupChartName);
+    record.format.depthRange = {1, 0, 20};
+    record.surveyName = QStringLiteral("令和八年度 ○○川流域地下水流動状況調査業務委託（その２）地下水検層解析および流動層区間判定業務").toStdString();
+    QImage image = page(300);
+    KeepingSurface s(image, a4(300));
+    drawAnalysisChart(s, record, settings, {1.0f, 297.0f, 2, 3});
+    bool surveyFound = false;
+    QStringList titleParts;
+    for (const auto& t : s.texts) {
+      const QFont font = mappedFont(QString::fromStdString(t.fontName), t.fontSizePt * 300.0 / image.logicalDpiY());
+      const double widthMm = QFontMetricsF(font, &image).horizontalAdvance(QString::fromStdString(t.text)) / 300 * 25.4;
+      if (t.text == record.surveyName) {
+        surveyFound = true;
+        QVERIFY2(widthMm < 134.0, qPrintable(QString::number(widthMm)));
+        QVERIFY(t.fontSizePt < 10.5f);
+      }
+      if (t.fontName == "ＭＳ Ｐ明朝" && (t.text == "孔内" || t.text == "水位")) titleParts << QString::fromStdString(t.text);
+    }
+    QVERIFY(surveyFound);
+    // "孔内水位" is wider than its 10-mm column at 10.5 points: two lines.
+    QCOMPARE(titleParts, (QStringList{QStringLiteral("孔内"), QStringLiteral("水位")}));
+  }
+};
+
+QTEST_MAIN(TestQPainterSurface)
+#include "tst_QPainterSurface.moc"

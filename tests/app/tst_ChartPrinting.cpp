@@ -15,6 +15,9 @@
 #include <QtTest>
 #include <memory>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "app/chart/FrmView.h"
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
@@ -101,8 +104,10 @@ class TestChartPrinting : public QObject {
                                             QStringLiteral("printer-is-shared=false")}));
     QVERIFY(run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), kQueue}));
     QVERIFY(installedPrinterNames().contains(kQueue));
-    // The PDF queue puts each job into the submitting user's PDF folder.
-    outputFolder_ = QDir::homePath() + QStringLiteral("/PDF");
+    // The PDF queue puts each job into the PDF folder of the submitting user's home, as the
+    // user database names it (whatever HOME says).
+    const passwd* user = getpwuid(getuid());
+    outputFolder_ = (user && user->pw_dir ? QString::fromLocal8Bit(user->pw_dir) : QDir::homePath()) + QStringLiteral("/PDF");
   }
 
   void cleanupTestCase() {

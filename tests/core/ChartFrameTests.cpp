@@ -112,7 +112,9 @@ TEST(ChartFrame, DepthTicksLabelsAndGridFollowTheIntervals) {
       EXPECT_FALSE(hasSegment(lines, 30, y, 32, y)) << d;
     }
     const auto texts = pageTexts(s);
-    for (const auto& [d, text] : c.labels) {
+    for (const auto& [depth, labelText] : c.labels) {
+      const float d = depth;
+      const std::string text = labelText;
       const float y = f.depthToY(d);
       EXPECT_TRUE(hasSegment(lines, 140, y, 138, y)) << d;
       EXPECT_EQ(hasSegment(lines, 30, y, 32, y), d != 0.0f) << d;

@@ -103,9 +103,10 @@ class TestFrmView : public QObject {
     QVERIFY(view);
     QTRY_VERIFY(!view->drawing().isNull());
     const QImage kept = view->drawing();
-    QCOMPARE(kept.size(), view->size());
-    // The outer frame's left edge: leftMargin page millimetres from the left, scaled.
-    const double pxPerMm = view->logicalDpiX() / 25.4 * view->pageScale();
+    QCOMPARE(kept.deviceIndependentSize().toSize(), view->size());
+    // The outer frame's left edge: leftMargin page millimetres from the left, scaled, in the
+    // screen's own pixels.
+    const double pxPerMm = view->logicalDpiX() * kept.devicePixelRatio() / 25.4 * view->pageScale();
     const auto& f = state_->record.format;
     const double plotHeight = (f.depthRange[2] - f.depthRange[1]) * 1000.0 / state_->record.scaleDenominator;
     const double bottomMm = view->pageSizeMm().height() - f.bottomMargin - 5;
@@ -117,8 +118,9 @@ class TestFrmView : public QObject {
     QCOMPARE(darkestNear(kept, right, qRound((bottomMm - plotHeight / 2) * pxPerMm), 1),
              qGray(view->palette().color(QPalette::Window).rgb()));
 
-    view->resize(view->width() / 2, view->height() / 2);
-    QTRY_COMPARE(view->size(), QSize(kept.width() / 2, kept.height() / 2));
+    const QSize half = view->size() / 2;
+    view->resize(half);
+    QTRY_COMPARE(view->size(), half);
     QCOMPARE(view->drawing(), kept);
   }
 

@@ -89,14 +89,17 @@ void FrmView::showEvent(QShowEvent* event) {
 
 void FrmView::drawPreview() {
   drawn_ = true;
-  drawing_ = QImage(size(), QImage::Format_RGB32);
+  // Drawn in the screen's own pixels (a high-density screen has several per logical pixel).
+  const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+  const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
+  const double dpi = logicalDpiX() * ratio;
+  drawing_ = QImage(pixels, QImage::Format_RGB32);
   drawing_.fill(palette().color(QPalette::Window));
-  const double dpi = logicalDpiX();
   drawing_.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
   drawing_.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
   SurfaceGeometry g;
-  g.widthMm = drawing_.width() / dpi * 25.4;
-  g.heightMm = drawing_.height() / dpi * 25.4;
+  g.widthMm = pixels.width() / dpi * 25.4;
+  g.heightMm = pixels.height() / dpi * 25.4;
   g.pixelsPerInch = dpi;
   {
     QPainterSurface surface(drawing_, g, palette().color(QPalette::Window));
@@ -107,6 +110,7 @@ void FrmView::drawPreview() {
     setup.thickWidthPx = 2;
     drawAnalysisChart(surface, state_.record, state_.settings, setup);
   }
+  drawing_.setDevicePixelRatio(ratio);
   update();
 }
 

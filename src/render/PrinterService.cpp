@@ -35,6 +35,12 @@ int paperCodeForPageSize(const QPageSize& size) {
   return 0;
 }
 
+std::optional<int> paperSourceForBinCode(int code) {
+  if (code >= 1 && code <= 11) return QPrinter::OnlyOne + (code - 1);  // Qt keeps the Windows order
+  if (code == 14) return QPrinter::Cassette;
+  return std::nullopt;
+}
+
 QStringList installedPrinterNames() { return QPrinterInfo::availablePrinterNames(); }
 
 QString defaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
@@ -49,6 +55,9 @@ bool applyPrinterChoiceTo(QPrinter& printer, const AppSettings& settings) {
   if (name.isEmpty()) name = names.first();
   printer.setPrinterName(name);
   if (const auto size = pageSizeForPaperCode(settings.paperSize)) printer.setPageSize(*size);
+  // A source the printer does not have is left to its driver, which keeps its own.
+  if (const auto source = paperSourceForBinCode(settings.paperBin))
+    printer.setPaperSource(static_cast<QPrinter::PaperSource>(*source));
   if (settings.copies >= 1 && settings.copies <= 999) printer.setCopyCount(settings.copies);
   if (settings.orientation == 1 || settings.orientation == 2)
     printer.setPageOrientation(settings.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);

@@ -21,6 +21,11 @@ std::optional<QPageSize> pageSizeForPaperCode(int code);
 // The Windows paper code of a page size; 0 for a size without one.
 int paperCodeForPageSize(const QPageSize& size);
 
+// The paper source of a Windows bin code: 1 upper, 2 lower, 3 middle, 4 manual, 5 envelope,
+// 6 envelope manual, 7 automatic, 8 tractor, 9 small format, 10 large format, 11 large
+// capacity, 14 cassette. Nothing for any other code.
+std::optional<int> paperSourceForBinCode(int code);  // a QPrinter::PaperSource value
+
 // Device names of the installed printers, in the system's order.
 QStringList installedPrinterNames();
 // The system's default printer; empty when there is none.
@@ -28,8 +33,8 @@ QString defaultPrinterName();
 bool anyPrinterInstalled();
 
 // Makes the chosen printer current on `printer` (the one named printerName when it is
-// installed, otherwise the system default) and sets the paper code, copies and orientation
-// of the choice; a code the printer cannot take is skipped. False when no printer is installed.
+// installed, otherwise the system default) and sets the paper code, bin code, copies and
+// orientation of the choice; a code the printer cannot take is skipped. False when no printer is installed.
 bool applyPrinterChoiceTo(QPrinter& printer, const AppSettings& settings);
 
 // The paper of the printer choice: its size in millimetres, turned for landscape. With no

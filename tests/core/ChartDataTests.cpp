@@ -258,3 +258,53 @@ TEST(ChartData, ArrowsMarkRowsWithLatentHitsAndADirection) {
 
 }  // namespace
 }  // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+using namespace kelvora::testing;
+
+struct LevelCase {
+  const char* name;
+  float before, after;                    // columns 0 and 1 of every row
+  std::vector<std::pair<int, float>> later;  // time column and its value
+  std::vector<std::pair<int, int>> bars;  // sub-column and level of the middle row's bars
+};
+
+TEST(ChartData, BarsTakeTheColourOfTheirLevelInTheSubColumnOfTheirMinute) {
+  const LevelCase cases[] = {
+      {"determined at 30, latent at 60", 5, 1, {{5, 2.5f}, {6, 1.3f}}, {{0, 3}, {1, 1}}},
+      {"recovered at 60 with a small change", 1, 0.9f, {{6, 0.96f}}, {{1, 3}}},
+      {"semi-determined at 120 by the change itself", 5, 1, {{8, 2.0f}}, {{2, 2}}},
+      {"latent at 240", 5, 1, {{9, 1.6f}}, {{3, 1}}},
+      {"nothing below the thresholds", 5, 1, {{5, 1.05f}, {9, 1.2f}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChartFixture f(0, 20, 100);
+    f.settings.flowDirectionAnalysis = 1;
+    for (int i = 0; i < 3; ++i) {
+      f.record.depths[i] = 10.0f + static_cast<float>(i);
+      f.record.resistivity[i] = {c.before, c.after, c.after, c.after, c.after, c.after, c.after, c.after, c.after, c.after, 0};
+      for (const auto& [k, v] : c.later) f.record.resistivity[i][static_cast<std::size_t>(k)] = v;
+    }
+    const RecordingSurface s = f.draw();
+    std::vector<PageLine> bars;
+    for (const auto& b : pageLines(s, SurfaceOp::Kind::FilledBox))
+      if (b.x1 > 140 && near(std::max(b.y1, b.y2), f.depthToY(10.5f)) && near(std::min(b.y1, b.y2), f.depthToY(11.5f)))
+        bars.push_back(b);
+    ASSERT_EQ(bars.size(), c.bars.size());
+    for (const auto& [sub, level] : c.bars) {
+      const float x = 140.5f + 5.0f * static_cast<float>(sub);
+      const auto it = std::find_if(bars.begin(), bars.end(), [&](const PageLine& b) { return near(b.x1, x) && near(b.x2, x + 4); });
+      ASSERT_NE(it, bars.end()) << "sub-column " << sub;
+      EXPECT_EQ(it->color, f.settings.judgementColors[static_cast<std::size_t>(level - 1)]) << "sub-column " << sub;
+    }
+    if (std::string(c.name).rfind("recovered", 0) == 0) {
+      for (const char* arrow : {"↑", "↓", "→", "←"}) EXPECT_TRUE(textsEqual(s, arrow).empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvora

@@ -110,6 +110,51 @@ class TestFrmBorExchange : public QObject {
     QVERIFY(!QFile::exists(memoryPath()));
   }
 
+  // Each field's label, access key included, as the user has always read it.
+  void fieldLabels_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");
+    const char* const rows[][2] = {
+        {"TxbHyodai_15", "地点名 (&T)"},
+        {"TxbHyodai_0", "調査業者名 (&G)"},
+        {"TxbHyodai_1", "発注機関名 (&O)"},
+        {"TxbHyodai_2", "フォルダ名 (&F)"},
+        {"TxbHyodai_3", "緯度 (&I)"},
+        {"TxbHyodai_6", "経度 (&K)"},
+        {"CmbCode_0", "緯度経度の取得方法コード (&B)"},
+        {"TxbHyodai_9", "緯度経度の取得方法の説明 (&N)"},
+        {"CmbCode_1", "緯度経度の読み取り精度 (&M)"},
+        {"CmbCode_2", "測地系 (&S)"},
+        {"TxbHyodai_10", "標高 (&D)"},
+        {"TxbHyodai_11", "ローカル座標 (&L)"},
+        {"TxbHyodai_14", "試験方法スケッチファイル (&A)"},
+        {"TxbShiken_0", "試験前水位 (&B)"},
+        {"TxbShiken_1", "試験後水位 (&A)"},
+        {"TxbShiken_2", "ストレーナ区間 (&K)"},
+        {"TxbShiken_4", "塩ビ管内径 (&V)"},
+        {"TxbShiken_5", "水温 (&T)"},
+        {"TxbShiken_6", "食塩濃度 (&D)"},
+        {"TxbShiken_7", "食塩投入量 (&A)"},
+        {"TxbShiken_8", "開始時刻 (&S)"},
+        {"TxbShiken_9", "終了時刻 (&F)"},
+        {"TxbShiken_10", "天候 (&W)"},
+        {"TxbShiken_11", "比抵抗値換算係数 (&R)"},
+    };
+    for (const auto& r : rows) QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1]);
+  }
+  void fieldLabels() {
+    QFETCH(QString, field);
+    QFETCH(QString, label);
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    QWidget* w = d->findChild<QWidget*>(field);
+    QVERIFY(w);
+    QStringList found;
+    for (QLabel* l : d->findChildren<QLabel*>())
+      if (l->buddy() == w) found << l->text();
+    QCOMPARE(found, QStringList{label});
+  }
+
   void openingAgainBringsTheSameDialogForward() {
     FrmBorExchange* d = open();
     QVERIFY(d);

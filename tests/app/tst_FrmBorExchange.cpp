@@ -375,7 +375,7 @@ class TestFrmBorExchange : public QObject {
     QCOMPARE(prompts_.shown.size(), 1);
     QCOMPARE(prompts_.shown[0].kind, QStringLiteral("save"));
     QCOMPARE(prompts_.shown[0].text, QStringLiteral("TSnnnmmm.XML"));
-    QCOMPARE(prompts_.shown[0].filter, QStringLiteral("交換ファイル (*.XML);;すべてのファイル (*.*)"));
+    QCOMPARE(prompts_.shown[0].filter, QStringLiteral("交換ファイル (*.XML) (*.XML);;すべてのファイル (*.*) (*.*)"));
     QCOMPARE(state_->record.format.conversionFactor, 100.0f);
     QVERIFY(state_->record.modified);
     closeBy(d, "CmdCancel");

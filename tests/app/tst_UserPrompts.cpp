@@ -1,6 +1,9 @@
+#include <QComboBox>
+#include <QFileDialog>
 #include <QtTest>
 
 #include "app/UserPrompts.h"
+#include "app/main/Messages.h"
 
 using namespace kelvora;
 
@@ -30,6 +33,43 @@ class TestUserPrompts : public QObject {
     const QString firstPattern = expected.section('(', -1).section(')', 0, 0).section(' ', 0, 0);
     const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(firstPattern));
     QVERIFY(re.match(lowerCaseName).hasMatch());
+  }
+
+  // The real dialogs show each filter's description exactly, pattern text included, while
+  // matching in any letter case.
+  void dialogsShowTheDescriptions_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList measurement = {"地下水検層ファイル (*.KVX)", "すべてのファイル (*.*)"};
+    QTest::newRow("open a measurement file") << messages::kMeasurementFilter << false << measurement;
+    QTest::newRow("save a measurement file") << messages::kMeasurementFilter << true << measurement;
+    QTest::newRow("save the exchange file")
+        << QString("交換ファイル (*.XML) (*.XML);;すべてのファイル (*.*) (*.*)") << true
+        << QStringList{"交換ファイル (*.XML)", "すべてのファイル (*.*)"};
+  }
+  void dialogsShowTheDescriptions() {
+    QFETCH(QString, filter);
+    QFETCH(bool, save);
+    QFETCH(QStringList, shown);
+    QTemporaryDir dir;
+    QStringList seen;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog || !dialog->isVisible()) continue;
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+          for (int i = 0; i < types->count(); ++i) seen << types->itemText(i);
+        dialog->reject();
+      }
+    });
+    poll.start(10);
+    QtUserPrompts prompts;
+    const auto chosen = save ? prompts.saveFileName(nullptr, QString(), dir.path(), filter)
+                             : prompts.openFileName(nullptr, QString(), dir.path(), filter);
+    QVERIFY(!chosen);
+    QCOMPARE(seen, shown);
   }
 };
 

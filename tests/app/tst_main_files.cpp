@@ -16,7 +16,7 @@ using kelvora::test::MainWindowHarness;
 namespace {
 
 const QString kSample = QStringLiteral(KELVORA_EXAMPLES_DIR "/sample.KVX");
-const QString kFilter = QStringLiteral("地下水検層ファイル (*.KVX);;すべてのファイル (*.*)");
+const QString kFilter = QStringLiteral("地下水検層ファイル (*.KVX) (*.KVX);;すべてのファイル (*.*) (*.*)");
 
 // Types a value into a grid box and leaves it, as a user does.
 void typeInto(MainWindowHarness& h, QLineEdit* box, const QString& text) {

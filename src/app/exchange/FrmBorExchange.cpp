@@ -269,8 +269,9 @@ void FrmBorExchange::exportXml() {
     text += QStringLiteral("\nこのままXMLファイルを作成しますか？");
     if (!prompts_.askYesNo(this, caption, text, PromptIcon::Warning)) return;
   }
+  // Each filter entry: the description the dialog shows, then its pattern.
   const auto path = prompts_.saveFileName(this, QStringLiteral("名前を付けて保存"), QStringLiteral("TSnnnmmm.XML"),
-                                          QStringLiteral("交換ファイル (*.XML);;すべてのファイル (*.*)"));
+                                          QStringLiteral("交換ファイル (*.XML) (*.XML);;すべてのファイル (*.*) (*.*)"));
   if (!path) return;
   const ExchangeXmlWrite w = writeExchangeXml(utf8(*path), state_.record, state_.exchange);
   if (!w.write.ok) {

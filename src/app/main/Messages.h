@@ -22,8 +22,10 @@ inline const QString kOpenCaption = QStringLiteral("ファイルを開く");
 inline const QString kQuitCaption = QStringLiteral("プログラムの終了");
 inline const QString kSaveCaption = QStringLiteral("ファイルの保存");
 
-// The filter list of the measurement-file dialogs.
-inline const QString kMeasurementFilter = QStringLiteral("地下水検層ファイル (*.KVX);;すべてのファイル (*.*)");
+// The filter list of the measurement-file dialogs: each entry is the description the dialog
+// shows ("地下水検層ファイル (*.KVX)"), then its pattern in parentheses.
+inline const QString kMeasurementFilter =
+    QStringLiteral("地下水検層ファイル (*.KVX) (*.KVX);;すべてのファイル (*.*) (*.*)");
 
 // The main window's caption: "地下水検層 - 新規データ" or "地下水検層 - " and the path.
 QString windowCaption(const QString& path);

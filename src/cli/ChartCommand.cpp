@@ -59,17 +59,17 @@ int runChart(const std::vector<std::string>& argv) {
   const auto format = pageFormatForPath(*out);
   if (!format) return usageError("the output must end in .pdf, .png or .svg");
 
-  PageSpec spec;
+  PageOptions page;
   if (const auto paper = args.option("--paper")) {
     const auto size = paperByName(*paper);
     if (!size) return usageError("unknown paper " + *paper + " (A4, A3, B4, B5, Letter)");
-    spec.paper = *size;
+    page.paper = *size;
   }
-  spec.landscape = args.flag("--landscape");
+  page.landscape = args.flag("--landscape");
   if (const auto dpi = args.option("--dpi")) {
     const auto n = parseNumberItem(*dpi);
     if (!n || *n != std::floor(*n) || *n < 1 || *n > 2400) return usageError("--dpi takes a whole number 1..2400");
-    spec.dpi = static_cast<int>(*n);
+    page.dpi = static_cast<int>(*n);
   }
 
   AppState state;
@@ -83,7 +83,7 @@ int runChart(const std::vector<std::string>& argv) {
   state.record.scaleDenominator = scaleFromText(state.record.scaleText);
 
   ensureGuiApplication();
-  const WriteResult w = writePageFile(*out, *format, spec, [&](DrawingSurface& surface, double, double heightMm) {
+  const WriteResult w = writePageFile(*out, *format, page, [&](DrawingSurface& surface, double, double heightMm) {
     drawAnalysisChart(surface, state.record, state.settings,
                       printerPageSetup(state.settings, static_cast<float>(heightMm)));
   });

@@ -25,11 +25,11 @@ bool printChartOn(QPrinter& printer, AppState& state, float pageHeightMm) {
 }
 
 WriteResult saveChartAsPdf(const std::string& path, AppState& state, float pageHeightMm) {
-  PageSpec spec;
-  spec.paper = chosenPageSize(state.settings);
-  spec.landscape = choiceIsLandscape(state.settings);
-  spec.dpi = 600;
-  return writePageFile(path, PageFileFormat::Pdf, spec, [&](DrawingSurface& surface, double, double) {
+  PageOptions page;
+  page.paper = chosenPageSize(state.settings);
+  page.landscape = choiceIsLandscape(state.settings);
+  page.dpi = 600;
+  return writePageFile(path, PageFileFormat::Pdf, page, [&](DrawingSurface& surface, double, double) {
     drawAnalysisChart(surface, state.record, state.settings, printerPageSetup(state.settings, pageHeightMm));
   });
 }

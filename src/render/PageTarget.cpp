@@ -26,12 +26,12 @@ std::string lowerExtension(const std::string& path) {
   return e;
 }
 
-void drawWholePage(QPaintDevice& device, const PageSpec& spec, const PageDrawer& draw) {
-  const QSizeF mm = pageSizeMm(spec);
+void drawWholePage(QPaintDevice& device, const PageOptions& page, const PageDrawer& draw) {
+  const QSizeF mm = pageSizeMm(page);
   SurfaceGeometry g;
   g.widthMm = mm.width();
   g.heightMm = mm.height();
-  g.pixelsPerInch = spec.dpi;
+  g.pixelsPerInch = page.dpi;
   QPainterSurface surface(device, g);
   if (!surface.active()) return;
   surface.Cls();
@@ -48,16 +48,16 @@ std::optional<PageFileFormat> pageFormatForPath(const std::string& path) {
   return std::nullopt;
 }
 
-QSizeF pageSizeMm(const PageSpec& spec) {
-  const QSizeF s = spec.paper.size(QPageSize::Millimeter);
-  return spec.landscape ? s.transposed() : s;
+QSizeF pageSizeMm(const PageOptions& page) {
+  const QSizeF s = page.paper.size(QPageSize::Millimeter);
+  return page.landscape ? s.transposed() : s;
 }
 
-std::optional<QByteArray> renderPage(PageFileFormat format, const PageSpec& spec, const PageDrawer& draw) {
-  if (spec.dpi < 1 || spec.dpi > kMaxDpi || !spec.paper.isValid()) return std::nullopt;
-  const QSizeF mm = pageSizeMm(spec);
-  const QSize px(static_cast<int>(std::lround(mm.width() / 25.4 * spec.dpi)),
-                 static_cast<int>(std::lround(mm.height() / 25.4 * spec.dpi)));
+std::optional<QByteArray> renderPage(PageFileFormat format, const PageOptions& page, const PageDrawer& draw) {
+  if (page.dpi < 1 || page.dpi > kMaxDpi || !page.paper.isValid()) return std::nullopt;
+  const QSizeF mm = pageSizeMm(page);
+  const QSize px(static_cast<int>(std::lround(mm.width() / 25.4 * page.dpi)),
+                 static_cast<int>(std::lround(mm.height() / 25.4 * page.dpi)));
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -65,21 +65,21 @@ std::optional<QByteArray> renderPage(PageFileFormat format, const PageSpec& spec
     case PageFileFormat::Pdf: {
       QPdfWriter pdf(&buffer);
       pdf.setCreator(QStringLiteral("Kelvora"));
-      pdf.setResolution(spec.dpi);
-      pdf.setPageLayout(QPageLayout(spec.paper, spec.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+      pdf.setResolution(page.dpi);
+      pdf.setPageLayout(QPageLayout(page.paper, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                     QMarginsF(0, 0, 0, 0)));
-      drawWholePage(pdf, spec, draw);
+      drawWholePage(pdf, page, draw);
       break;
     }
     case PageFileFormat::Png: {
       if (static_cast<double>(px.width()) * px.height() > kMaxImagePixels) return std::nullopt;
       QImage image(px, QImage::Format_RGB32);
       if (image.isNull()) return std::nullopt;
-      const int dotsPerMeter = static_cast<int>(std::lround(spec.dpi / 0.0254));
+      const int dotsPerMeter = static_cast<int>(std::lround(page.dpi / 0.0254));
       image.setDotsPerMeterX(dotsPerMeter);
       image.setDotsPerMeterY(dotsPerMeter);
       image.fill(Qt::white);
-      drawWholePage(image, spec, draw);
+      drawWholePage(image, page, draw);
       if (!image.save(&buffer, "PNG")) return std::nullopt;
       break;
     }
@@ -88,9 +88,9 @@ std::optional<QByteArray> renderPage(PageFileFormat format, const PageSpec& spec
       svg.setOutputDevice(&buffer);
       svg.setSize(px);
       svg.setViewBox(QRect(QPoint(0, 0), px));
-      svg.setResolution(spec.dpi);
+      svg.setResolution(page.dpi);
       svg.setTitle(QStringLiteral("Kelvora"));
-      drawWholePage(svg, spec, draw);
+      drawWholePage(svg, page, draw);
       break;
     }
   }
@@ -99,8 +99,8 @@ std::optional<QByteArray> renderPage(PageFileFormat format, const PageSpec& spec
   return bytes;
 }
 
-WriteResult writePageFile(const std::string& path, PageFileFormat format, const PageSpec& spec, const PageDrawer& draw) {
-  const auto bytes = renderPage(format, spec, draw);
+WriteResult writePageFile(const std::string& path, PageFileFormat format, const PageOptions& page, const PageDrawer& draw) {
+  const auto bytes = renderPage(format, page, draw);
   if (!bytes) return {false, "the page could not be drawn"};
   return writeFileAtomically(path, std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
 }

@@ -19,23 +19,23 @@ enum class PageFileFormat { Pdf, Png, Svg };
 // The format named by a path's extension (.pdf, .png, .svg in any letter case).
 std::optional<PageFileFormat> pageFormatForPath(const std::string& path);
 
-struct PageSpec {
+struct PageOptions {
   QPageSize paper{QPageSize::A4};
   bool landscape = false;
   int dpi = 600;  // device pixels per inch; pen widths are pixels at this resolution
 };
 
 // Width and height of the page in millimetres, turned for landscape.
-QSizeF pageSizeMm(const PageSpec& spec);
+QSizeF pageSizeMm(const PageOptions& page);
 
 // Draws on a surface of the whole page in millimetre units; gets the page size in mm.
 using PageDrawer = std::function<void(DrawingSurface& surface, double widthMm, double heightMm)>;
 
 // The bytes of the page file, or nothing when the page could not be drawn (a resolution
 // outside 1..2400 dpi, or an image too large to hold).
-std::optional<QByteArray> renderPage(PageFileFormat format, const PageSpec& spec, const PageDrawer& draw);
+std::optional<QByteArray> renderPage(PageFileFormat format, const PageOptions& page, const PageDrawer& draw);
 
 // Renders the page and writes it to path safely: a failure leaves any previous file.
-WriteResult writePageFile(const std::string& path, PageFileFormat format, const PageSpec& spec, const PageDrawer& draw);
+WriteResult writePageFile(const std::string& path, PageFileFormat format, const PageOptions& page, const PageDrawer& draw);
 
 }  // namespace kelvora

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -72,7 +73,8 @@ std::optional<QString> QtUserPrompts::saveFileName(QWidget* parent, const QStrin
   dlg.setFileMode(QFileDialog::AnyFile);
   dlg.setOption(QFileDialog::DontConfirmOverwrite);
   dlg.setOption(QFileDialog::HideNameFilterDetails);
-  if (!presetPath.isEmpty()) dlg.selectFile(presetPath);
+  // A folder is where the dialog starts, with no name typed; a file is preset as the name.
+  if (!presetPath.isEmpty() && !QFileInfo(presetPath).isDir()) dlg.selectFile(presetPath);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   return dlg.selectedFiles().first();
 }

@@ -29,8 +29,8 @@ class UserPrompts {
   virtual std::optional<QString> openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                               const QString& filter) = 0;
 
-  // The file-save dialog with a preset name; no overwrite question, no default extension.
-  // Nothing when cancelled.
+  // The file-save dialog with a preset name (or, when presetPath is a folder, starting there
+  // with no name); no overwrite question, no default extension. Nothing when cancelled.
   virtual std::optional<QString> saveFileName(QWidget* parent, const QString& caption, const QString& presetPath,
                                               const QString& filter) = 0;
 

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "app/UserPrompts.h"
@@ -70,6 +71,40 @@ class TestUserPrompts : public QObject {
                              : prompts.openFileName(nullptr, QString(), dir.path(), filter);
     QVERIFY(!chosen);
     QCOMPARE(seen, shown);
+  }
+
+  // The save dialog's name box: empty when the preset is a folder (a new document), the file's
+  // name when it is a file; the dialog starts in that folder either way.
+  void saveDialogPreset_data() {
+    QTest::addColumn<QString>("preset");  // relative to a temporary folder holding sub/
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a folder") << "sub" << "" << "sub";
+    QTest::newRow("a file") << "sub/survey.KVX" << "survey.KVX" << "sub";
+  }
+  void saveDialogPreset() {
+    QFETCH(QString, preset);
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QString seenName = QStringLiteral("(no dialog)");
+    QString seenFolder;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog || !dialog->isVisible()) continue;
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) seenName = edit->text();
+        seenFolder = dialog->directory().absolutePath();
+        dialog->reject();
+      }
+    });
+    poll.start(10);
+    QtUserPrompts prompts;
+    QVERIFY(!prompts.saveFileName(nullptr, QString(), dir.filePath(preset), messages::kMeasurementFilter));
+    QCOMPARE(seenName, name);
+    QCOMPARE(seenFolder, QDir(dir.filePath(folder)).absolutePath());
   }
 };
 

@@ -3,33 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 #include "core/chart/DerivedValues.h"
+#include "BenchRecords.h"
 
 namespace {
 
 using namespace kelvora;
 
-// Every row and column in use, with two flow layers whose values grow with time, so that
-// the flow sums, classes and judgement all have work to do.
-MeasurementRecord fullRecord() {
-  MeasurementRecord rec;
-  rec.applyStartupDefaults();
-  rec.timeLabels = {"投入前", "投入直後", "5分後", "10分後", "20分後", "30分後", "60分後", "90分後", "120分後",
-                    "240分後", ""};
-  for (int r = 0; r < kRowCount; ++r) {
-    const float depth = 0.25f * static_cast<float>(r + 1);
-    rec.depths[r] = depth;
-    const float layer = std::exp(-std::pow((depth - 50.0f) / 4.0f, 2.0f)) + std::exp(-std::pow((depth - 140.0f) / 6.0f, 2.0f));
-    rec.resistivity[r][0] = 5.4f + 0.002f * static_cast<float>(r % 17);
-    rec.resistivity[r][1] = 0.45f;
-    for (int c = 2; c < kTimeColumns; ++c)
-      rec.resistivity[r][c] = 0.45f + 0.01f * static_cast<float>(c) + layer * 0.6f * static_cast<float>(c);
-  }
-  rec.recountRows();
-  return rec;
-}
+MeasurementRecord fullRecord() { return bench::fullSurveyRecord(); }
 
 void BM_ComputeDerivedValues(benchmark::State& state) {
   const MeasurementRecord rec = fullRecord();

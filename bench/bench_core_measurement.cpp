@@ -6,24 +6,13 @@
 #include <filesystem>
 
 #include "core/record/MeasurementFile.h"
+#include "BenchRecords.h"
 
 namespace {
 
 using namespace kelvora;
 
-MeasurementRecord fullRecord() {
-  MeasurementRecord rec;
-  rec.applyStartupDefaults();
-  rec.resetForNew("地下水検層解析図");
-  rec.surveyName = "○○地区地下水調査業務";
-  rec.notes = "一行目\r\n二行目";
-  for (int r = 0; r < kRowCount; ++r) {
-    rec.depths[r] = 0.25f * static_cast<float>(r + 1);
-    for (int c = 0; c < kTimeColumns; ++c) rec.resistivity[r][c] = 5.37f - 0.0041f * static_cast<float>(r + 3 * c);
-  }
-  rec.recountRows();
-  return rec;
-}
+MeasurementRecord fullRecord() { return bench::fullSurveyRecord(); }
 
 std::string benchFile() {
   return (std::filesystem::temp_directory_path() / "kelvora-bench-801.KVX").string();

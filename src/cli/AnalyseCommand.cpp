@@ -70,10 +70,7 @@ int runAnalyse(const std::vector<std::string>& argv) {
   AppState state;
   startAsProgram(state, args.option("--settings"));
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
-  if (read.stop == ReadStop::CannotOpen) {
-    std::cerr << "kelvora-cli: cannot open " << args.positional()[0] << "\n";
-    return kExitInput;
-  }
+  if (!openedForPrinting(read, args.positional()[0])) return kExitInput;
   DerivedValues dv = computeDerivedValues(state.record, state.settings, kind.value_or(state.record.format.plotKind));
   const std::vector<ColumnJudgement> judged = runJudgementPass(dv, state.record, state.settings);
   const bool complete = readWhole(read);

@@ -75,11 +75,7 @@ int runChart(const std::vector<std::string>& argv) {
   AppState state;
   startAsProgram(state, args.option("--settings"));
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
-  if (!readWhole(read)) {
-    std::cerr << "kelvora-cli: " << args.positional()[0]
-              << (read.stop == ReadStop::CannotOpen ? ": cannot open" : ": read only in part; nothing written") << "\n";
-    return kExitInput;
-  }
+  if (!wholeForWriting(read, args.positional()[0])) return kExitInput;
   state.record.scaleDenominator = scaleFromText(state.record.scaleText);
 
   ensureGuiApplication();

@@ -76,6 +76,19 @@ MeasurementRead openAsProgram(AppState& state, const std::string& path) {
   return r;
 }
 
+bool openedForPrinting(const MeasurementRead& read, const std::string& path) {
+  if (read.stop != ReadStop::CannotOpen) return true;
+  std::cerr << "kelvora-cli: cannot open " << path << "\n";
+  return false;
+}
+
+bool wholeForWriting(const MeasurementRead& read, const std::string& path) {
+  if (readWhole(read)) return true;
+  std::cerr << "kelvora-cli: " << path
+            << (read.stop == ReadStop::CannotOpen ? ": cannot open" : ": read only in part; nothing written") << "\n";
+  return false;
+}
+
 void printOut(const std::string& text) {
   std::cout << text;
   std::cout.flush();

@@ -51,6 +51,14 @@ MeasurementRead openAsProgram(AppState& state, const std::string& path);
 // True when the read took the whole file.
 inline bool readWhole(const MeasurementRead& r) { return r.stop == ReadStop::None && r.complete; }
 
+// For a command that prints what it read: false, with a message on stderr, when the file
+// could not be opened at all.
+bool openedForPrinting(const MeasurementRead& read, const std::string& path);
+
+// For a command that writes files: false, with a message on stderr, unless the whole file
+// was read (a part read writes nothing).
+bool wholeForWriting(const MeasurementRead& read, const std::string& path);
+
 // Writes text to stdout as it is.
 void printOut(const std::string& text);
 

@@ -16,10 +16,7 @@ int runShow(const std::vector<std::string>& argv) {
   AppState state;
   startAsProgram(state, args.option("--settings"));
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
-  if (read.stop == ReadStop::CannotOpen) {
-    std::cerr << "kelvora-cli: cannot open " << args.positional()[0] << "\n";
-    return kExitInput;
-  }
+  if (!openedForPrinting(read, args.positional()[0])) return kExitInput;
   printOut(recordJson(state.record, read));
   return readWhole(read) ? kExitOk : kExitInput;
 }
@@ -33,11 +30,7 @@ int runConvert(const std::vector<std::string>& argv) {
   AppState state;
   startAsProgram(state, args.option("--settings"));
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
-  if (!readWhole(read)) {
-    std::cerr << "kelvora-cli: " << args.positional()[0]
-              << (read.stop == ReadStop::CannotOpen ? ": cannot open" : ": read only in part; nothing written") << "\n";
-    return kExitInput;
-  }
+  if (!wholeForWriting(read, args.positional()[0])) return kExitInput;
   const MeasurementWrite w = writeMeasurementFile(*out, state.record);
   if (!w.write.ok) {
     std::cerr << "kelvora-cli: cannot write " << *out << ": " << w.write.reason << "\n";

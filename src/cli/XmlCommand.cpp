@@ -18,11 +18,7 @@ int runXml(const std::vector<std::string>& argv) {
   startAsProgram(state, args.option("--settings"));
   const std::string& in = args.positional()[0];
   const MeasurementRead read = openAsProgram(state, in);
-  if (!readWhole(read)) {
-    std::cerr << "kelvora-cli: " << in
-              << (read.stop == ReadStop::CannotOpen ? ": cannot open" : ": read only in part; nothing written") << "\n";
-    return kExitInput;
-  }
+  if (!wholeForWriting(read, in)) return kExitInput;
   // As the dialog opens: defaults from the record, then the remembered texts.
   resetExchangeFields(state.exchange, state.record);
   if (const auto memory = args.option("--exchange")) {

@@ -115,20 +115,24 @@ TEST(ChartHeader, WaterLevelTitleFitsOnOneLineOrSplitsInTwo) {
 }
 
 TEST(ChartHeader, ChartNameAndCreditSwapSidesWithTitleOnTop) {
-  for (int onTop : {1, 0}) {
-    ChartFixture f(0, 20, 100);
-    f.settings.titleOnTop = static_cast<std::int16_t>(onTop);
-    f.record.chartName = "解析図";
-    const RecordingSurface s = f.draw();
-    const auto name = textsEqual(s, "解析図");
-    const auto credit = textsEqual(s, std::string(kCreditText));
-    ASSERT_EQ(name.size(), 1u);
-    ASSERT_EQ(credit.size(), 1u);
-    EXPECT_FLOAT_EQ(name[0].sizePt, 16);
-    EXPECT_NEAR(name[0].left + widthAt("解析図", 16) / 2, 80, 1e-3);
-    EXPECT_NEAR(name[0].top, onTop ? 247.0f : -2.0f, 1e-3);
-    EXPECT_NEAR(credit[0].left + widthAt(std::string(kCreditText), 9), 155, 1e-3);
-    EXPECT_NEAR(credit[0].top, onTop ? -1.0f : 244.0f, 1e-3);
+  // A line break after the name (typed at the end of the box) leaves it where it was.
+  for (const char* chartName : {"解析図", "解析図\r\n"}) {
+    for (int onTop : {1, 0}) {
+      SCOPED_TRACE(chartName);
+      ChartFixture f(0, 20, 100);
+      f.settings.titleOnTop = static_cast<std::int16_t>(onTop);
+      f.record.chartName = chartName;
+      const RecordingSurface s = f.draw();
+      const auto name = textsEqual(s, "解析図");
+      const auto credit = textsEqual(s, std::string(kCreditText));
+      ASSERT_EQ(name.size(), 1u);
+      ASSERT_EQ(credit.size(), 1u);
+      EXPECT_FLOAT_EQ(name[0].sizePt, 16);
+      EXPECT_NEAR(name[0].left + widthAt("解析図", 16) / 2, 80, 1e-3);
+      EXPECT_NEAR(name[0].top, onTop ? 247.0f : -2.0f, 1e-3);
+      EXPECT_NEAR(credit[0].left + widthAt(std::string(kCreditText), 9), 155, 1e-3);
+      EXPECT_NEAR(credit[0].top, onTop ? -1.0f : 244.0f, 1e-3);
+    }
   }
 }
 

@@ -126,7 +126,9 @@ void drawChartName(ChartContext& ctx) {
   c.font(kFontPGothic, 16);
   // A name of several lines grows upward above the frame and downward below the plot, so
   // that it never runs into the frame.
-  const auto lines = textLines(ctx.record.chartName);
+  auto lines = textLines(ctx.record.chartName);
+  // A break after the last line (typed at the end of the box) adds no line.
+  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
   const float lineHeight = c.heightMm("Ａ");
   float top = onTop ? ctx.frameY[6] + 7.0f + lineHeight * static_cast<float>(lines.size() - 1) : -2.0f;
   for (const auto& line : lines) {

@@ -6,12 +6,47 @@
 #include <algorithm>
 
 #include "ChartTestSupport.h"
+#include "core/chart/DerivedValues.h"
 #include "core/record/FixedTables.h"
 
 namespace kelvora {
 namespace {
 
 using namespace kelvora::testing;
+
+TEST(ChartHeader, FixedLabelsAndColumnTitlesAreCentredInTheirCells) {
+  struct Case {
+    std::string text, font;
+    float sizePt, centreX, centreY;  // plot 200 mm high: header rows at 210, 217.5, 225, 232.5
+  };
+  ChartFixture f(0, 20, 100);
+  f.settings.stratumTitle = "地層";
+  f.settings.judgementTitle = "判定";
+  f.settings.chartKindTitles = {"変化量", "測定値", "回復率"};
+  f.settings.depthUnitLabel = "(m)";
+  const Case cases[] = {
+      {"調 査 名", kFontMincho, 10.5f, 10, 232.5f + 3.75f}, {"番　　号", kFontMincho, 10.5f, 10, 225 + 3.75f},
+      {"掘削深さ", kFontMincho, 10.5f, 10, 217.5f + 3.75f}, {"地 盤 高", kFontMincho, 10.5f, 10, 210 + 3.75f},
+      {"孔内水位", kFontMincho, 10.5f, 60, 225 + 3.75f},    {"試 験 日", kFontMincho, 10.5f, 60, 217.5f + 3.75f},
+      {"試 験 者", kFontMincho, 10.5f, 60, 210 + 3.75f},    {"地層", kFontMincho, 10.5f, 10, 205},
+      {"判定", kFontMincho, 10.5f, 150, 207},               {"変化量", kFontMincho, 10.5f, 85, 207},
+      {"(m)", kFontPMincho, 9, 25, 202},                    {"30", kFontPMincho, 8, 142.5f, 202},
+      {"60", kFontPMincho, 8, 147.5f, 202},                 {"120", kFontPMincho, 8, 152.5f, 202},
+      {"240", kFontPMincho, 8, 157.5f, 202},
+  };
+  const RecordingSurface s = f.draw();
+  for (const auto& c : cases) {
+    const auto found = textsEqual(s, c.text);
+    ASSERT_EQ(found.size(), 1u) << c.text;
+    EXPECT_EQ(found[0].font, c.font) << c.text;
+    EXPECT_FLOAT_EQ(found[0].sizePt, c.sizePt) << c.text;
+    EXPECT_NEAR(found[0].left + widthAt(c.text, c.sizePt) / 2, c.centreX, 1e-3) << c.text;
+    EXPECT_NEAR(found[0].top - heightAt(c.sizePt) / 2, c.centreY, 1e-3) << c.text;
+  }
+  // The title of the value axis follows the plot kind.
+  f.record.format.plotKind = kPlotRecovery;
+  EXPECT_EQ(textsEqual(f.draw(), "回復率").size(), 1u);
+}
 
 TEST(ChartHeader, WaterLevelCellShowsTheLevelAboveOrBelowGround) {
   const std::pair<float, const char*> cases[] = {

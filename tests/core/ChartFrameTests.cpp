@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "ChartTestSupport.h"
+#include "core/record/MeasurementFile.h"
 
 namespace kelvora {
 namespace {
@@ -70,6 +72,50 @@ TEST(ChartFrame, DrawsHeaderLinesThinAndTheOuterFrameThickLast) {
   }
   EXPECT_EQ(s.DrawWidth(), 2);
   EXPECT_EQ(s.DrawStyle(), 0);
+}
+
+TEST(ChartFrame, DrawsTheStepsInTheirOrder) {
+  MeasurementRecord record;
+  AppSettings settings;
+  record.applyStartupDefaults();
+  record.clearRecordForLoad();
+  ASSERT_EQ(readMeasurementFile(std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX", record).stop, ReadStop::None);
+  settings.flowDirectionAnalysis = 1;
+  RecordingSurface s;
+  drawAnalysisChart(s, record, settings, {});
+  const auto& ops = s.ops();
+  using Is = std::function<bool(const SurfaceOp&)>;
+  auto text = [](std::vector<std::string> texts, float leftOf = 1e9f) -> Is {
+    return [texts = std::move(texts), leftOf](const SurfaceOp& op) {
+      return op.kind == SurfaceOp::Kind::Text && op.x1 < leftOf &&
+             std::find(texts.begin(), texts.end(), op.text) != texts.end();
+    };
+  };
+  // The first mark of each step, in the order the steps overlap one another on the page.
+  const std::pair<const char*, Is> steps[] = {
+      {"judgement dividers",
+       [](const SurfaceOp& op) { return op.kind == SurfaceOp::Kind::Segment && op.x1 == 145 && op.style == 2; }},
+      {"value-axis labels", text({"0."})},
+      {"depth labels", text({"10"})},
+      {"header labels", text({"調 査 名"})},
+      {"header values", text({"No.1"})},
+      {"stratum column", text({"1.50"})},
+      {"water-level marks", text({"3.05"})},
+      {"chart name", text({"地下水検層解析図"})},
+      {"notes", text({"食"})},
+      {"legend", text({"潜在流動"})},
+      {"markers", text({"◆"}, 100)},
+      {"judgement bars", [](const SurfaceOp& op) { return op.kind == SurfaceOp::Kind::FilledBox && op.x1 > 140; }},
+      {"arrows", text({"↑", "↓", "→", "←"})},
+  };
+  std::ptrdiff_t previous = -1;
+  for (const auto& [name, is] : steps) {
+    const auto at = std::find_if(ops.begin(), ops.end(), is) - ops.begin();
+    ASSERT_LT(at, static_cast<std::ptrdiff_t>(ops.size())) << name;
+    EXPECT_GT(at, previous) << name;
+    previous = at;
+  }
+  EXPECT_LT(previous, static_cast<std::ptrdiff_t>(ops.size()) - 4);  // the outer frame comes last
 }
 
 TEST(ChartFrame, ADenominatorOfZeroDrawsNothing) {

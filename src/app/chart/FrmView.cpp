@@ -131,7 +131,7 @@ bool FrmView::printChart() {
                          QStringLiteral("プリンタがインストールされていません。\n解析図をPDFファイルに保存しますか？")))
     return false;
   const auto path = prompts_.saveFileName(this, QStringLiteral("PDFファイルに保存"), pdfPresetPath(state_),
-                                          QStringLiteral("PDFファイル (*.pdf);;すべてのファイル (*.*)"));
+                                          QStringLiteral("PDFファイル (*.pdf) (*.pdf);;すべてのファイル (*.*) (*.*)"));
   if (!path || path->isEmpty()) return false;
   const WriteResult w = saveChartAsPdf(path->toStdString(), state_, pageHeight);
   if (!w.ok) {

@@ -1,11 +1,14 @@
 #include "FuzzTargets.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "core/exchange/ExchangeFields.h"
 #include "core/exchange/ExchangeXml.h"
+#include "core/chart/ChartPage.h"
+#include "core/draw/RecordingSurface.h"
 #include "core/record/MeasurementFile.h"
 #include "core/record/SettingsFile.h"
 #include "core/strata/StratumFile.h"
@@ -75,6 +78,24 @@ void exchangeMemoryFile(const std::uint8_t* data, std::size_t size) {
   require(again == fields);
   for (const auto& line : exchangeXmlLines(rec, fields))
     for (const char c : line) require(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\r' || c == '\n');
+}
+
+void chartPage(const std::uint8_t* data, std::size_t size) {
+  MeasurementRecord rec;
+  rec.clearRecordForLoad();
+  readMeasurementBytes(bytesOf(data, size), rec, "");
+  readStratumText(decodeCp932(bytesOf(data, size)), true, rec);
+  AppSettings settings;
+  settings.flowDirectionAnalysis = 1;
+  for (const float pageScale : {1.0f, 0.3f}) {
+    RecordingSurface surface;
+    ChartPageSetup setup = printerPageSetup(settings, 297.0f);
+    setup.pageScale = pageScale;
+    drawAnalysisChart(surface, rec, settings, setup);
+    for (const SurfaceOp& op : surface.ops()) {
+      require(!std::isnan(op.mmX1) && !std::isnan(op.mmY1) && !std::isnan(op.mmX2) && !std::isnan(op.mmY2));
+    }
+  }
 }
 
 }  // namespace kelvora::fuzz

@@ -21,4 +21,10 @@ void stratumFile(const std::uint8_t* data, std::size_t size);
 // back to the same fields, and the data sheet built from them holds no stray control character.
 void exchangeMemoryFile(const std::uint8_t* data, std::size_t size);
 
+// Reads the bytes as a measurement file (whatever part of it reads), takes the layer table
+// from the same bytes read as a CLM file, and draws the chart page on a recording surface with
+// the judgement and the flow-direction analysis on. The drawing must end, and no coordinate
+// may be NaN (a renderer cannot clamp one).
+void chartPage(const std::uint8_t* data, std::size_t size);
+
 }  // namespace kelvora::fuzz

@@ -27,6 +27,7 @@ const Corpus kCorpora[] = {
     {"measurement", fuzz::measurementFile},
     {"settings", fuzz::settingsFile},
     {"stratum", fuzz::stratumFile},
+    {"chart", fuzz::chartPage},
     {"exchange", fuzz::exchangeMemoryFile},
 };
 
@@ -65,6 +66,22 @@ TEST(ReaderRobustness, SurvivesHostileBytes) {
       "\"x\",\"y\",30,801,10,1,0\r\n", "\"x\",\"y\",30,-3,-2,1,0\r\n", "\"x\",\"y\",30,800,10,1,-32768\r\n"};
   for (const auto& h : hostile) {
     for (const auto& c : kCorpora) feed(c.reader, h);
+  }
+}
+
+TEST(ReaderRobustness, DrawsTheChartOfExtremeRecords) {
+  std::string styles;
+  for (int c = 0; c < 10; ++c) styles += "2,32767,32767,\"●\",3e38,1\r\n";
+  const std::string head = "\"KVR003\",\"a\",\"b\",3e38,-3e38\r\n\"1/0.0001\",-32768,32767,2\r\n\"x\",\"y\"\r\n"
+                           "\"\"\r\n\"\"\r\n\"\",\"\"\r\n-3e38,3e38,0,1,1,1,1,1,1,1\r\n"
+                           "\"投入前\",\"投入直後\",\"30分後\",\"60分後\",\"120分後\",\"240分後\",\"1\",\"2\",\"3\",\"4\"\r\n"
+                           "3e38,3e38,1e-38,3e38,-3e38,1,2,3,4,5,6\r\n-3e38,-3e38,3e38,1e-38,3e38,1,2,3,4,5,6\r\n"
+                           "1e-38,1,1,1,1,1,1,1,1,1,1\r\n";
+  for (const char* format : {"0,32767,1,-3e38,3e38\r\n1,1,1,0\r\n", "2,0,0,0,3e38\r\n32767,32767,32767,3\r\n",
+                             "1,-5,1,3e38,-3e38\r\n-1,-1,-1,-7\r\n"}) {
+    for (const char* tail : {"1,\"u\",3e38\r\n", "0,\"u\",-3e38\r\n"}) {
+      feed(fuzz::chartPage, head + format + styles + tail);
+    }
   }
 }
 

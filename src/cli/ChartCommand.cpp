@@ -8,7 +8,6 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "core/chart/ChartPage.h"
-#include "core/draw/Utf8Chars.h"
 #include "core/text/NumberText.h"
 #include "render/PageTarget.h"
 
@@ -25,16 +24,6 @@ std::optional<QPageSize> paperByName(const std::string& name) {
   if (n == "B5") return QPageSize(QPageSize::JisB5);
   if (n == "LETTER") return QPageSize(QPageSize::Letter);
   return std::nullopt;
-}
-
-// The chart scale as the main window takes it: the leading number of the scale text from its
-// third character on, "1/200" when the text is empty.
-float scaleFromText(const std::string& scaleText) {
-  const std::string text = scaleText.empty() ? "1/200" : scaleText;
-  const auto chars = utf8Chars(text);
-  std::string rest;
-  for (std::size_t i = 2; i < chars.size(); ++i) rest += chars[i];
-  return static_cast<float>(leadingNumber(rest));
 }
 
 }  // namespace
@@ -76,7 +65,9 @@ int runChart(const std::vector<std::string>& argv) {
   startAsProgram(state, args.option("--settings"));
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
   if (!wholeForWriting(read, args.positional()[0])) return kExitInput;
-  state.record.scaleDenominator = scaleFromText(state.record.scaleText);
+  // The chart scale as the main window takes it from the scale box; an empty scale is 1/200.
+  state.record.scaleDenominator =
+      scaleDenominatorOf(state.record.scaleText.empty() ? std::string_view("1/200") : state.record.scaleText);
 
   ensureGuiApplication();
   const WriteResult w = writePageFile(*out, *format, page, [&](DrawingSurface& surface, double, double heightMm) {

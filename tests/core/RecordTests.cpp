@@ -164,6 +164,12 @@ TEST(StartUp, GivesTheFactoryDocumentWithoutASettingsFile) {
   EXPECT_EQ(state.settings.titleOnTop, 1);
 }
 
+TEST(ScaleText, GivesTheDenominatorFromTheThirdCharacterOn) {
+  const std::pair<const char*, float> cases[] = {{"1/200", 200}, {"1/250", 250}, {"1/", 0}, {"", 0},
+                                                 {"1/12.5", 12.5f}, {"１/500", 500}, {"1:100", 100}, {"x", 0}};
+  for (const auto& [text, expected] : cases) EXPECT_EQ(scaleDenominatorOf(text), expected) << text;
+}
+
 TEST(OsVersion, ReadsMajorPointMinorAsADecimalNumber) {
   auto word = [](unsigned major, unsigned minor) { return major | (minor << 8); };
   EXPECT_FALSE(modernOSFromVersionWord(word(4, 10)));  // 4.10 is 4.1

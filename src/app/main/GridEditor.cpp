@@ -126,8 +126,8 @@ void GridEditor::storeBox(BoxId box, const QString& text) {
     case BoxKind::BVdep: r.boringDepth = numberOf(text); break;
     case BoxKind::GLHigt: r.collarElevation = numberOf(text); break;
     case BoxKind::CmbScl:
-      r.scaleDenominator = static_cast<float>(leadingNumber(utf8(text.mid(2))));
       r.scaleText = utf8(text);
+      r.scaleDenominator = scaleDenominatorOf(r.scaleText);
       break;
     case BoxKind::WL:
       if (text.isEmpty() || text == QLatin1String("999")) {

@@ -1,8 +1,19 @@
 #include "core/record/MeasurementRecord.h"
 
 #include "core/record/FixedTables.h"
+#include "core/text/NumberText.h"
 
 namespace kelvora {
+
+float scaleDenominatorOf(std::string_view scaleText) {
+  // Skip two characters, not two bytes: a full-width "１/" is two characters too.
+  std::size_t i = 0;
+  for (int skipped = 0; skipped < 2 && i < scaleText.size(); ++skipped) {
+    ++i;
+    while (i < scaleText.size() && (static_cast<unsigned char>(scaleText[i]) & 0xC0) == 0x80) ++i;
+  }
+  return static_cast<float>(leadingNumber(scaleText.substr(i)));
+}
 
 MeasurementRecord::MeasurementRecord() {
   waterLevels.fill(noWaterLevel);

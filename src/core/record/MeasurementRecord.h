@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kelvora {
 
@@ -47,6 +48,10 @@ struct StratumLayer {
   float depth = 0.0f;
   std::string name;
 };
+
+// The scale denominator a scale text stands for: the leading number of the text from its
+// third character on ("1/200" gives 200, "1/250" 250); 0 when there is none.
+float scaleDenominatorOf(std::string_view scaleText);
 
 struct MeasurementRecord {
   // Header

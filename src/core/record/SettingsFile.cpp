@@ -41,7 +41,7 @@ void applySettingsLines(const std::vector<std::string>& lines, AppSettings& s, M
     const std::string value = line.substr(eq + 1, eq2 == std::string::npos ? std::string::npos : eq2 - eq - 1);
 
     if (key == "Scale") {
-      rec.scaleDenominator = static_cast<float>(value.size() > 2 ? leadingNumber(std::string_view(value).substr(2)) : 0.0);
+      rec.scaleDenominator = scaleDenominatorOf(value);
     } else if (key == "Column") {
       s.stratumTitle = value;
     } else if (key == "Siken0") {

@@ -101,7 +101,6 @@ struct MeasurementRecord {
   // Empties the record before a measurement file is read into it.
   void clearRecordForLoad();
 
-  StratumLayer layer(int slot) const { return {layerDepths[slot], layerNames[slot]}; }
   void setLayer(int slot, const StratumLayer& l) {
     layerDepths[slot] = l.depth;
     layerNames[slot] = l.name;

@@ -245,10 +245,4 @@ std::string encodeCp932(std::string_view utf8, bool* lossless) {
   return out;
 }
 
-bool fitsCp932(std::string_view utf8) {
-  bool ok = true;
-  encodeCp932(utf8, &ok);
-  return ok;
-}
-
 }  // namespace kelvora

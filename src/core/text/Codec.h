@@ -16,7 +16,4 @@ std::string decodeCp932(std::string_view bytes, bool* clean = nullptr);
 // are written as that character, and count as held.
 std::string encodeCp932(std::string_view utf8, bool* lossless = nullptr);
 
-// True when every character of the UTF-8 text survives encodeCp932.
-bool fitsCp932(std::string_view utf8);
-
 }  // namespace kelvora

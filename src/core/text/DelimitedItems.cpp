@@ -100,28 +100,12 @@ bool DelimitedReader::readNumber(double& out) {
   return true;
 }
 
-bool DelimitedReader::readSingle(float& out) {
-  double v = 0;
-  if (!readNumber(v)) return false;
-  out = static_cast<float>(v);
-  return true;
-}
-
 bool DelimitedReader::readInt16(std::int16_t& out) {
   double v = 0;
   if (!readNumber(v)) return false;
   double r = roundHalfEven(v);
   if (r < -32768.0 || r > 32767.0) return false;
   out = static_cast<std::int16_t>(r);
-  return true;
-}
-
-bool DelimitedReader::readInt32(std::int32_t& out) {
-  double v = 0;
-  if (!readNumber(v)) return false;
-  double r = roundHalfEven(v);
-  if (r < -2147483648.0 || r > 2147483647.0) return false;
-  out = static_cast<std::int32_t>(r);
   return true;
 }
 

@@ -29,10 +29,8 @@ class DelimitedReader {
   bool readText(std::string& out);
   // A number item (see parseNumberItem); a quoted or empty item is not a number.
   bool readNumber(double& out);
-  bool readSingle(float& out);
-  // A whole number item within the 16-bit or 32-bit range.
+  // A whole number item within the 16-bit range.
   bool readInt16(std::int16_t& out);
-  bool readInt32(std::int32_t& out);
 
   bool atEnd();
   int itemsRead() const { return items_; }

@@ -101,7 +101,7 @@ std::optional<QByteArray> renderPage(PageFileFormat format, const PageOptions& p
 
 WriteResult writePageFile(const std::string& path, PageFileFormat format, const PageOptions& page, const PageDrawer& draw) {
   const auto bytes = renderPage(format, page, draw);
-  if (!bytes) return {false, "the page could not be drawn"};
+  if (!bytes) return {false, 0, "the page could not be drawn"};
   return writeFileAtomically(path, std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
 }
 

@@ -39,9 +39,13 @@ bool equalsAnyCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string errnoText(int e) { return std::generic_category().message(e); }
-
 }  // namespace
+
+void WriteResult::fail(int systemError) {
+  ok = false;
+  errorNumber = systemError;
+  reason = std::generic_category().message(systemError);
+}
 
 bool readFileBytes(const std::string& path, std::string& bytes) {
   std::error_code ec;
@@ -64,7 +68,7 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes)
   const fs::path target = toPath(path);
   std::error_code ec;
   if (fs::is_directory(target, ec)) {
-    result.reason = errnoText(EISDIR);
+    result.fail(EISDIR);
     return result;
   }
   fs::path folder = target.parent_path();
@@ -77,7 +81,7 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes)
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) {
-      result.reason = errnoText(errno);
+      result.fail(errno);
       return result;
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -85,14 +89,14 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes)
     if (!out) {
       out.close();
       fs::remove(temp, ec);
-      result.reason = errnoText(ENOSPC);
+      result.fail(ENOSPC);
       return result;
     }
   }
 #else
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    result.reason = errnoText(errno);
+    result.fail(errno);
     return result;
   }
   std::size_t done = 0;
@@ -103,7 +107,7 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes)
       const int e = errno;
       ::close(fd);
       ::unlink(temp.c_str());
-      result.reason = errnoText(e);
+      result.fail(e);
       return result;
     }
     done += static_cast<std::size_t>(n);
@@ -112,19 +116,19 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes)
     const int e = errno;
     ::close(fd);
     ::unlink(temp.c_str());
-    result.reason = errnoText(e);
+    result.fail(e);
     return result;
   }
   if (::close(fd) != 0) {
     const int e = errno;
     ::unlink(temp.c_str());
-    result.reason = errnoText(e);
+    result.fail(e);
     return result;
   }
 #endif
   fs::rename(temp, target, ec);
   if (ec) {
-    result.reason = ec.message();
+    result.fail(ec.value());
     std::error_code ignored;
     fs::remove(temp, ignored);
     return result;

@@ -17,7 +17,12 @@ bool readFileBytes(const std::string& path, std::string& bytes);
 
 struct WriteResult {
   bool ok = false;
-  std::string reason;  // the system's reason when ok is false
+  int errorNumber = 0;  // the system's error number (errno) when ok is false; 0 when unknown
+  std::string reason;   // the system's reason text when ok is false (not shown as it is: the
+                        // app turns errorNumber into its own message)
+
+  // Marks the write failed with the system's error number.
+  void fail(int systemError);
 };
 
 // Writes bytes to a temporary file beside `path` and renames it over `path` only when the

@@ -52,8 +52,10 @@ void settingsFile(const std::uint8_t* data, std::size_t size) {
 
 void stratumFile(const std::uint8_t* data, std::size_t size) {
   const std::string text = decodeCp932(bytesOf(data, size));
+  // By content: a boring exchange document or a boring log; the spare slot is never filled.
   MeasurementRecord boring;
-  readStratumText(text, false, boring);
+  const StratumRead byContent = readStratumText(text, false, boring);
+  if (byContent.tableRead()) require(boring.layerDepths[20] == 0.0f && boring.layerNames[20].empty());
   MeasurementRecord clm;
   readStratumText(text, true, clm);
   const std::string once = clmText(clm);

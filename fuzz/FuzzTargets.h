@@ -14,7 +14,8 @@ void measurementFile(const std::uint8_t* data, std::size_t size);
 // Reads bytes as a settings file.
 void settingsFile(const std::uint8_t* data, std::size_t size);
 
-// Reads bytes as a stratum file of each kind; a CLM file read whole writes back stably.
+// Reads bytes as a stratum file of each kind (by content: a boring exchange XML document or a
+// boring log; and as a CLM file); a CLM file read whole writes back stably.
 void stratumFile(const std::uint8_t* data, std::size_t size);
 
 // Reads bytes as an exchange memory file over the defaults; the 25 lines written back read

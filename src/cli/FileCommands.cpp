@@ -58,7 +58,15 @@ int runStrata(const std::vector<std::string>& argv) {
     std::cerr << "kelvora-cli: " << args.positional()[0] << ": not a stratum file\n";
     return kExitInput;
   }
-  return r.clean ? kExitOk : kExitInput;
+  if (r.kind == StratumFileKind::BoringExchangeNotRead) {
+    std::cerr << "kelvora-cli: " << args.positional()[0] << ": boring exchange file of version \""
+              << r.exchangeVersion << "\", whose layers are not read\n";
+    return kExitInput;
+  }
+  if (r.damaged) {
+    std::cerr << "kelvora-cli: " << args.positional()[0] << ": damaged XML, read up to the damaged place\n";
+  }
+  return r.whole() ? kExitOk : kExitInput;
 }
 
 }  // namespace kelvora::cli

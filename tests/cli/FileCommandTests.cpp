@@ -68,6 +68,19 @@ TEST(CliStrata, PrintsTheLayersOfEachKind) {
   EXPECT_EQ(run.out, "{\"layers\":[{\"depth\":1.5,\"name\":\"粘性土\"},{\"depth\":4.2,\"name\":\"砂\"}]}\n");
   const std::string other = dir.writeBytes("b.BOR", "RZK Lv305 2005\r\n");
   EXPECT_EQ(runCli({"strata", other}).exitCode, 3);
+
+  const std::string fixtures = std::string(KELVORA_FIXTURES_DIR) + "/strata/";
+  const auto bed = runCli({"strata", fixtures + "BED0300.XML"});
+  ASSERT_EQ(bed.exitCode, 0) << bed.err;
+  EXPECT_EQ(bed.out,
+            "{\"layers\":[{\"depth\":1.5,\"name\":\"表土\"},{\"depth\":4.8,\"name\":\"髙位段丘礫層\"},"
+            "{\"depth\":9,\"name\":\"凝灰岩\"}]}\n");
+  const auto old = runCli({"strata", fixtures + "BED0100.XML"});
+  EXPECT_EQ(old.exitCode, 3);
+  EXPECT_TRUE(contains(old.err, "1.00")) << old.err;
+  const auto cut = runCli({"strata", fixtures + "BEDCUT.XML"});
+  EXPECT_EQ(cut.exitCode, 3) << "a damaged file is read only in part";
+  EXPECT_TRUE(contains(cut.out, "\"name\":\"粘性土\"")) << cut.out;
 }
 
 TEST(CliUsage, AnswersHelpVersionAndUsageErrors) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/strata/BoringExchange.h"
 #include "core/text/Codec.h"
 #include "core/text/DelimitedItems.h"
 #include "core/text/NumberText.h"
@@ -77,30 +78,43 @@ bool isClmPath(const std::string& path) {
   return upperAscii(ext[0]) == 'C' && upperAscii(ext[1]) == 'L' && upperAscii(ext[2]) == 'M';
 }
 
-StratumFileKind readStratumText(const std::string& text, bool clm, MeasurementRecord& rec) {
+StratumRead readStratumText(const std::string& text, bool clm, MeasurementRecord& rec) {
+  StratumRead r;
   if (clm) {
     readClm(text, rec);
-    return StratumFileKind::Clm;
+    r.kind = StratumFileKind::Clm;
+    return r;
+  }
+  // A delivery's boring exchange file is known by its content before the boring-log lines.
+  const BoringExchangeRead x = readBoringExchange(text, rec);
+  if (x.outcome != BoringExchangeRead::Outcome::NotExchange) {
+    r.kind = x.outcome == BoringExchangeRead::Outcome::Read ? StratumFileKind::BoringExchange
+                                                             : StratumFileKind::BoringExchangeNotRead;
+    r.damaged = !x.wellFormed;
+    r.exchangeVersion = x.version;
+    return r;
   }
   const std::vector<std::string> lines = splitLines(text);
   const std::string first = lines.empty() ? std::string() : lines[0];
   if (first == "QXM Lv305") {
     readQxm(lines, rec);
-    return StratumFileKind::QxmLv305;
-  }
-  if (first == "RZK Lv305" || first == "RZK Lv305 2004") {
+    r.kind = StratumFileKind::QxmLv305;
+  } else if (first == "RZK Lv305" || first == "RZK Lv305 2004") {
     readRzk(lines, rec);
-    return StratumFileKind::RzkLv305;
+    r.kind = StratumFileKind::RzkLv305;
+  } else {
+    r.kind = StratumFileKind::NotRecognised;
   }
-  return StratumFileKind::NotRecognised;
+  return r;
 }
 
 StratumRead readStratumFile(const std::string& path, MeasurementRecord& rec) {
-  StratumRead r;
   std::string bytes;
-  if (!readFileBytes(path, bytes)) return r;
-  const std::string text = decodeCp932(bytes, &r.clean);
-  r.kind = readStratumText(text, isClmPath(path), rec);
+  if (!readFileBytes(path, bytes)) return StratumRead{};
+  bool clean = true;
+  const std::string text = decodeCp932(bytes, &clean);
+  StratumRead r = readStratumText(text, isClmPath(path), rec);
+  r.clean = clean;
   return r;
 }
 

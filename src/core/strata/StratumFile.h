@@ -1,6 +1,6 @@
 #pragma once
-// Stratum files: the program's own CLM file (read and written) and the boring-log files
-// "QXM Lv305", "RZK Lv305" and "RZK Lv305 2004" (read only), recognised by their first line.
+// Stratum files: the program's own CLM file (read and written), the boring exchange XML of a
+// delivery and the boring-log files "QXM Lv305", "RZK Lv305" and "RZK Lv305 2004" (read only).
 
 #include <string>
 
@@ -13,23 +13,38 @@ enum class StratumFileKind {
   Clm,            // the extension after the last "." begins with CLM in any case
   QxmLv305,
   RzkLv305,       // "RZK Lv305" and "RZK Lv305 2004" read alike
+  BoringExchange,           // a boring exchange XML document (root ボーリング情報)
+  BoringExchangeNotRead,    // a boring exchange document of a version whose layers are not
+                            // read (1.x): the table was left as it was
   NotRecognised,  // a first line that names no known variant: the table was left as it was
   CannotOpen,     // the file could not be read: the table was left as it was
 };
 
 struct StratumRead {
   StratumFileKind kind = StratumFileKind::CannotOpen;
-  bool clean = true;  // false when some bytes were not code page 932
+  bool clean = true;      // false when some bytes were not code page 932
+  bool damaged = false;   // a boring exchange file that is not well-formed XML: the layers
+                          // before the damaged place were read
+  std::string exchangeVersion;  // the DTD_version of a boring exchange file
+
+  // True when the table holds what the file says (no unreadable bytes, no damage).
+  bool whole() const { return clean && !damaged; }
+  // True when the layer table was replaced by what the file holds.
+  bool tableRead() const {
+    return kind == StratumFileKind::Clm || kind == StratumFileKind::QxmLv305 || kind == StratumFileKind::RzkLv305 ||
+           kind == StratumFileKind::BoringExchange;
+  }
 };
 
-// The kind rule: CLM by extension, otherwise by the first line of the content.
+// The kind rule: CLM by extension; otherwise by content: a boring exchange XML document
+// whatever its extension, else by the first line.
 bool isClmPath(const std::string& path);
 
 // Reads the stratum file at path into the layer table by the kind rule.
 StratumRead readStratumFile(const std::string& path, MeasurementRecord& record);
 
 // Reads decoded content by the kind rule (for readers of bytes from any source).
-StratumFileKind readStratumText(const std::string& text, bool clm, MeasurementRecord& record);
+StratumRead readStratumText(const std::string& text, bool clm, MeasurementRecord& record);
 
 // The 20 CLM lines of slots 0..19 ("12.5,\"粘性土\"", empty slots 0,""), each ending in CR LF.
 std::string clmText(const MeasurementRecord& record, int* quotesReplaced = nullptr);

@@ -1,0 +1,34 @@
+#pragma once
+// Strata from the boring exchange XML of an electronic delivery (BED*.XML): the layer
+// boundaries and names of the core description (コア情報) of a ボーリング情報 document.
+
+#include <string>
+#include <string_view>
+
+#include "core/record/MeasurementRecord.h"
+
+namespace kelvora {
+
+struct BoringExchangeRead {
+  enum class Outcome {
+    NotExchange,     // not XML, or its root is not ボーリング情報: some other kind of file
+    Read,            // the layers were read into the table
+    VersionNotRead,  // a ボーリング情報 document of a version whose layers are not read (1.x,
+                     // or no DTD_version): the table was left as it was
+  };
+  Outcome outcome = Outcome::NotExchange;
+  bool wellFormed = true;  // false when the XML is damaged: the layers before the damage remain
+  std::string version;     // the DTD_version as written ("4.00"); "" when there is none
+  int blocksFound = 0;     // layer blocks in the file (only the first 20 are taken)
+};
+
+// Reads decoded (UTF-8) text as a boring exchange file. The layers are the blocks under
+// コア情報 named by the version: 4.00 and later 工学的地質区分名現場土質名, 3.x 岩石土区分,
+// 2.x 土質岩種区分, each with its _下端深度 (the leading number of its text) and its name
+// element (the text without surrounding blanks, empty when missing). All 21 slots are cleared
+// and the first 20 blocks in document order fill slots 0.. . The XML declaration's encoding
+// is not consulted (the text is already decoded); nothing outside the text is ever read: no
+// DTD, no external entity, no network, and entities are not substituted.
+BoringExchangeRead readBoringExchange(std::string_view utf8, MeasurementRecord& record);
+
+}  // namespace kelvora

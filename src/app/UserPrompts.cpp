@@ -50,6 +50,18 @@ bool QtUserPrompts::askYesNo(QWidget* parent, const QString& caption, const QStr
   return box.exec() == QMessageBox::Yes;
 }
 
+PromptAnswer QtUserPrompts::askYesNoCancel(QWidget* parent, const QString& caption, const QString& text,
+                                           PromptIcon icon) {
+  QMessageBox box(toIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes: return PromptAnswer::Yes;
+    case QMessageBox::No: return PromptAnswer::No;
+    default: return PromptAnswer::Cancel;
+  }
+}
+
 void QtUserPrompts::inform(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) {
   QMessageBox box(toIcon(icon), caption, text, QMessageBox::Ok, parent);
   box.exec();

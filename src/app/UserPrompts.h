@@ -12,6 +12,8 @@ namespace kelvora {
 
 enum class PromptIcon { None, Information, Warning, Critical, Question };
 
+enum class PromptAnswer { Yes, No, Cancel };
+
 class UserPrompts {
  public:
   virtual ~UserPrompts() = default;
@@ -19,6 +21,13 @@ class UserPrompts {
   // A message box with Yes and No; true for Yes.
   virtual bool askYesNo(QWidget* parent, const QString& caption, const QString& text,
                         PromptIcon icon = PromptIcon::Question) = 0;
+
+  // A message box with Yes, No and Cancel (Escape and closing the box are Cancel). The
+  // default asks Yes or No only, for prompts that have no third button.
+  virtual PromptAnswer askYesNoCancel(QWidget* parent, const QString& caption, const QString& text,
+                                      PromptIcon icon = PromptIcon::Question) {
+    return askYesNo(parent, caption, text, icon) ? PromptAnswer::Yes : PromptAnswer::No;
+  }
 
   // A message box with OK only.
   virtual void inform(QWidget* parent, const QString& caption, const QString& text,
@@ -48,6 +57,7 @@ QString anyCaseFileFilter(const QString& filter);
 class QtUserPrompts : public UserPrompts {
  public:
   bool askYesNo(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) override;
+  PromptAnswer askYesNoCancel(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) override;
   void inform(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) override;
   std::optional<QString> openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                       const QString& filter) override;

@@ -441,7 +441,7 @@ class TestMainWindow : public QObject {
     QVERIFY(h.start());
     MainForm& f = h.f();
     const QList<QAction*> actions = {f.actRecordSheet, f.actPrinter, f.actChartFormat,
-                                     f.actStrata, f.actOptions, f.toolButtons[5]};
+                                     f.actOptions, f.toolButtons[5]};
     for (QAction* a : actions) a->trigger();
     QCOMPARE(h.prompts.shown.size(), actions.size());
     QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("測定記録"));

@@ -15,6 +15,7 @@
 #include "app/exchange/FrmBorExchange.h"
 #include "app/help/FrmHelp.h"
 #include "app/help/frmAbout.h"
+#include "app/strata/FrmClm.h"
 #include "app/main/AppStartUp.h"
 #include "app/main/FileCommands.h"
 #include "app/main/GridEditor.h"
@@ -80,8 +81,9 @@ void KVRmain::connectCommands() {
   placeholder(f_.toolButtons[6], QStringLiteral("プリンタ設定"));
   placeholder(f_.actChartFormat, QStringLiteral("解析図書式設定"));
   placeholder(f_.toolButtons[7], QStringLiteral("解析図書式設定"));
-  placeholder(f_.actStrata, QStringLiteral("地層区分"));
-  placeholder(f_.toolButtons[8], QStringLiteral("地層区分"));
+  const auto openStrata = [this] { openStratumEditor(state_, prompts_, this); };
+  connect(f_.actStrata, &QAction::triggered, this, openStrata);
+  connect(f_.toolButtons[8], &QAction::triggered, this, openStrata);
   const auto openExchange = [this] { openExchangeDialog(state_, prompts_, this); };
   connect(f_.actExchange, &QAction::triggered, this, openExchange);
   connect(f_.toolButtons[9], &QAction::triggered, this, openExchange);

@@ -13,7 +13,7 @@ namespace kelvora::test {
 class ScriptedPrompts : public UserPrompts {
  public:
   struct Shown {
-    QString kind;     // "yesno", "inform", "open", "save", "color"
+    QString kind;     // "yesno", "yesnocancel", "inform", "open", "save", "color"
     QString caption;
     QString text;     // message text, or the preset folder or path of a file dialog
     QString filter;
@@ -21,6 +21,7 @@ class ScriptedPrompts : public UserPrompts {
 
   // Answers, used in order; a question with no answer left gets No, Cancel or nothing.
   std::deque<bool> yesNoAnswers;
+  std::deque<PromptAnswer> yesNoCancelAnswers;
   std::deque<std::optional<QString>> fileAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
   QList<Shown> shown;
@@ -30,6 +31,13 @@ class ScriptedPrompts : public UserPrompts {
     if (yesNoAnswers.empty()) return false;
     const bool a = yesNoAnswers.front();
     yesNoAnswers.pop_front();
+    return a;
+  }
+  PromptAnswer askYesNoCancel(QWidget*, const QString& caption, const QString& text, PromptIcon) override {
+    shown.append({"yesnocancel", caption, text, {}});
+    if (yesNoCancelAnswers.empty()) return PromptAnswer::Cancel;
+    const PromptAnswer a = yesNoCancelAnswers.front();
+    yesNoCancelAnswers.pop_front();
     return a;
   }
   void inform(QWidget*, const QString& caption, const QString& text, PromptIcon) override {

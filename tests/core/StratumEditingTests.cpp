@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "TestSupport.h"
 #include "core/strata/LayerNameList.h"
 #include "core/strata/StratumEditing.h"
@@ -89,6 +91,19 @@ TEST(LayerNameList, IsCreatedWhenMissingReadUpToTwentyAndRewrittenInListOrder) {
   EXPECT_NE(none.createWrite.errorNumber, 0);
   EXPECT_EQ(none.names, defaultNameList());
   EXPECT_FALSE(saveNameList(dir.file("no/such/folder"), l).write.ok);
+}
+
+TEST(StratumEditing, DepthsStayWithinWhatAClmFileHolds) {
+  const std::pair<const char*, float> cases[] = {{"2.5", 2.5f},  {"12m", 12.0f}, {"abc", 0.0f},
+                                                 {"1e40", std::numeric_limits<float>::max()},
+                                                 {"-1e999", -std::numeric_limits<float>::max()}};
+  for (const auto& [text, depth] : cases) EXPECT_EQ(layerDepthOf(text), depth) << text;
+  MeasurementRecord r;
+  r.setLayer(0, {layerDepthOf("1e40"), "深い"});
+  MeasurementRecord back;
+  readStratumText(clmText(r), true, back);
+  EXPECT_EQ(back.layerDepths[0], std::numeric_limits<float>::max());
+  EXPECT_EQ(back.layerNames[0], "深い");
 }
 
 TEST(StratumEditing, RowCaptionsAndSlots) {

@@ -133,7 +133,7 @@ void FrmClm::buildControls() {
     rows->addWidget(depth, r + 1, 1);
     rows->addWidget(name, r + 1, 2);
     connect(depth, &QLineEdit::textChanged, this, [this, r](const QString& text) {
-      if (!filling_) state_.record.layerDepths[static_cast<std::size_t>(slotOf(r))] = static_cast<float>(leadingNumber(utf8(text)));
+      if (!filling_) state_.record.layerDepths[static_cast<std::size_t>(slotOf(r))] = layerDepthOf(utf8(text));
     });
     connect(name, &QComboBox::editTextChanged, this, [this, r](const QString& text) {
       if (!filling_) state_.record.layerNames[static_cast<std::size_t>(slotOf(r))] = utf8(text);
@@ -309,7 +309,10 @@ void FrmClm::clearTable() {
 }
 
 std::string FrmClm::documentFolder() const {
-  return state_.currentPath.empty() ? std::string() : parentFolder(state_.currentPath);
+  if (state_.currentPath.empty()) return {};
+  // A document named without a folder lies in the working folder, as its reader takes it.
+  const std::string folder = parentFolder(state_.currentPath);
+  return folder.empty() ? std::string(".") : folder;
 }
 
 void FrmClm::showLink(const std::string& path) { ClmFName->setText(qs(path)); }

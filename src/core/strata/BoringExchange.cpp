@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "core/strata/StratumFile.h"
 #include "core/text/NumberText.h"
 
 namespace kelvora {
@@ -148,7 +149,7 @@ BoringExchangeRead readBoringExchange(std::string_view utf8, MeasurementRecord& 
       if (!named(block, layer->block)) continue;
       ++result.blocksFound;
       if (slot >= kLayerCount) continue;
-      rec.layerDepths[slot] = static_cast<float>(leadingNumber(ownText(child(block, layer->depth))));
+      rec.layerDepths[slot] = layerDepthOf(ownText(child(block, layer->depth)));
       rec.layerNames[slot] = ownText(child(block, layer->name));
       ++slot;
     }

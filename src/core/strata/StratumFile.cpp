@@ -1,5 +1,7 @@
 #include "core/strata/StratumFile.h"
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "core/strata/BoringExchange.h"
@@ -44,7 +46,7 @@ void readQxm(const std::vector<std::string>& lines, MeasurementRecord& rec) {
   int slot = 0;
   while (i < lines.size() && slot < kLayerCount) {
     const std::string& line = lines[i];
-    rec.layerDepths[slot] = static_cast<float>(leadingNumber(field(line, 0)));
+    rec.layerDepths[slot] = layerDepthOf(field(line, 0));
     rec.layerNames[slot] = field(line, 1);
     ++slot;
     // The next layer stands on the line after the next separator ("-1…"); two separators
@@ -63,13 +65,18 @@ void readRzk(const std::vector<std::string>& lines, MeasurementRecord& rec) {
   for (std::size_t i = 1; i < lines.size() && slot < kLayerCount; ++i) {
     const std::string& line = lines[i];
     if (line.compare(0, 4, "2000") != 0) continue;
-    rec.layerDepths[slot] = static_cast<float>(leadingNumber(field(line, 1)));
+    rec.layerDepths[slot] = layerDepthOf(field(line, 1));
     rec.layerNames[slot] = field(line, 2);
     ++slot;
   }
 }
 
 }  // namespace
+
+float layerDepthOf(std::string_view text) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  return static_cast<float>(std::clamp(leadingNumber(text), -kLargest, kLargest));
+}
 
 bool isClmPath(const std::string& path) {
   const std::size_t dot = path.rfind('.');

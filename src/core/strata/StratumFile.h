@@ -3,6 +3,7 @@
 // delivery and the boring-log files "QXM Lv305", "RZK Lv305" and "RZK Lv305 2004" (read only).
 
 #include <string>
+#include <string_view>
 
 #include "core/record/MeasurementRecord.h"
 #include "core/text/FileIO.h"
@@ -35,6 +36,10 @@ struct StratumRead {
            kind == StratumFileKind::BoringExchange;
   }
 };
+
+// A layer depth from a text: its leading number (0 when none), held within the single-precision
+// range so that a CLM file can hold it ("1e40" gives the largest single value, not infinity).
+float layerDepthOf(std::string_view text);
 
 // The kind rule: CLM by extension; otherwise by content: a boring exchange XML document
 // whatever its extension, else by the first line.

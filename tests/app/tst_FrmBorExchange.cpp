@@ -16,6 +16,7 @@
 #include "core/record/FixedTables.h"
 #include "core/text/Codec.h"
 #include "core/text/FileIO.h"
+#include "support/Cp932Files.h"
 #include "support/ScriptedPrompts.h"
 
 using namespace kelvora;
@@ -26,12 +27,6 @@ Q_DECLARE_METATYPE(kelvora::ExchangeKey)
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-std::string fileText(const QString& path) {
-  std::string bytes;
-  if (!readFileBytes(path.toStdString(), bytes)) return {};
-  return decodeCp932(bytes);
-}
 
 }  // namespace
 
@@ -175,7 +170,7 @@ class TestFrmBorExchange : public QObject {
     for (int i = 0; i <= 10; ++i) test(d, i)->setText(QStringLiteral("試%1").arg(i));
     closeBy(d, "CmdOK");
 
-    const std::string memory = fileText(memoryPath());
+    const std::string memory = test::cp932FileText(memoryPath());
     QCOMPARE(std::count(memory.begin(), memory.end(), '\n'), 25);
     QVERIFY(memory.find("1,000分の1地形図を0.1mm単位で読み取り\r\n") != std::string::npos);
 
@@ -207,9 +202,9 @@ class TestFrmBorExchange : public QObject {
     d = open();
     QVERIFY(d);
     title(d, 1)->setText(QStringLiteral("dropped"));
-    const std::string before = fileText(memoryPath());
+    const std::string before = test::cp932FileText(memoryPath());
     closeBy(d, "CmdCancel");
-    QCOMPARE(fileText(memoryPath()), before);
+    QCOMPARE(test::cp932FileText(memoryPath()), before);
     d = open();
     QVERIFY(d);
     QCOMPARE(title(d, 1)->text(), QStringLiteral("remembered"));
@@ -227,9 +222,9 @@ class TestFrmBorExchange : public QObject {
     QCOMPARE(title(d, 2)->text(), QString());
     QCOMPARE(code(d, 0)->currentText(), QStringLiteral("02 地形図読み取り"));
     QCOMPARE(test(d, 4)->text(), QStringLiteral("0.040"));
-    QCOMPARE(fileText(memoryPath()).substr(0, 8), std::string("記憶\r\n"));  // untouched by クリア
+    QCOMPARE(test::cp932FileText(memoryPath()).substr(0, 8), std::string("記憶\r\n"));  // untouched by クリア
     closeBy(d, "CmdOK");
-    const std::string memory = fileText(memoryPath());
+    const std::string memory = test::cp932FileText(memoryPath());
     QVERIFY(memory.rfind(std::string(kCreditText) + "\r\n\r\n\r\n", 0) == 0);
     QVERIFY(memory.find("記憶") == std::string::npos);
   }
@@ -392,7 +387,7 @@ class TestFrmBorExchange : public QObject {
     button(d, "CmdBEDfile")->click();
     QVERIFY(prompts_.shown.size() == 1);  // no message after success
     QVERIFY(d->isVisible());
-    const std::string xml = fileText(path);
+    const std::string xml = test::cp932FileText(path);
     QVERIFY(xml.find("<発注機関名称>A&amp;B</発注機関名称>") != std::string::npos);
     QVERIFY(xml.find("<地点名>B-7</地点名>") != std::string::npos);
     QVERIFY(xml.find("<電気抵抗測定_投入前測定値>50.00</") != std::string::npos);
@@ -430,7 +425,7 @@ class TestFrmBorExchange : public QObject {
     QVERIFY(!QFile::exists(path));
     button(d, "CmdBEDfile")->click();
     QCOMPARE(prompts_.shown.size(), 3);
-    QVERIFY(fileText(path).find("<発注機関名称>ｶﾌﾞｼｷｶﾞｲｼｬ</発注機関名称>") != std::string::npos);
+    QVERIFY(test::cp932FileText(path).find("<発注機関名称>ｶﾌﾞｼｷｶﾞｲｼｬ</発注機関名称>") != std::string::npos);
   }
 
   void failedMemoryWriteTellsTheUser() {

@@ -21,6 +21,7 @@
 #include "core/text/Codec.h"
 #include "core/text/FileIO.h"
 #include "support/MainWindowHarness.h"
+#include "support/Cp932Files.h"
 #include "support/ScriptedPrompts.h"
 
 using namespace kelvora;
@@ -29,11 +30,6 @@ using kelvora::test::MainWindowHarness;
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string fileText(const QString& path) {
-  std::string bytes;
-  if (!readFileBytes(path.toStdString(), bytes)) return {};
-  return decodeCp932(bytes);
-}
 QString fixture(const char* name) { return QStringLiteral(KELVORA_FIXTURES_DIR "/strata/") + QString::fromUtf8(name); }
 
 const QString kUnsaved = QStringLiteral("地層区分が保存されていません。保存しますか？");
@@ -104,7 +100,7 @@ class TestFrmClm : public QObject {
     const QStringList defaults = {"粘性土", "砂質土", "礫混り土", "軟岩", "中硬岩", "硬岩", "移動層", "不動層", "移動岩塊", "基岩"};
     QString expected;
     for (const QString& n : defaults) expected += QLatin1Char('"') + n + QStringLiteral("\"\r\n");
-    QCOMPARE(qs(fileText(path("KVLITEM.TXT"))), expected);
+    QCOMPARE(qs(test::cp932FileText(path("KVLITEM.TXT"))), expected);
     for (int r = 0; r < kEditorRows; ++r) QCOMPARE(items(name(r)), defaults);
     QCOMPARE(depth(0)->text(), QStringLiteral("2.50"));
     QCOMPARE(name(0)->currentText(), QStringLiteral("表土"));
@@ -185,7 +181,7 @@ class TestFrmClm : public QObject {
     prompts_.yesNoCancelAnswers = {PromptAnswer::No};
     button("CmdCancel")->click();
     QTRY_VERIFY(!w_->isVisible());
-    const std::string file = fileText(path("KVLITEM.TXT"));
+    const std::string file = test::cp932FileText(path("KVLITEM.TXT"));
     QVERIFY(file.rfind("\"名2\"\r\n\"玉石混り砂礫\"\r\n\"名5\"\r\n\"名1\"\r\n\"名3\"\r\n", 0) == 0);
     QCOMPARE(std::count(file.begin(), file.end(), '\n'), 20);
   }
@@ -319,7 +315,7 @@ class TestFrmClm : public QObject {
       QVERIFY(!fileExists(path(QString::fromLatin1(chosen)).toStdString()));
     }
     QVERIFY2(rec().modified, "the new link");
-    QVERIFY(fileText(path(QStringLiteral("B.CLM"))).rfind("1.5,\"粘性土\"\r\n0,\"\"\r\n", 0) == 0);
+    QVERIFY(test::cp932FileText(path(QStringLiteral("B.CLM"))).rfind("1.5,\"粘性土\"\r\n0,\"\"\r\n", 0) == 0);
     std::string borNow;
     QVERIFY(readFileBytes(bor.toStdString(), borNow));
     QCOMPARE(borNow, borBytes);
@@ -329,24 +325,24 @@ class TestFrmClm : public QObject {
     prompts_.shown.clear();
     QVERIFY(w_->saveStratumFile(true));
     QVERIFY(prompts_.shown.isEmpty());
-    QVERIFY(fileText(path(QStringLiteral("B.CLM"))).rfind("1.5,\"砂\"\r\n", 0) == 0);
+    QVERIFY(test::cp932FileText(path(QStringLiteral("B.CLM"))).rfind("1.5,\"砂\"\r\n", 0) == 0);
 
     // A name that becomes another existing file is replaced only after a Yes.
     const QString other = writeClm(QStringLiteral("C.CLM"), 2);
-    const std::string before = fileText(other);
+    const std::string before = test::cp932FileText(other);
     prompts_.shown.clear();
     prompts_.fileAnswers = {path(QStringLiteral("C.txt"))};
     prompts_.yesNoAnswers = {false};
     QVERIFY(!w_->saveStratumFile(false));
     QCOMPARE(shownKinds(), (QStringList{"save", "yesno"}));
     QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("C.CLM")));
-    QCOMPARE(fileText(other), before);
+    QCOMPARE(test::cp932FileText(other), before);
     QCOMPARE(qs(rec().stratumFilePath), path(QStringLiteral("B.CLM")));
     prompts_.fileAnswers = {path(QStringLiteral("C.txt"))};
     prompts_.yesNoAnswers = {true};
     QVERIFY(w_->saveStratumFile(false));
     QCOMPARE(qs(rec().stratumFilePath), other);
-    QVERIFY(fileText(other).rfind("1.5,\"砂\"\r\n", 0) == 0);
+    QVERIFY(test::cp932FileText(other).rfind("1.5,\"砂\"\r\n", 0) == 0);
 
     // A write that fails says where and why, and the link stays.
     prompts_.shown.clear();

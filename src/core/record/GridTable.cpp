@@ -368,11 +368,17 @@ TableRead applyTable(MeasurementRecord& record, const Table& table, const std::v
   return read;
 }
 
-TableRead readCsvFile(const std::string& path, MeasurementRecord& record) {
+bool readTableFile(const std::string& path, Table& table, std::vector<int>& lineNumbers) {
   std::string bytes;
-  if (!readFileBytes(path, bytes)) return {};
+  if (!readFileBytes(path, bytes)) return false;
+  table = parseDelimitedText(decodeTableFile(bytes), &lineNumbers);
+  return true;
+}
+
+TableRead readCsvFile(const std::string& path, MeasurementRecord& record) {
+  Table table;
   std::vector<int> lines;
-  const Table table = parseDelimitedText(decodeTableFile(bytes), &lines);
+  if (!readTableFile(path, table, lines)) return {};
   return applyTable(record, table, lines);
 }
 

@@ -89,6 +89,9 @@ bool gridHoldsData(const MeasurementRecord& record);
 // The record's rows are recounted.
 TableRead applyTable(MeasurementRecord& record, const Table& table, const std::vector<int>& lineNumbers);
 
+// Reads a CSV file (decoded as decodeTableFile does) into a table; false when it cannot be read.
+bool readTableFile(const std::string& path, Table& table, std::vector<int>& lineNumbers);
+
 // Reads a CSV file into the record as applyTable does. opened is false (and the record
 // untouched) when the file cannot be read.
 TableRead readCsvFile(const std::string& path, MeasurementRecord& record);

@@ -1,6 +1,7 @@
 #include "core/record/GridTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/text/Codec.h"
@@ -99,10 +100,21 @@ bool emptyLine(const TableRow& row) {
   return std::all_of(row.begin(), row.end(), [](const std::string& c) { return trimmed(c).empty(); });
 }
 
-// A cell of a value column: empty gives 0, a number its value, anything else nothing.
-std::optional<float> valueCell(const TableRow& row, std::size_t i) {
-  if (i >= row.size() || trimmed(row[i]).empty()) return 0.0f;
-  return readTypedNumber(row[i]);
+// Reads the cells first .. first + out.size() - 1 of a line as numbers, an empty or missing
+// cell as emptyValue. False when one of them is not a number.
+template <std::size_t N>
+bool readNumberCells(const TableRow& row, std::size_t first, float emptyValue, std::array<float, N>& out) {
+  for (std::size_t k = 0; k < N; ++k) {
+    const std::size_t i = first + k;
+    if (i >= row.size() || trimmed(row[i]).empty()) {
+      out[k] = emptyValue;
+    } else if (const auto v = readTypedNumber(row[i])) {
+      out[k] = *v;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -314,18 +326,7 @@ TableRead applyTable(MeasurementRecord& record, const Table& table, const std::v
     }
     if (first == kTableLevelCaption) {
       std::array<float, kTimeColumns> levels{};
-      bool ok = true;
-      for (int c = 0; c < kTimeColumns && ok; ++c) {
-        const std::size_t k = 2 + static_cast<std::size_t>(c);
-        if (k >= line.size() || trimmed(line[k]).empty()) {
-          levels[c] = noWaterLevel;
-        } else if (const auto v = readTypedNumber(line[k])) {
-          levels[c] = *v;
-        } else {
-          ok = false;
-        }
-      }
-      if (!ok) {
+      if (!readNumberCells(line, 2, noWaterLevel, levels)) {
         read.badLines.push_back(lineOf(i));
         continue;
       }
@@ -345,17 +346,8 @@ TableRead applyTable(MeasurementRecord& record, const Table& table, const std::v
       read.badLines.push_back(lineOf(i));
       continue;
     }
-    std::array<float, 1 + kTimeColumns> values{};
-    bool ok = true;
-    for (std::size_t k = 0; k < values.size() && ok; ++k) {
-      const auto v = valueCell(line, 1 + k);
-      if (v) {
-        values[k] = *v;
-      } else {
-        ok = false;
-      }
-    }
-    if (!ok) {
+    std::array<float, 1 + kTimeColumns> values{};  // the depth, then the ten time columns
+    if (!readNumberCells(line, 1, 0.0f, values)) {
       read.badLines.push_back(lineOf(i));
       continue;
     }

@@ -1,6 +1,7 @@
 #include "core/strata/BoringExchange.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlversion.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
@@ -72,7 +73,11 @@ bool looksLikeXml(std::string_view text) {
 
 xmlParserInputPtr refuseExternal(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
 void quietGeneric(void*, const char*, ...) {}
+#if LIBXML_VERSION >= 21200
+void quietStructured(void*, const xmlError*) {}
+#else
 void quietStructured(void*, xmlErrorPtr) {}
+#endif
 
 // While a document is parsed: no external entity or DTD is loaded from anywhere, and libxml2
 // writes no message of its own to the terminal. The previous handlers come back afterwards.

@@ -116,6 +116,15 @@ class TestFrmClm : public QObject {
     QCOMPARE(button("CmdNewSave_1")->text(), QStringLiteral("上書保存(&O)"));
     QVERIFY(!rec().modified);
     QVERIFY(prompts_.shown.isEmpty());
+
+    // 砂質土 typed and left goes to the front of every list; each box keeps its text.
+    QVERIFY(MainWindowHarness::focus(name(3)));
+    MainWindowHarness::type(name(3), QStringLiteral("砂質土"));
+    QVERIFY(MainWindowHarness::focus(depth(4)));
+    for (int r = 0; r < kEditorRows; ++r) QCOMPARE(items(name(r)).mid(0, 3), (QStringList{"砂質土", "粘性土", "礫混り土"}));
+    QCOMPARE(name(0)->currentText(), QStringLiteral("表土"));
+    QCOMPARE(name(3)->currentText(), QStringLiteral("砂質土"));
+    QCOMPARE(name(3)->count(), 10);
   }
 
   void typingStoresAtOnceAndKeysMoveAlongTheRows() {

@@ -198,6 +198,13 @@ TEST(BoringExchange, IsKnownByContentWhateverItsNameAndNeverFetchesAnything) {
     EXPECT_EQ(rec.layerNames[0], "砂") << "entities are not substituted";
     EXPECT_EQ(rec.layerDepths[1], 0.0f);
   }
+  MeasurementRecord rec;
+  readBoringExchange("<ボーリング情報 DTD_version=\"4.00\"><コア情報><工学的地質区分名現場土質名>"
+                     "<工学的地質区分名現場土質名_工学的地質区分名現場土質名> 砂\r\n礫\t混り <![CDATA[土]]>"
+                     "</工学的地質区分名現場土質名_工学的地質区分名現場土質名></工学的地質区分名現場土質名></コア情報></ボーリング情報>",
+                     rec);
+  EXPECT_EQ(rec.layerNames[0], "砂 礫 混り 土") << "a name is one line";
+  EXPECT_EQ(rec.layerDepths[0], 0.0f) << "no depth element";
 }
 
 TEST(BoringExchange, LeavesOtherXmlAndDamagedBytesToTheOtherRules) {

@@ -45,8 +45,9 @@ std::string trimmed(const std::string& s) {
   return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
-// The element's own text: its text and CDATA children only. Entity references are left out,
-// so no entity is ever expanded here.
+// The element's own text on one line: its text and CDATA children only, without surrounding
+// blanks, each line break or tab inside it a blank (a layer name is one line of the table).
+// Entity references are left out, so no entity is ever expanded here.
 std::string ownText(const xmlNode* element) {
   std::string text;
   if (!element) return text;
@@ -54,7 +55,13 @@ std::string ownText(const xmlNode* element) {
     if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
       text += reinterpret_cast<const char*>(c->content);
   }
-  return trimmed(text);
+  text = trimmed(text);
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    line += (text[i] == '\r' || text[i] == '\n' || text[i] == '\t') ? ' ' : text[i];
+  }
+  return line;
 }
 
 const LayerElements* elementsFor(double version) {

@@ -10,6 +10,7 @@
 #include "app/main/GridEditor.h"
 #include "app/main/MainForm.h"
 #include "app/main/Messages.h"
+#include "app/main/RowsInUse.h"
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
 #include "core/text/FileIO.h"
@@ -139,15 +140,24 @@ bool FileCommands::writeTo(const QString& path) {
   return true;
 }
 
+// Rows typed after an empty row would be left out of the file: ask first; No writes nothing
+// and puts the focus into the empty row.
+bool FileCommands::confirmRows() {
+  if (confirmRowsInUse(state_.record, prompts_, &window_, messages::kSaveCaption)) return true;
+  editor_.focusRecordRow(state_.record.lastRow + 1, 0);
+  return false;
+}
+
 bool FileCommands::saveDocument() {
-  state_.record.recountRows();
-  if (state_.currentPath.empty()) return saveDocumentAs();
+  if (!confirmRows()) return false;
+  if (state_.currentPath.empty()) return saveToChosenFile();
   state_.savePath = state_.currentPath;
   return writeTo(qs(state_.savePath));
 }
 
-bool FileCommands::saveDocumentAs() {
-  state_.record.recountRows();
+bool FileCommands::saveDocumentAs() { return confirmRows() && saveToChosenFile(); }
+
+bool FileCommands::saveToChosenFile() {
   // Preset to the document's file; a new document starts in the folder last used.
   const QString preset = state_.currentPath.empty() ? dialogFolder() : qs(state_.currentPath);
   const auto chosen = prompts_.saveFileName(&window_, QString(), preset, messages::kMeasurementFilter);

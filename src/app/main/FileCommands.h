@@ -45,6 +45,9 @@ class FileCommands : public QObject {
   // Open from step 3 on: the chosen file, or nothing when the dialog was cancelled.
   void loadDocument(const std::optional<QString>& chosen);
   bool writeTo(const QString& path);
+  bool confirmRows();
+  // Save As after the rows are confirmed: the dialog, then the write.
+  bool saveToChosenFile();
   QString dialogFolder() const;
 
   AppState& state_;

@@ -331,6 +331,15 @@ void GridEditor::focusBox(BoxId box) {
   }
 }
 
+void GridEditor::focusRecordRow(int row, int column) {
+  row = std::clamp(row, 0, kMaxRow);
+  MeasurementRecord& r = state_.record;
+  if (row > r.rowSpan) r.rowSpan = static_cast<std::int16_t>(row);
+  if (row < topRow_ || row > topRow_ + kLastViewportRow) setTopRow(row);
+  refreshGrid();
+  focusBox({BoxKind::R0, std::clamp(column, 0, kTimeColumns - 1) * kViewportRows + (row - topRow_)});
+}
+
 void GridEditor::applyNavigation(const NavResult& r) {
   if (r.scroll != 0) {
     setTopRow(topRow_ + r.scroll);

@@ -56,6 +56,10 @@ class GridEditor : public QObject {
   // Gives the focus to a box; when it already has it, entering it runs again.
   void focusBox(BoxId box);
 
+  // Scrolls record row `row` into view (the editor's range grows to it when needed) and gives
+  // the focus to its cell of time column `column`.
+  void focusRecordRow(int row, int column);
+
   // The record row shown in a viewport row.
   int recordRow(int viewportRow) const { return topRow_ + viewportRow; }
 

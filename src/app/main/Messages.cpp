@@ -78,6 +78,16 @@ QString settingsWriteChangedText() {
   return QStringLiteral("設定ファイルに書けない文字があったため、「?」に置き換えて保存しました。");
 }
 
+QString rowsLeftOutQuestion(int firstRow, int rowCount, const QString& label0, const QString& label3) {
+  const QString end = firstRow == 0 ? QStringLiteral("データは1行もないものとして扱われます。")
+                                    : QStringLiteral("データは%1行目までとして扱われます。").arg(firstRow);
+  return QStringLiteral("%1行目の「%2」～「%3」が空のため、%4\n%1行目から後の、値のある%5行は書き込まれません。\n\n"
+                        "このまま書き込みますか？")
+      .arg(firstRow + 1)
+      .arg(label0, label3, end)
+      .arg(rowCount);
+}
+
 QString notYetAvailable(const QString& feature) {
   return QStringLiteral("「%1」はこの版ではまだ使用できません。").arg(feature);
 }

@@ -46,6 +46,10 @@ QString settingsWriteFailed(const QString& path, const std::string& reason);
 // Some characters of the settings could not be held by the settings file.
 QString settingsWriteChangedText();
 
+// Rows after the empty row firstRow (0-based) hold values in rowCount rows: they are not
+// written. label0 and label3 are the labels of time columns 0 and 3, which end the data.
+QString rowsLeftOutQuestion(int firstRow, int rowCount, const QString& label0, const QString& label3);
+
 // A command whose window is not part of this version yet.
 QString notYetAvailable(const QString& feature);
 

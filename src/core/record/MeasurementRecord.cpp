@@ -77,6 +77,17 @@ void MeasurementRecord::recountRows() {
   rowSpan = lastRow >= 15 ? lastRow : 14;
 }
 
+RowsLeftOut rowsLeftOut(const MeasurementRecord& record) {
+  RowsLeftOut out;
+  out.firstRow = record.lastRow + 1;
+  for (int r = out.firstRow; r <= kMaxRow; ++r) {
+    bool held = record.depths[r] != 0.0f;
+    for (int c = 0; c < kTimeColumns && !held; ++c) held = record.resistivity[r][c] != 0.0f;
+    if (held) ++out.count;
+  }
+  return out;
+}
+
 void MeasurementRecord::clearRecordForLoad() {
   clearLayers();
   for (auto& row : resistivity) row.fill(0.0f);

@@ -111,4 +111,13 @@ struct MeasurementRecord {
   bool columnInUse(int column) const { return !timeLabels[column].empty(); }
 };
 
+// The rows after lastRow that still hold a depth or a resistivity (as lastRow stands; call
+// recountRows first): firstRow is the first row after lastRow (the empty row that ends the
+// data), count the rows from there to row 800 that hold any value. count 0 when none does.
+struct RowsLeftOut {
+  int firstRow = 0;
+  int count = 0;
+};
+RowsLeftOut rowsLeftOut(const MeasurementRecord& record);
+
 }  // namespace kelvora

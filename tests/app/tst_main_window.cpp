@@ -267,10 +267,10 @@ class TestMainWindow : public QObject {
     QVERIFY(h.focus(f.R0[1]));
     QCOMPARE(f.R0[0]->text(), QStringLiteral("12.35"));
     QCOMPARE(h.record().resistivity[0][0], 12.35f);
-    // Text that is not a number stays as typed and stores its leading number.
+    // Text that is not a number stores its leading number and shows it once left.
     h.type(f.R0[1], QStringLiteral("3.5abc"));
     QVERIFY(h.focus(f.R0[2]));
-    QCOMPARE(f.R0[1]->text(), QStringLiteral("3.5abc"));
+    QCOMPARE(f.R0[1]->text(), QStringLiteral("3.50"));
     QCOMPARE(h.record().resistivity[1][0], 3.5f);
     QVERIFY(h.focus(f.BVdep));
     MainWindowHarness::retype(f.BVdep, QStringLiteral("30.125"));

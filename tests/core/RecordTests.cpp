@@ -193,7 +193,8 @@ TEST(StartUp, GivesTheFactoryDocumentWithoutASettingsFile) {
 
 TEST(ScaleText, GivesTheDenominatorFromTheThirdCharacterOn) {
   const std::pair<const char*, float> cases[] = {{"1/200", 200}, {"1/250", 250}, {"1/", 0}, {"", 0},
-                                                 {"1/12.5", 12.5f}, {"１/500", 500}, {"1:100", 100}, {"x", 0}};
+                                                 {"1/12.5", 12.5f}, {"１/500", 500}, {"1:100", 100}, {"x", 0},
+                                                 {"１／２５０", 250}, {"1/０", 0}, {"1/abc", 0}};
   for (const auto& [text, expected] : cases) EXPECT_EQ(scaleDenominatorOf(text), expected) << text;
 }
 

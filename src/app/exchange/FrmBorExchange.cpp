@@ -246,7 +246,10 @@ void FrmBorExchange::collectExchangeFields() {
     f.codeChoice[static_cast<std::size_t>(list)] = utf8(codes_[static_cast<std::size_t>(list)]->currentText());
   for (int i = 0; i < kTestInfoCount; ++i) f.testInfo[static_cast<std::size_t>(i)] = utf8(shiken_[static_cast<std::size_t>(i)]->text());
   // The factor is part of the measurement file: a changed one must not be lost at closing.
-  const auto factor = static_cast<float>(leadingNumber(utf8(shiken_[kTestInfoCount]->text())));
+  // Typed as a Japanese input method gives it, read half-width; a number too large is not taken.
+  const TypedNumber typed = readTypedNumber(utf8(shiken_[kTestInfoCount]->text()));
+  const float factor = typed.kind == TypedNumber::Kind::OutOfRange ? state_.record.format.conversionFactor
+                                                                   : static_cast<float>(typed.value);
   if (factor != state_.record.format.conversionFactor) {
     state_.record.format.conversionFactor = factor;
     state_.record.modified = true;

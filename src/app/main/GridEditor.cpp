@@ -12,10 +12,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
+#include "app/main/Messages.h"
 #include "core/AppState.h"
 #include "core/text/DateText.h"
 #include "core/text/NumberText.h"
@@ -27,8 +30,6 @@ constexpr int kLastViewportRow = kViewportRows - 1;
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
-float numberOf(const QString& text) { return static_cast<float>(leadingNumber(utf8(text))); }
-
 QString shown(float v) { return QString::fromStdString(format(v, "0.00")); }
 
 // A grid value as its box shows it: "0.00", empty for 0.
@@ -36,9 +37,26 @@ QString cellText(float v) { return v == 0.0f ? QString() : shown(v); }
 
 QString levelText(float v) { return v == noWaterLevel ? QString() : shown(v); }
 
-// The boxes whose text is rewritten in "0.00" when they are left.
-bool rewritesNumber(BoxKind k) {
-  return k == BoxKind::BVdep || k == BoxKind::GLHigt || k == BoxKind::WL || k == BoxKind::Bbdep || k == BoxKind::R0;
+// What a numeric box stores for its text: the number, or the leading number of a text that is
+// not one (0 when it has none; for a water level no level); nothing for a number outside the
+// single-precision range, which is not stored.
+std::optional<float> storedNumber(BoxKind k, const TypedNumber& t) {
+  switch (t.kind) {
+    case TypedNumber::Kind::Empty: return k == BoxKind::WL ? noWaterLevel : 0.0f;
+    case TypedNumber::Kind::Number: return static_cast<float>(t.value);
+    case TypedNumber::Kind::NotANumber:
+      if (k == BoxKind::WL && !t.hasLeadingNumber) return noWaterLevel;
+      return static_cast<float>(t.value);
+    case TypedNumber::Kind::OutOfRange: break;
+  }
+  return std::nullopt;
+}
+
+// A stored number as its box shows it.
+QString displayed(BoxKind k, float v) {
+  if (k == BoxKind::WL) return levelText(v);
+  if (k == BoxKind::Bbdep || k == BoxKind::R0) return cellText(v);
+  return shown(v);
 }
 
 }  // namespace
@@ -123,39 +141,67 @@ void GridEditor::storeBox(BoxId box, const QString& text) {
       r.testDate = d ? formatDateYmd(*d) : utf8(text);
       break;
     }
-    case BoxKind::BVdep: r.boringDepth = numberOf(text); break;
-    case BoxKind::GLHigt: r.collarElevation = numberOf(text); break;
     case BoxKind::CmbScl:
       r.scaleText = utf8(text);
       r.scaleDenominator = scaleDenominatorOf(r.scaleText);
       break;
+    case BoxKind::BVdep:
+    case BoxKind::GLHigt:
     case BoxKind::WL:
-      if (text.isEmpty() || text == QLatin1String("999")) {
-        r.waterLevels[box.index] = noWaterLevel;
-        if (!text.isEmpty()) f_.WL[box.index]->clear();
-      } else {
-        r.waterLevels[box.index] = numberOf(text);
-      }
-      break;
-    case BoxKind::Bbdep: {
-      float& cell = r.depths[topRow_ + box.index];
-      const float v = numberOf(text);
-      if (v != cell) r.modified = true;
-      cell = v;
+    case BoxKind::Bbdep:
+    case BoxKind::R0:
+      storeNumber(box, text);
       return;
-    }
-    case BoxKind::R0: {
-      const int c = box.index / kViewportRows;
-      const int i = box.index % kViewportRows;
-      float& cell = r.resistivity[topRow_ + i][c];
-      const float v = numberOf(text);
-      if (v != cell) r.modified = true;
-      cell = v;
-      return;
-    }
     case BoxKind::Dno: return;
   }
   r.modified = true;
+}
+
+float* GridEditor::numberField(BoxId box) {
+  MeasurementRecord& r = state_.record;
+  const int i = std::clamp(box.index, 0, kTimeColumns * kViewportRows - 1);
+  switch (box.kind) {
+    case BoxKind::BVdep: return &r.boringDepth;
+    case BoxKind::GLHigt: return &r.collarElevation;
+    case BoxKind::WL: return &r.waterLevels[std::min(i, kTimeColumns - 1)];
+    case BoxKind::Bbdep: return &r.depths[topRow_ + std::min(i, kLastViewportRow)];
+    case BoxKind::R0: return &r.resistivity[topRow_ + i % kViewportRows][i / kViewportRows];
+    default: return nullptr;
+  }
+}
+
+void GridEditor::storeNumber(BoxId box, const QString& text) {
+  MeasurementRecord& r = state_.record;
+  float* field = numberField(box);
+  if (box.kind == BoxKind::WL && text == QLatin1String("999")) {
+    f_.WL[box.index]->clear();
+    return;
+  }
+  const std::optional<float> typed = storedNumber(box.kind, readTypedNumber(utf8(text)));
+  const float v = typed ? *typed : (field == enteredField_ ? enteredValue_ : *field);
+  // The grid's cells mark the document changed only when their value changes; the header's
+  // numbers on every change of their text.
+  const bool cell = box.kind == BoxKind::Bbdep || box.kind == BoxKind::R0;
+  if (!cell || v != *field) r.modified = true;
+  *field = v;
+}
+
+void GridEditor::note(const QString& text) { f_.StatusBar1->showMessage(text); }
+
+// A box whose text does not read as a number shows what is stored, and says why.
+void GridEditor::leaveNumberBox(BoxId box) {
+  auto* e = static_cast<QLineEdit*>(widget(box));
+  const QString typed = e->text();
+  const TypedNumber t = readTypedNumber(utf8(typed));
+  if (t.kind == TypedNumber::Kind::Empty) return;
+  if (t.kind == TypedNumber::Kind::Number) {
+    e->setText(shown(static_cast<float>(t.value)));
+    return;
+  }
+  const QString display = displayed(box.kind, *numberField(box));
+  e->setText(display);
+  note(t.kind == TypedNumber::Kind::OutOfRange ? messages::numberOutOfRangeNote(typed, display)
+                                               : messages::notANumberNote(typed, display));
 }
 
 void GridEditor::showText(BoxId box, const QString& text) {
@@ -271,6 +317,8 @@ void GridEditor::runDepthStep(int i) {
 void GridEditor::enterBox(BoxId box) {
   QWidget* w = widget(box);
   lastEntered_ = w;
+  enteredField_ = numberField(box);
+  if (enteredField_) enteredValue_ = *enteredField_;
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     e->selectAll();
     // A mouse click places the caret after the focus arrives; select again once it has.
@@ -308,10 +356,8 @@ void GridEditor::enterBox(BoxId box) {
 }
 
 void GridEditor::leaveBox(BoxId box) {
-  QWidget* w = widget(box);
-  if (rewritesNumber(box.kind)) {
-    auto* e = static_cast<QLineEdit*>(w);
-    if (const auto v = parseNumberItem(utf8(e->text()))) e->setText(shown(static_cast<float>(*v)));
+  if (numberField(box)) {
+    leaveNumberBox(box);
   } else if (box.kind == BoxKind::TestDate) {
     if (const auto d = parseDate(utf8(f_.TestDate->text()))) f_.TestDate->setText(QString::fromStdString(formatDateYmd(*d)));
   } else if (box.kind == BoxKind::CmbScl) {

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -283,6 +284,8 @@ MainForm buildMainForm(QMainWindow& window) {
   column->addStretch();
 
   window.setCentralWidget(central);
+  f.StatusBar1 = named(window.statusBar(), QStringLiteral("StatusBar1"));
+  f.StatusBar1->setSizeGripEnabled(false);
   return f;
 }
 

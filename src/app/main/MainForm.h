@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QStatusBar;
 class QToolBar;
 class QWidget;
 
@@ -48,6 +49,8 @@ struct MainForm {
   QPlainTextEdit* ZuBan1 = nullptr;
   QCheckBox* ChkZuIchi = nullptr;
   QLabel* User1 = nullptr;
+  // The status line: short notes on what a box did with its text (no modal box while typing).
+  QStatusBar* StatusBar1 = nullptr;
 
   // Menu commands
   QAction* actNew = nullptr;

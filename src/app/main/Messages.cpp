@@ -88,6 +88,20 @@ QString rowsLeftOutQuestion(int firstRow, int rowCount, const QString& label0, c
       .arg(rowCount);
 }
 
+namespace {
+
+QString shownValue(const QString& shown) { return shown.isEmpty() ? QStringLiteral("空欄") : QStringLiteral("「%1」").arg(shown); }
+
+}  // namespace
+
+QString notANumberNote(const QString& typed, const QString& shown) {
+  return QStringLiteral("「%1」は数値として読めないため、%2としました。").arg(typed, shownValue(shown));
+}
+
+QString numberOutOfRangeNote(const QString& typed, const QString& shown) {
+  return QStringLiteral("「%1」は大きすぎて記録できないため、元の値（%2）に戻しました。").arg(typed, shownValue(shown));
+}
+
 QString notYetAvailable(const QString& feature) {
   return QStringLiteral("「%1」はこの版ではまだ使用できません。").arg(feature);
 }

@@ -50,6 +50,11 @@ QString settingsWriteChangedText();
 // written. label0 and label3 are the labels of time columns 0 and 3, which end the data.
 QString rowsLeftOutQuestion(int firstRow, int rowCount, const QString& label0, const QString& label3);
 
+// Status-line notes of a number box that was left: its text did not read as a number, or was
+// a number too large to be held; shown is what the box shows now (the stored value).
+QString notANumberNote(const QString& typed, const QString& shown);
+QString numberOutOfRangeNote(const QString& typed, const QString& shown);
+
 // A command whose window is not part of this version yet.
 QString notYetAvailable(const QString& feature);
 

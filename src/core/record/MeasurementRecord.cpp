@@ -5,7 +5,10 @@
 
 namespace kelvora {
 
-float scaleDenominatorOf(std::string_view scaleText) {
+float scaleDenominatorOf(std::string_view typedScale) {
+  // A scale typed with a Japanese input method ("１／２５０") reads as its half-width form.
+  const std::string half = halfWidthNumberText(typedScale);
+  const std::string_view scaleText = half;
   // Skip two characters, not two bytes: a full-width "１/" is two characters too.
   std::size_t i = 0;
   for (int skipped = 0; skipped < 2 && i < scaleText.size(); ++skipped) {

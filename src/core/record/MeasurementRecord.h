@@ -50,7 +50,8 @@ struct StratumLayer {
 };
 
 // The scale denominator a scale text stands for: the leading number of the text from its
-// third character on ("1/200" gives 200, "1/250" 250); 0 when there is none.
+// third character on ("1/200" gives 200, "1/250" 250); 0 when there is none. Full-width
+// digits, point and slash read as their half-width forms ("１／２５０" gives 250).
 float scaleDenominatorOf(std::string_view scaleText);
 
 struct MeasurementRecord {

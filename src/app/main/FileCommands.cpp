@@ -72,6 +72,7 @@ void FileCommands::resetDocument() {
   r.rowSpan = 14;
   state_.currentPath.clear();
   state_.savePath.clear();
+  readInPart_ = false;
   updateCaption();
   editor_.refreshColumnHeaders();
   editor_.refreshGrid();
@@ -110,6 +111,7 @@ void FileCommands::loadDocument(const std::optional<QString>& chosen) {
     state_.currentPath = chosen->toStdString();
     existed = fileExists(state_.currentPath);
     read = readMeasurementFile(state_.currentPath, state_.record);
+    readInPart_ = existed && !read.complete;
   }
   MeasurementRecord& r = state_.record;
   r.recountRows();
@@ -151,6 +153,13 @@ bool FileCommands::confirmRows() {
 bool FileCommands::saveDocument() {
   if (!confirmRows()) return false;
   if (state_.currentPath.empty()) return saveToChosenFile();
+  if (readInPart_) {
+    if (!prompts_.askYesNo(&window_, messages::kSaveCaption, messages::overwriteReadInPartQuestion(qs(state_.currentPath)),
+                           PromptIcon::Warning)) {
+      return saveToChosenFile();
+    }
+    readInPart_ = false;
+  }
   state_.savePath = state_.currentPath;
   return writeTo(qs(state_.savePath));
 }
@@ -164,6 +173,7 @@ bool FileCommands::saveToChosenFile() {
   if (!chosen) return false;
   state_.savePath = chosen->toStdString();
   if (!writeTo(*chosen)) return false;
+  readInPart_ = false;
   state_.currentPath = state_.savePath;
   updateCaption();
   return true;

@@ -55,6 +55,9 @@ class FileCommands : public QObject {
   MainForm& f_;
   GridEditor& editor_;
   QWidget& window_;
+  // The document came from a file read only in part: 上書保存 asks once before it replaces
+  // that file with what could be read.
+  bool readInPart_ = false;
 };
 
 }  // namespace kelvora

@@ -52,6 +52,12 @@ QString readIncomplete(const QString& path, const MeasurementRead& read, bool fi
       .arg(QDir::toNativeSeparators(path), detail);
 }
 
+QString overwriteReadInPartQuestion(const QString& path) {
+  return QStringLiteral("このファイルは一部しか読み込めませんでした。\n%1\n上書保存すると、読み込めなかった部分は失われます。\n\n"
+                        "上書きしますか？（「いいえ」で別の名前を付けて保存します）")
+      .arg(QDir::toNativeSeparators(path));
+}
+
 QString writeFailed(const QString& path, const std::string& reason) {
   return QStringLiteral("ファイルを書き込めませんでした。\n%1\n%2\nデータは保存されていません。")
       .arg(QDir::toNativeSeparators(path), reasonText(reason));

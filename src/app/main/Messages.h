@@ -34,6 +34,9 @@ QString windowCaption(const QString& path);
 // reading stopped. Empty when the file was read completely.
 QString readIncomplete(const QString& path, const MeasurementRead& read, bool fileExisted);
 
+// 上書保存 of a document whose file was read only in part: overwrite it with what was read?
+QString overwriteReadInPartQuestion(const QString& path);
+
 // A save that could not write the file, with the system's reason.
 QString writeFailed(const QString& path, const std::string& reason);
 

@@ -38,7 +38,7 @@ KVRmain::KVRmain(AppState& state, UserPrompts& prompts, QWidget* parent)
   setObjectName(QStringLiteral("KVRmain"));
   setWindowTitle(messages::kProgramTitle);
   editor_ = std::make_unique<GridEditor>(state_, f_);
-  rowColumn_ = std::make_unique<RowColumnCommands>(state_, f_, *editor_);
+  rowColumn_ = std::make_unique<RowColumnCommands>(state_, prompts_, f_, *editor_);
   files_ = std::make_unique<FileCommands>(state_, prompts_, f_, *editor_, *this);
   connectCommands();
   showStartState();

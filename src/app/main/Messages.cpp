@@ -58,6 +58,10 @@ QString overwriteReadInPartQuestion(const QString& path) {
       .arg(QDir::toNativeSeparators(path));
 }
 
+QString columnInsertLosesQuestion(const QString& label) {
+  return QStringLiteral("最後の列「%1」に値があります。\n列を挿入すると、この列の水位と値は失われます。\n\n挿入しますか？").arg(label);
+}
+
 QString writeFailed(const QString& path, const std::string& reason) {
   return QStringLiteral("ファイルを書き込めませんでした。\n%1\n%2\nデータは保存されていません。")
       .arg(QDir::toNativeSeparators(path), reasonText(reason));

@@ -21,6 +21,7 @@ inline const QString kNewCaption = QStringLiteral("新規作成");
 inline const QString kOpenCaption = QStringLiteral("ファイルを開く");
 inline const QString kQuitCaption = QStringLiteral("プログラムの終了");
 inline const QString kSaveCaption = QStringLiteral("ファイルの保存");
+inline const QString kColumnInsertCaption = QStringLiteral("列の挿入");
 
 // The filter list of the measurement-file dialogs: each entry is the description the dialog
 // shows ("地下水検層ファイル (*.KVX)"), then its pattern in parentheses.
@@ -36,6 +37,9 @@ QString readIncomplete(const QString& path, const MeasurementRead& read, bool fi
 
 // 上書保存 of a document whose file was read only in part: overwrite it with what was read?
 QString overwriteReadInPartQuestion(const QString& path);
+
+// 列挿入 would push the last time column, labelled label, out of the grid with its values.
+QString columnInsertLosesQuestion(const QString& label);
 
 // A save that could not write the file, with the system's reason.
 QString writeFailed(const QString& path, const std::string& reason);

@@ -2,6 +2,7 @@
 // replaced, a column insert that would push out the last column asks, New forgets the
 // stratum link, characters the files cannot hold are named before the write.
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QStatusBar>
 
@@ -99,6 +100,31 @@ class TestMainLoss : public QObject {
     h.prompts.shown.clear();
     h.f().actSave->trigger();
     QVERIFY(h.prompts.shown.isEmpty());
+  }
+
+  // New after a survey with strata: saved and reopened, the new survey draws no strata.
+  void newForgetsTheStratumLink() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    const QString folder = h.path(QStringLiteral("survey"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& name : {QStringLiteral("sample.KVX"), QStringLiteral("sample.CLM")})
+      QVERIFY(QFile::copy(QStringLiteral(KELVORA_EXAMPLES_DIR "/") + name, folder + QLatin1Char('/') + name));
+    h.prompts.fileAnswers = {folder + QStringLiteral("/sample.KVX")};
+    h.f().actOpen->trigger();
+    QVERIFY(!h.record().stratumFilePath.empty());
+    QVERIFY(!h.record().layerNames[0].empty());
+    h.f().actNew->trigger();
+    QVERIFY(h.record().stratumFilePath.empty());
+    h.record().resistivity[0][0] = 1.0f;
+    const QString fresh = folder + QStringLiteral("/fresh.KVX");
+    h.prompts.fileAnswers = {fresh};
+    h.f().actSaveAs->trigger();
+    h.prompts.fileAnswers = {fresh};
+    h.f().actOpen->trigger();
+    QVERIFY(h.record().stratumFilePath.empty());
+    QVERIFY(h.record().layerNames[0].empty());
+    QCOMPARE(h.record().layerDepths[0], 0.0f);
   }
 };
 

@@ -103,7 +103,7 @@ TEST(RecordLifecycle, NewResetsTheDocumentButKeepsTheSharedValues) {
   EXPECT_EQ(rec.scaleText, "1/500");
   EXPECT_EQ(rec.scaleDenominator, 500);
   EXPECT_EQ(rec.timeLabels[2], "7分後");
-  EXPECT_EQ(rec.stratumFilePath, "a.CLM");
+  EXPECT_TRUE(rec.stratumFilePath.empty());  // the layers are emptied, so the link goes too
   EXPECT_EQ(rec.format.logScale, 1);
   EXPECT_EQ(rec.format.resistivityUnit, "Ω･m");
   EXPECT_EQ(rec.format.conversionFactor, 1);

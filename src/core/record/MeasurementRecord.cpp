@@ -52,7 +52,10 @@ void MeasurementRecord::resetForNew(const std::string& startupChartName) {
   format.bottomMargin = 30;
   depths.fill(0.0f);
   for (auto& row : resistivity) row.fill(0.0f);
+  // The layer table is emptied: a link kept to the previous survey's stratum file would draw
+  // its strata again once the new survey is saved and reopened.
   clearLayers();
+  stratumFilePath.clear();
   waterLevels.fill(noWaterLevel);
   format.plotKind = 0;
   format.plotMax = 0;

@@ -92,7 +92,7 @@ struct MeasurementRecord {
   void applyStartupDefaults();
 
   // The state after New: header texts except the survey name and scale cleared, grid and
-  // layers emptied, water levels 999, chart format defaults, rowSpan 14, modified false.
+  // layers emptied and the stratum link cleared, water levels 999, chart format defaults, rowSpan 14, modified false.
   void resetForNew(const std::string& startupChartName);
 
   // Recomputes lastRow and rowSpan: the data ends before the first row whose columns 0..3

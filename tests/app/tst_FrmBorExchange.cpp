@@ -433,6 +433,44 @@ class TestFrmBorExchange : public QObject {
     QVERIFY(fileText(path).find("<発注機関名称>ｶﾌﾞｼｷｶﾞｲｼｬ</発注機関名称>") != std::string::npos);
   }
 
+  // Characters Shift_JIS cannot hold, in the data sheet and in the memory file: named by their
+  // labels before the write; いいえ writes nothing (and keeps the dialog open), はい writes "?".
+  void unencodableCharactersAreNamedBeforeEachWrite() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    state_->record.tester = "𠮷田";
+    title(d, 0)->setText(QStringLiteral("😀測量"));
+    test(d, 10)->setText(QStringLiteral("①晴れ"));  // only undeliverable: asked about separately
+    const QString path = dir_->filePath("TS.XML");
+    prompts_.yesNoAnswers = {false};
+    prompts_.fileAnswers.push_back(path);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QVERIFY(prompts_.shown[0].text.startsWith(QStringLiteral("次の項目に、Shift_JIS で表せない文字")));
+    QVERIFY(prompts_.shown[0].text.contains(QStringLiteral("試験者（メイン画面）")));
+    QVERIFY(prompts_.shown[0].text.contains(QStringLiteral("調査業者名")));
+    QVERIFY(!prompts_.shown[0].text.contains(QStringLiteral("天候")));
+    QVERIFY(!QFile::exists(path));
+    prompts_.shown.clear();
+    prompts_.yesNoAnswers = {true, true};
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 3);  // Shift_JIS, delivery, file dialog; nothing after the write
+    QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("天候")));
+    QVERIFY(!prompts_.shown[1].text.contains(QStringLiteral("調査業者名")));
+    QVERIFY(fileText(path).find("<調査業者名>?測量</") != std::string::npos);
+    // The memory file: いいえ keeps the dialog open and writes nothing.
+    prompts_.shown.clear();
+    prompts_.yesNoAnswers = {false};
+    button(d, "CmdOK")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QVERIFY(prompts_.shown[0].text.contains(QStringLiteral("調査業者名")));
+    QVERIFY(d->isVisible());
+    QVERIFY(!QFile::exists(memoryPath()));
+    prompts_.yesNoAnswers = {true};
+    closeBy(d, "CmdOK");
+    QVERIFY(QFile::exists(memoryPath()));
+  }
+
   void failedMemoryWriteTellsTheUser() {
     state_->appFolder = dir_->filePath("missing").toStdString();
     FrmBorExchange* d = open();

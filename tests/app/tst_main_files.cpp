@@ -339,19 +339,35 @@ class TestMainFiles : public QObject {
     QVERIFY(h.state.currentPath.empty());
   }
 
-  void saveSaysWhatTheFileCouldNotHold() {
+  // Characters Shift_JIS cannot hold are named by their fields before the write: いいえ writes
+  // nothing, はい writes "?"; double quotes inside texts are reported after the write.
+  void saveNamesWhatTheFileCannotHoldFirst() {
     MainWindowHarness h;
     QVERIFY(h.start());
     h.record().resistivity[0][0] = 1.0f;
     h.f().Chosamei->setText(QStringLiteral("𠮷田"));
+    h.f().Tm[4]->setText(QStringLiteral("😀分後"));
     h.f().TestPsn->setText(QStringLiteral("山田\"太郎\""));
     const QString path = h.path(QStringLiteral("lossy.KVX"));
     h.prompts.fileAnswers = {path};
+    h.prompts.yesNoAnswers = {false};
     h.f().actSaveAs->trigger();
     QCOMPARE(h.prompts.shown.size(), 2);
-    QCOMPARE(h.prompts.shown[1].kind, QStringLiteral("inform"));
-    QVERIFY(h.prompts.shown[1].text.contains(QStringLiteral("「?」")));
-    QVERIFY(h.prompts.shown[1].text.contains(QStringLiteral("「”」")));
+    QCOMPARE(h.prompts.shown[1].kind, QStringLiteral("yesno"));
+    const QString question = h.prompts.shown[1].text;
+    QVERIFY(question.contains(QStringLiteral("　・調査名\n")));
+    QVERIFY(question.contains(QStringLiteral("経過時間の見出し（5列目）")));
+    QVERIFY(!question.contains(QStringLiteral("試験者")));
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(h.record().modified);
+    h.prompts.shown.clear();
+    h.prompts.fileAnswers = {path};
+    h.prompts.yesNoAnswers = {true};
+    h.f().actSaveAs->trigger();
+    QCOMPARE(h.prompts.shown.size(), 3);
+    QCOMPARE(h.prompts.shown[2].kind, QStringLiteral("inform"));
+    QVERIFY(!h.prompts.shown[2].text.contains(QStringLiteral("「?」")));
+    QVERIFY(h.prompts.shown[2].text.contains(QStringLiteral("「”」")));
     QVERIFY(!h.record().modified);  // written all the same
     QCOMPARE(readBack(path).surveyName, std::string("?田"));
   }

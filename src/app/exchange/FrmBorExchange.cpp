@@ -1,5 +1,7 @@
 #include "app/exchange/FrmBorExchange.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -15,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/UserPrompts.h"
+#include "app/main/Messages.h"
 #include "core/AppState.h"
 #include "core/exchange/ExchangeXml.h"
 #include "core/text/NumberText.h"
@@ -261,10 +264,27 @@ void FrmBorExchange::clearFields() {
   showExchangeFields();
 }
 
+namespace {
+
+QStringList labelsOf(const std::vector<SheetField>& fields) {
+  QStringList labels;
+  for (const SheetField& f : fields) labels << fieldLabel(f);
+  return labels;
+}
+
+}  // namespace
+
 void FrmBorExchange::exportXml() {
   collectExchangeFields();
   const QString caption = QString::fromUtf8(kCaption);
-  const std::vector<SheetField> undeliverable = undeliverableFields(state_.record, state_.exchange);
+  // Characters the file cannot hold at all are named first; they are written as "?" only after はい.
+  const std::vector<SheetField> unencodable = unencodableSheetFields(state_.record, state_.exchange);
+  if (!unencodable.empty() &&
+      !prompts_.askYesNo(this, caption, messages::unencodableQuestion(labelsOf(unencodable)), PromptIcon::Warning)) {
+    return;
+  }
+  std::vector<SheetField> undeliverable = undeliverableFields(state_.record, state_.exchange);
+  std::erase_if(undeliverable, [&](const SheetField& f) { return std::ranges::find(unencodable, f) != unencodable.end(); });
   if (!undeliverable.empty()) {
     QString text = QStringLiteral(
         "次の項目に、電子納品のデータシートに使えない文字（半角カタカナ、①やⅠなどの機種依存文字）があります。\n\n");
@@ -281,23 +301,22 @@ void FrmBorExchange::exportXml() {
     prompts_.inform(this, caption,
                     QStringLiteral("XMLファイルを書き込めませんでした。\n") + *path + QLatin1Char('\n') + qs(w.write.reason),
                     PromptIcon::Critical);
-  } else if (!w.lossless) {
-    prompts_.inform(this, caption,
-                    QStringLiteral("Shift_JIS で表せない文字があったため、その文字を「?」として書き込みました。"),
-                    PromptIcon::Warning);
   }
 }
 
 void FrmBorExchange::finish() {
   collectExchangeFields();
+  const QString caption = QString::fromUtf8(kCaption);
+  // いいえ keeps the dialog open, so that the texts can be mended before they are remembered.
+  const std::vector<SheetField> unencodable = unencodableMemoryFields(state_.exchange);
+  if (!unencodable.empty() &&
+      !prompts_.askYesNo(this, caption, messages::unencodableQuestion(labelsOf(unencodable)), PromptIcon::Warning)) {
+    return;
+  }
   const LineFileWrite w = saveExchangeMemory(state_.exchange, state_.appFolder);
   if (!w.write.ok) {
-    prompts_.inform(this, QString::fromUtf8(kCaption),
+    prompts_.inform(this, caption,
                     QStringLiteral("入力内容を記憶ファイル KVXEXCH.INI に保存できませんでした。\n") + qs(w.write.reason),
-                    PromptIcon::Warning);
-  } else if (!w.lossless) {
-    prompts_.inform(this, QString::fromUtf8(kCaption),
-                    QStringLiteral("Shift_JIS で表せない文字があったため、記憶ファイルにはその文字を「?」として保存しました。"),
                     PromptIcon::Warning);
   }
   accept();

@@ -130,13 +130,21 @@ void FileCommands::loadDocument(const std::optional<QString>& chosen) {
 }
 
 bool FileCommands::writeTo(const QString& path) {
+  // Characters the file cannot hold are named before anything is written.
+  if (const auto fields = unencodableFields(state_.record); !fields.empty()) {
+    QStringList labels;
+    for (const MeasurementTextField& f : fields) labels << messages::fieldLabel(f);
+    if (!prompts_.askYesNo(&window_, messages::kSaveCaption, messages::unencodableQuestion(labels), PromptIcon::Warning)) {
+      return false;
+    }
+  }
   const MeasurementWrite w = writeMeasurementFile(path.toStdString(), state_.record);
   if (!w.write.ok) {
     prompts_.inform(&window_, messages::kSaveCaption, messages::writeFailed(path, w.write.reason),
                     PromptIcon::Critical);
     return false;
   }
-  if (const QString text = messages::writeChangedText(w); !text.isEmpty()) {
+  if (const QString text = messages::writeChangedQuotes(w); !text.isEmpty()) {
     prompts_.inform(&window_, messages::kSaveCaption, text, PromptIcon::Information);
   }
   return true;

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "core/record/MeasurementFile.h"
+#include "core/record/MeasurementRecord.h"
 
 namespace kelvora::messages {
 namespace {
@@ -62,21 +63,39 @@ QString columnInsertLosesQuestion(const QString& label) {
   return QStringLiteral("最後の列「%1」に値があります。\n列を挿入すると、この列の水位と値は失われます。\n\n挿入しますか？").arg(label);
 }
 
+QString fieldLabel(const MeasurementTextField& field) {
+  using S = MeasurementTextField::Source;
+  switch (field.source) {
+    case S::SurveyName: return QStringLiteral("調査名");
+    case S::BoringNo: return QStringLiteral("ボーリング番号");
+    case S::ScaleText: return QStringLiteral("図の縮尺");
+    case S::TestDate: return QStringLiteral("試験日");
+    case S::Tester: return QStringLiteral("試験者");
+    case S::ChartName: return QStringLiteral("図名");
+    case S::Notes: return QStringLiteral("記事");
+    case S::StratumLink: return QStringLiteral("地層区分ファイル");
+    case S::TimeLabel: return QStringLiteral("経過時間の見出し（%1列目）").arg(field.index + 1);
+    case S::Marker: return QStringLiteral("マーカー（%1列目）").arg(field.index + 1);
+    case S::Unit: return QStringLiteral("比抵抗の単位");
+  }
+  return {};
+}
+
+QString unencodableQuestion(const QStringList& fieldLabels) {
+  QString text = QStringLiteral("次の項目に、Shift_JIS で表せない文字（𠮷や絵文字など）があります。\n\n");
+  for (const QString& l : fieldLabels) text += QStringLiteral("　・") + l + QLatin1Char('\n');
+  text += QStringLiteral("\nこれらの文字は「?」として書き込まれます。このまま書き込みますか？");
+  return text;
+}
+
 QString writeFailed(const QString& path, const std::string& reason) {
   return QStringLiteral("ファイルを書き込めませんでした。\n%1\n%2\nデータは保存されていません。")
       .arg(QDir::toNativeSeparators(path), reasonText(reason));
 }
 
-QString writeChangedText(const MeasurementWrite& write) {
-  QString text;
-  if (!write.lossless) {
-    text += QStringLiteral("ファイルに書けない文字があったため、「?」に置き換えて保存しました。");
-  }
-  if (write.quotesReplaced > 0) {
-    if (!text.isEmpty()) text += QLatin1Char('\n');
-    text += QStringLiteral("文字の中の「\"」（%1か所）を「”」に置き換えて保存しました。").arg(write.quotesReplaced);
-  }
-  return text;
+QString writeChangedQuotes(const MeasurementWrite& write) {
+  if (write.quotesReplaced == 0) return {};
+  return QStringLiteral("文字の中の「\"」（%1か所）を「”」に置き換えて保存しました。").arg(write.quotesReplaced);
 }
 
 QString settingsWriteFailed(const QString& path, const std::string& reason) {

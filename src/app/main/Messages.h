@@ -3,12 +3,14 @@
 // and these functions turn them into the Japanese texts of the message boxes.
 
 #include <QString>
+#include <QStringList>
 #include <string>
 
 namespace kelvora {
 
 struct MeasurementRead;
 struct MeasurementWrite;
+struct MeasurementTextField;
 
 namespace messages {
 
@@ -41,11 +43,18 @@ QString overwriteReadInPartQuestion(const QString& path);
 // 列挿入 would push the last time column, labelled label, out of the grid with its values.
 QString columnInsertLosesQuestion(const QString& label);
 
+// The label of a text field of the measurement file as the main window names it.
+QString fieldLabel(const MeasurementTextField& field);
+
+// Before a write: the fields named hold characters Shift_JIS cannot hold; write them as "?"?
+QString unencodableQuestion(const QStringList& fieldLabels);
+
 // A save that could not write the file, with the system's reason.
 QString writeFailed(const QString& path, const std::string& reason);
 
-// A save that wrote the file but had to change some characters to fit it. Empty when none.
-QString writeChangedText(const MeasurementWrite& write);
+// A save that wrote the file but had to write double quotes inside texts as "”". Empty when
+// none. (Characters the file cannot hold at all are asked about before the write.)
+QString writeChangedQuotes(const MeasurementWrite& write);
 
 // The settings file could not be written at shutdown (the program still ends).
 QString settingsWriteFailed(const QString& path, const std::string& reason);

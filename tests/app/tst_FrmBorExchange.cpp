@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QtTest>
 #include <memory>
 
@@ -374,7 +375,8 @@ class TestFrmBorExchange : public QObject {
     button(d, "CmdBEDfile")->click();
     QCOMPARE(prompts_.shown.size(), 1);
     QCOMPARE(prompts_.shown[0].kind, QStringLiteral("save"));
-    QCOMPARE(prompts_.shown[0].text, QStringLiteral("TSnnnmmm.XML"));
+    // A new survey: the name in the home folder (an absolute path, never the working folder).
+    QCOMPARE(prompts_.shown[0].text, QDir::home().filePath(QStringLiteral("TSnnnmmm.XML")));
     QCOMPARE(prompts_.shown[0].filter, QStringLiteral("交換ファイル (*.XML) (*.XML);;すべてのファイル (*.*) (*.*)"));
     QCOMPARE(state_->record.format.conversionFactor, 100.0f);
     QVERIFY(state_->record.modified);
@@ -408,6 +410,7 @@ class TestFrmBorExchange : public QObject {
     QCOMPARE(prompts_.shown[1].kind, QStringLiteral("inform"));
     QCOMPARE(prompts_.shown[1].caption, QStringLiteral("データ交換用XMLファイル作成"));
     QVERIFY(prompts_.shown[1].text.contains("no-such-folder"));
+    QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("フォルダがありません。")));
   }
 
   void undeliverableCharactersAreNamedBeforeWriting() {
@@ -469,6 +472,21 @@ class TestFrmBorExchange : public QObject {
     prompts_.yesNoAnswers = {true};
     closeBy(d, "CmdOK");
     QVERIFY(QFile::exists(memoryPath()));
+  }
+
+  // The survey was opened by a relative name: the XML is offered in the survey's folder.
+  void exportStartsInTheSurveysFolder() {
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("site")));
+    state_->currentPath = "site/B-7.KVX";
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    prompts_.fileAnswers.push_back(std::nullopt);
+    button(d, "CmdBEDfile")->click();
+    QDir::setCurrent(before);
+    QCOMPARE(prompts_.shown.last().text, QDir(work.path()).filePath(QStringLiteral("site/TSnnnmmm.XML")));
   }
 
   void failedMemoryWriteTellsTheUser() {

@@ -164,6 +164,24 @@ class TestFrmView : public QObject {
     QVERIFY(!view->printChart());
     QCOMPARE(prompts_.shown.size(), 3);
     QCOMPARE(prompts_.shown[2].kind, QStringLiteral("inform"));
+    QVERIFY(prompts_.shown[2].text.contains(QStringLiteral("missing")));
+    QVERIFY2(prompts_.shown[2].text.contains(QStringLiteral("フォルダがありません。")), qPrintable(prompts_.shown[2].text));
+  }
+
+  // A survey opened by a relative name: the PDF is offered beside it, by an absolute path.
+  void pdfIsOfferedBesideTheSurveyByAnAbsolutePath() {
+    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    state_->currentPath = "survey.KVX";
+    prompts_.yesNoAnswers = {true};
+    prompts_.fileAnswers = {std::nullopt};
+    auto view = open();
+    QVERIFY(view);
+    view->printChart();
+    QDir::setCurrent(before);
+    QCOMPARE(prompts_.shown[1].text, QDir(work.path()).filePath(QStringLiteral("survey.pdf")));
   }
 };
 

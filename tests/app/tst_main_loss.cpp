@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QStatusBar>
+#include <cerrno>
 
 #include "app/main/FileCommands.h"
+#include "app/main/Messages.h"
 #include "core/record/MeasurementFile.h"
 #include "core/text/FileIO.h"
 #include "support/MainWindowHarness.h"
@@ -125,6 +127,63 @@ class TestMainLoss : public QObject {
     QVERIFY(h.record().stratumFilePath.empty());
     QVERIFY(h.record().layerNames[0].empty());
     QCOMPARE(h.record().layerDepths[0], 0.0f);
+  }
+
+  // The one table that turns the system's error number of a failed write into Japanese.
+  void failureCodesReadInJapanese_data() {
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("EROFS") << EROFS << "" << "読み取り専用のファイルシステムです。";
+    QTest::newRow("ENOSPC") << ENOSPC << "" << "ディスクの空きがありません。";
+    QTest::newRow("EACCES") << EACCES << "" << "書き込む権限がありません。";
+    QTest::newRow("EPERM") << EPERM << "" << "書き込む権限がありません。";
+    QTest::newRow("ENOENT") << ENOENT << "" << "フォルダがありません。";
+    QTest::newRow("EISDIR") << EISDIR << "" << "同じ名前のフォルダがあります。";
+    QTest::newRow("EFBIG") << EFBIG << "" << "ファイルが大きすぎます。";
+    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << "" << "ファイル名が長すぎます。";
+    QTest::newRow("unlisted") << EXDEV << "Invalid cross-device link" << "システムのエラー: Invalid cross-device link";
+    QTest::newRow("unknown") << 0 << "" << "原因は不明です。";
+  }
+  void failureCodesReadInJapanese() {
+    QFETCH(int, errorNumber);
+    QFETCH(QString, reason);
+    QFETCH(QString, text);
+    QCOMPARE(messages::systemErrorText(errorNumber, reason.toStdString()), text);
+  }
+
+  // A failed save names the path and the reason; a real one: the target is a folder.
+  void failedSaveNamesPathAndReason() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.record().resistivity[0][0] = 1.0f;
+    h.record().modified = true;
+    const QString folder = h.path(QStringLiteral("taken.KVX"));
+    QVERIFY(QDir().mkpath(folder));
+    h.prompts.fileAnswers = {folder};
+    h.f().actSaveAs->trigger();
+    QCOMPARE(h.prompts.shown.last().kind, QStringLiteral("inform"));
+    const QString text = h.prompts.shown.last().text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(folder)), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("原因は不明です")), qPrintable(text));
+    QVERIFY(h.record().modified);
+  }
+
+  // Opened by a name relative to the working folder: the document's path is absolute, so the
+  // Save As dialog starts in the survey's folder.
+  void openByRelativeNameKeepsAnAbsolutePath() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(h.dir.path()));
+    QVERIFY(QFile::copy(kSample, h.path(QStringLiteral("s.KVX"))));
+    h.window->fileCommands().openPath(QStringLiteral("s.KVX"));
+    QDir::setCurrent(before);
+    QCOMPARE(h.state.currentPath, h.path(QStringLiteral("s.KVX")).toStdString());
+    h.prompts.fileAnswers = {std::nullopt};
+    h.f().actSaveAs->trigger();
+    QCOMPARE(h.prompts.shown.last().text, h.path(QStringLiteral("s.KVX")));
+    QCOMPARE(surveyFolder(h.state), h.dir.path());
   }
 };
 

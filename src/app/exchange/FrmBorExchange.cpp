@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/UserPrompts.h"
+#include "app/main/FileCommands.h"
 #include "app/main/Messages.h"
 #include "core/AppState.h"
 #include "core/exchange/ExchangeXml.h"
@@ -293,13 +295,14 @@ void FrmBorExchange::exportXml() {
     if (!prompts_.askYesNo(this, caption, text, PromptIcon::Warning)) return;
   }
   // Each filter entry: the description the dialog shows, then its pattern.
-  const auto path = prompts_.saveFileName(this, QStringLiteral("名前を付けて保存"), QStringLiteral("TSnnnmmm.XML"),
+  const auto path = prompts_.saveFileName(this, QStringLiteral("名前を付けて保存"),
+                                          QDir(surveyFolder(state_)).filePath(QStringLiteral("TSnnnmmm.XML")),
                                           QStringLiteral("交換ファイル (*.XML) (*.XML);;すべてのファイル (*.*) (*.*)"));
   if (!path) return;
   const ExchangeXmlWrite w = writeExchangeXml(utf8(*path), state_.record, state_.exchange);
   if (!w.write.ok) {
     prompts_.inform(this, caption,
-                    QStringLiteral("XMLファイルを書き込めませんでした。\n") + *path + QLatin1Char('\n') + qs(w.write.reason),
+                    messages::xmlWriteFailed(*path, w.write),
                     PromptIcon::Critical);
   }
 }
@@ -316,7 +319,7 @@ void FrmBorExchange::finish() {
   const LineFileWrite w = saveExchangeMemory(state_.exchange, state_.appFolder);
   if (!w.write.ok) {
     prompts_.inform(this, caption,
-                    QStringLiteral("入力内容を記憶ファイル KVXEXCH.INI に保存できませんでした。\n") + qs(w.write.reason),
+                    messages::exchangeMemoryWriteFailed(qs(exchangeMemoryPath(state_.appFolder)), w.write),
                     PromptIcon::Warning);
   }
   accept();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -39,11 +40,22 @@ FileCommands::FileCommands(AppState& state, UserPrompts& prompts, MainForm& form
 
 void FileCommands::updateCaption() { window_.setWindowTitle(messages::windowCaption(qs(state_.currentPath))); }
 
-QString FileCommands::dialogFolder() const {
-  const std::string& known = state_.currentPath.empty() ? state_.savePath : state_.currentPath;
-  if (!known.empty()) return qs(parentFolder(known));
+QString surveyFolder(const AppState& state) {
+  const std::string& known = state.currentPath.empty() ? state.savePath : state.currentPath;
+  if (!known.empty()) {
+    const QFileInfo file(qs(known));
+    if (file.absoluteDir().exists()) return file.absolutePath();
+  }
   return QDir::homePath();
 }
+
+QString surveySiblingPath(const AppState& state, const QString& extension, const QString& fallbackName) {
+  const QDir folder(surveyFolder(state));
+  if (state.currentPath.empty()) return folder.filePath(fallbackName);
+  return folder.filePath(QFileInfo(qs(state.currentPath)).completeBaseName() + extension);
+}
+
+QString FileCommands::dialogFolder() const { return surveyFolder(state_); }
 
 void FileCommands::newDocument() {
   if (state_.record.modified &&
@@ -108,7 +120,9 @@ void FileCommands::loadDocument(const std::optional<QString>& chosen) {
   bool existed = false;
   if (chosen) {
     state_.record.clearRecordForLoad();
-    state_.currentPath = chosen->toStdString();
+    // Kept absolute: a name given relative to the working folder (at start-up) would send
+    // every later dialog and derived file name somewhere else.
+    state_.currentPath = (chosen->isEmpty() ? *chosen : QFileInfo(*chosen).absoluteFilePath()).toStdString();
     existed = fileExists(state_.currentPath);
     read = readMeasurementFile(state_.currentPath, state_.record);
     readInPart_ = existed && !read.complete;
@@ -140,7 +154,7 @@ bool FileCommands::writeTo(const QString& path) {
   }
   const MeasurementWrite w = writeMeasurementFile(path.toStdString(), state_.record);
   if (!w.write.ok) {
-    prompts_.inform(&window_, messages::kSaveCaption, messages::writeFailed(path, w.write.reason),
+    prompts_.inform(&window_, messages::kSaveCaption, messages::writeFailed(path, w.write),
                     PromptIcon::Critical);
     return false;
   }

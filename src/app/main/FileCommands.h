@@ -16,6 +16,14 @@ struct MainForm;
 class GridEditor;
 class UserPrompts;
 
+// The absolute folder the file dialogs of a survey start from: the folder of the document's
+// file, else that of the last file used, else the home folder.
+QString surveyFolder(const AppState& state);
+
+// The document's file with its extension replaced (".pdf", …), absolute, in surveyFolder; for a
+// new document fallbackName in surveyFolder.
+QString surveySiblingPath(const AppState& state, const QString& extension, const QString& fallbackName);
+
 class FileCommands : public QObject {
   Q_OBJECT
 

@@ -121,7 +121,7 @@ void KVRmain::closeEvent(QCloseEvent* event) {
     const QString path = settingsPath();
     const LineFileWrite w = writeSettings(path.toStdString(), state_.settings, state_.record, state_.modernOS);
     if (!w.write.ok) {
-      prompts_.inform(this, messages::kQuitCaption, messages::settingsWriteFailed(path, w.write.reason),
+      prompts_.inform(this, messages::kQuitCaption, messages::settingsWriteFailed(path, w.write),
                       PromptIcon::Warning);
     } else if (!w.lossless) {
       prompts_.inform(this, messages::kQuitCaption, messages::settingsWriteChangedText(), PromptIcon::Information);

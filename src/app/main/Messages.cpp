@@ -1,16 +1,16 @@
 #include "app/main/Messages.h"
 
 #include <QDir>
+#include <cerrno>
 
 #include "core/record/MeasurementFile.h"
 #include "core/record/MeasurementRecord.h"
+#include "core/text/FileIO.h"
 
 namespace kelvora::messages {
 namespace {
 
-QString reasonText(const std::string& reason) {
-  return reason.empty() ? QStringLiteral("原因は不明です。") : QString::fromStdString(reason);
-}
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 }  // namespace
 
@@ -88,9 +88,37 @@ QString unencodableQuestion(const QStringList& fieldLabels) {
   return text;
 }
 
-QString writeFailed(const QString& path, const std::string& reason) {
+QString systemErrorText(int errorNumber, const std::string& systemReason) {
+  switch (errorNumber) {
+    case EROFS: return QStringLiteral("読み取り専用のファイルシステムです。");
+    case ENOSPC: return QStringLiteral("ディスクの空きがありません。");
+#ifdef EDQUOT
+    case EDQUOT: return QStringLiteral("ディスクの使用量の上限に達しています。");
+#endif
+    case EACCES:
+    case EPERM: return QStringLiteral("書き込む権限がありません。");
+    case ENOENT: return QStringLiteral("フォルダがありません。");
+    case ENOTDIR: return QStringLiteral("パスの途中にフォルダでないものがあります。");
+    case EISDIR: return QStringLiteral("同じ名前のフォルダがあります。");
+    case EFBIG: return QStringLiteral("ファイルが大きすぎます。");
+    case ENAMETOOLONG: return QStringLiteral("ファイル名が長すぎます。");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("ファイルが使用中です。");
+    case EIO: return QStringLiteral("ディスクの読み書きでエラーが起きました。");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("開いているファイルが多すぎます。");
+    case EINVAL: return QStringLiteral("このファイル名は使えません。");
+    default: break;
+  }
+  if (!systemReason.empty()) return QStringLiteral("システムのエラー: %1").arg(QString::fromStdString(systemReason));
+  return QStringLiteral("原因は不明です。");
+}
+
+QString failureReason(const WriteResult& write) { return systemErrorText(write.errorNumber, write.reason); }
+
+QString writeFailed(const QString& path, const WriteResult& write) {
   return QStringLiteral("ファイルを書き込めませんでした。\n%1\n%2\nデータは保存されていません。")
-      .arg(QDir::toNativeSeparators(path), reasonText(reason));
+      .arg(native(path), failureReason(write));
 }
 
 QString writeChangedQuotes(const MeasurementWrite& write) {
@@ -98,9 +126,25 @@ QString writeChangedQuotes(const MeasurementWrite& write) {
   return QStringLiteral("文字の中の「\"」（%1か所）を「”」に置き換えて保存しました。").arg(write.quotesReplaced);
 }
 
-QString settingsWriteFailed(const QString& path, const std::string& reason) {
+QString settingsWriteFailed(const QString& path, const WriteResult& write) {
   return QStringLiteral("設定ファイルを書き込めませんでした。\n%1\n%2\n今回変更した設定は次回に引き継がれません。")
-      .arg(QDir::toNativeSeparators(path), reasonText(reason));
+      .arg(native(path), failureReason(write));
+}
+
+QString xmlWriteFailed(const QString& path, const WriteResult& write) {
+  return QStringLiteral("XMLファイルを書き込めませんでした。\n%1\n%2").arg(native(path), failureReason(write));
+}
+
+QString exchangeMemoryWriteFailed(const QString& path, const WriteResult& write) {
+  return QStringLiteral("入力内容を記憶ファイル KVXEXCH.INI に保存できませんでした。\n%1\n%2").arg(native(path), failureReason(write));
+}
+
+QString pdfWriteFailed(const QString& path, const WriteResult& write) {
+  return QStringLiteral("PDFファイルを保存できませんでした。\n%1\n%2").arg(native(path), failureReason(write));
+}
+
+QString printFailed(const QString& printerName) {
+  return QStringLiteral("プリンタ「%1」で印刷を開始できませんでした。\nプリンタの電源、接続、設定を確かめてください。").arg(printerName);
 }
 
 QString settingsWriteChangedText() {

@@ -11,6 +11,7 @@ namespace kelvora {
 struct MeasurementRead;
 struct MeasurementWrite;
 struct MeasurementTextField;
+struct WriteResult;
 
 namespace messages {
 
@@ -49,15 +50,29 @@ QString fieldLabel(const MeasurementTextField& field);
 // Before a write: the fields named hold characters Shift_JIS cannot hold; write them as "?"?
 QString unencodableQuestion(const QStringList& fieldLabels);
 
-// A save that could not write the file, with the system's reason.
-QString writeFailed(const QString& path, const std::string& reason);
+// Why a write failed, from the system's error number: "読み取り専用のファイルシステムです",
+// "ディスクの空きがありません" …; the system's own text for a number without an entry, and a
+// general sentence when neither is known.
+QString systemErrorText(int errorNumber, const std::string& systemReason = {});
+QString failureReason(const WriteResult& write);
+
+// A save that could not write the file: the path and why.
+QString writeFailed(const QString& path, const WriteResult& write);
 
 // A save that wrote the file but had to write double quotes inside texts as "”". Empty when
 // none. (Characters the file cannot hold at all are asked about before the write.)
 QString writeChangedQuotes(const MeasurementWrite& write);
 
 // The settings file could not be written at shutdown (the program still ends).
-QString settingsWriteFailed(const QString& path, const std::string& reason);
+QString settingsWriteFailed(const QString& path, const WriteResult& write);
+
+// The data sheet (XML), the exchange memory file or the chart's PDF could not be written.
+QString xmlWriteFailed(const QString& path, const WriteResult& write);
+QString exchangeMemoryWriteFailed(const QString& path, const WriteResult& write);
+QString pdfWriteFailed(const QString& path, const WriteResult& write);
+
+// The print job on the printer could not be started.
+QString printFailed(const QString& printerName);
 
 // Some characters of the settings could not be held by the settings file.
 QString settingsWriteChangedText();

@@ -4,6 +4,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <cerrno>
 
@@ -184,6 +188,26 @@ class TestMainLoss : public QObject {
     h.f().actSaveAs->trigger();
     QCOMPARE(h.prompts.shown.last().text, h.path(QStringLiteral("s.KVX")));
     QCOMPARE(surveyFolder(h.state), h.dir.path());
+  }
+
+  // The window fits the screen's available area (the test screen is smaller than the form);
+  // the form scrolls inside it and keeps its layout.
+  void windowFitsTheScreen() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    const QRect area = h.window->screen()->availableGeometry();
+    QVERIFY(h.window->width() <= area.width());
+    QVERIFY(h.window->height() <= area.height());
+    QScrollArea* scroll = h.f().FormScroll;
+    QWidget* content = scroll->widget();
+    if (content->sizeHint().height() > scroll->viewport()->height()) {
+      QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+      scroll->ensureWidgetVisible(h.f().User1);
+      QVERIFY(scroll->verticalScrollBar()->value() > 0);
+    }
+    // The form is never squeezed below its natural size.
+    QVERIFY(content->height() >= content->minimumSizeHint().height());
+    QVERIFY(h.f().R0[0]->width() == h.f().R0[149]->width());
   }
 };
 

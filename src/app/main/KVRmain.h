@@ -40,9 +40,11 @@ class KVRmain : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void connectCommands();
+  void fitToScreen();
   void showStartState();
   void showHelp();
   void showAbout();
@@ -55,6 +57,7 @@ class KVRmain : public QMainWindow {
   std::unique_ptr<RowColumnCommands> rowColumn_;
   std::unique_ptr<FileCommands> files_;
   QPointer<FrmHelp> help_;
+  bool fitted_ = false;
 };
 
 }  // namespace kelvora

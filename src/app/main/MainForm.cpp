@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -283,7 +284,12 @@ MainForm buildMainForm(QMainWindow& window) {
   column->addLayout(bottom);
   column->addStretch();
 
-  window.setCentralWidget(central);
+  // The form keeps its layout at its natural size; on a screen too small for it, it scrolls.
+  f.FormScroll = named(new QScrollArea, QStringLiteral("FormScroll"));
+  f.FormScroll->setWidget(central);
+  f.FormScroll->setWidgetResizable(true);
+  f.FormScroll->setFrameShape(QFrame::NoFrame);
+  window.setCentralWidget(f.FormScroll);
   f.StatusBar1 = named(window.statusBar(), QStringLiteral("StatusBar1"));
   f.StatusBar1->setSizeGripEnabled(false);
   return f;

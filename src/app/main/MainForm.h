@@ -15,6 +15,7 @@ class QMainWindow;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QScrollBar;
 class QStatusBar;
 class QToolBar;
@@ -76,6 +77,9 @@ struct MainForm {
   QAction* actOptions = nullptr;
   QAction* actHelp = nullptr;
   QAction* actAbout = nullptr;
+
+  // The scrolling area that holds the whole form below the toolbar.
+  QScrollArea* FormScroll = nullptr;
 
   // Toolbar Toolbar1: ten buttons in order, each action named by its key.
   QToolBar* Toolbar1 = nullptr;

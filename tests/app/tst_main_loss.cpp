@@ -8,7 +8,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStatusBar>
+#include <QTimer>
 #include <cerrno>
 
 #include "app/main/FileCommands.h"
@@ -208,6 +210,41 @@ class TestMainLoss : public QObject {
     // The form is never squeezed below its natural size.
     QVERIFY(content->height() >= content->minimumSizeHint().height());
     QVERIFY(h.f().R0[0]->width() == h.f().R0[149]->width());
+  }
+
+  // The desktop shortcuts, pressed in a grid cell and in the notes box.
+  void shortcutsRunTheirCommands_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Ctrl+N") << int(Qt::Key_N) << int(Qt::ControlModifier) << "actNew";
+    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << "actOpen";
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << "actSave";
+    QTest::newRow("Ctrl+Shift+S") << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::ShiftModifier) << "actSaveAs";
+    QTest::newRow("Ctrl+P") << int(Qt::Key_P) << int(Qt::ControlModifier) << "actChart";
+  }
+  void shortcutsRunTheirCommands() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, action);
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    auto* a = h.window->findChild<QAction*>(action);
+    QVERIFY(a);
+    for (QWidget* w : {static_cast<QWidget*>(h.f().R0[3]), static_cast<QWidget*>(h.f().TxtKiji)}) {
+      QSignalSpy fired(a, &QAction::triggered);
+      h.window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+      QVERIFY(h.focus(w));
+      // The chart preview is modal: close it as soon as it shows.
+      if (action == QLatin1String("actChart")) {
+        QTimer::singleShot(0, [] {
+          if (QWidget* m = QApplication::activeModalWidget()) m->close();
+        });
+      }
+      QTest::keyClick(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+      QTRY_COMPARE(fired.count(), 1);
+    }
   }
 };
 

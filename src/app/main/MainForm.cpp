@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -81,10 +82,16 @@ void buildMenus(QMainWindow& window, MainForm& f) {
   f.actSave = menuItem(file, QStringLiteral("上書保存(&S)"), "actSave");
   file->addSeparator();
   f.actQuit = menuItem(file, QStringLiteral("終了(&Q)"), "actQuit");
+  // The shortcuts every desktop program has.
+  f.actNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  f.actOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  f.actSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  f.actSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 
   QMenu* print = bar->addMenu(QStringLiteral("印刷(&P)"));
   print->setObjectName(QStringLiteral("mnuPrint"));
   f.actChart = menuItem(print, QStringLiteral("解析図(&G)"), "actChart");
+  f.actChart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));  // the preview, which prints
   f.actRecordSheet = menuItem(print, QStringLiteral("測定記録(&D)"), "actRecordSheet");
   print->addSeparator();
   f.actPrinter = menuItem(print, QStringLiteral("プリンタ設定(&F)"), "actPrinter");

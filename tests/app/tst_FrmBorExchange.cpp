@@ -489,6 +489,34 @@ class TestFrmBorExchange : public QObject {
     QCOMPARE(prompts_.shown.last().text, QDir(work.path()).filePath(QStringLiteral("site/TSnnnmmm.XML")));
   }
 
+  // Rows typed since the last count are written; rows after an empty row ask first.
+  void exportRecountsTheRowsFirst() {
+    MeasurementRecord& r = state_->record;
+    for (int row = 0; row < 54; ++row) {
+      r.depths[row] = 0.5f * (row + 1);
+      r.resistivity[row] = {5.0f, 1.0f, 2.0f, 3.0f};
+    }
+    r.lastRow = -1;  // not counted since they were typed
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    const QString path = dir_->filePath("TS.XML");
+    prompts_.fileAnswers.push_back(path);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    const std::string xml = fileText(path);
+    QVERIFY(xml.find("<電気抵抗測定_測定番号>54</") != std::string::npos);
+    // Row 10 emptied: asked; いいえ writes nothing.
+    r.resistivity[9] = {};
+    QFile::remove(path);
+    prompts_.shown.clear();
+    prompts_.fileAnswers.push_back(path);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QCOMPARE(prompts_.shown[0].kind, QStringLiteral("yesno"));
+    QVERIFY(prompts_.shown[0].text.startsWith(QStringLiteral("10行目の")));
+    QVERIFY(!QFile::exists(path));
+  }
+
   void failedMemoryWriteTellsTheUser() {
     state_->appFolder = dir_->filePath("missing").toStdString();
     FrmBorExchange* d = open();

@@ -20,6 +20,7 @@
 #include "app/UserPrompts.h"
 #include "app/main/FileCommands.h"
 #include "app/main/Messages.h"
+#include "app/main/RowsInUse.h"
 #include "core/AppState.h"
 #include "core/exchange/ExchangeXml.h"
 #include "core/text/NumberText.h"
@@ -279,6 +280,8 @@ QStringList labelsOf(const std::vector<SheetField>& fields) {
 void FrmBorExchange::exportXml() {
   collectExchangeFields();
   const QString caption = QString::fromUtf8(kCaption);
+  // The rows as they stand now (typed since the last save too); rows after an empty row ask.
+  if (!confirmRowsInUse(state_.record, prompts_, this, caption)) return;
   // Characters the file cannot hold at all are named first; they are written as "?" only after はい.
   const std::vector<SheetField> unencodable = unencodableSheetFields(state_.record, state_.exchange);
   if (!unencodable.empty() &&

@@ -81,6 +81,12 @@ void FrmView::showEvent(QShowEvent* event) {
   if (drawn_) return;
   fitToScreen();
   drawPreview();
+  // A scale the chart cannot use draws nothing: say why instead of showing a blank page.
+  const float denominator = state_.record.scaleDenominator;
+  if (!(denominator > 0.0f) || !std::isfinite(denominator)) {
+    prompts_.inform(this, kCaption, messages::scaleCannotBeDrawn(QString::fromStdString(state_.record.scaleText)),
+                    PromptIcon::Warning);
+  }
 }
 
 void FrmView::drawPreview() {

@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "app/main/Messages.h"
@@ -361,9 +362,16 @@ void GridEditor::leaveBox(BoxId box) {
   } else if (box.kind == BoxKind::TestDate) {
     if (const auto d = parseDate(utf8(f_.TestDate->text()))) f_.TestDate->setText(QString::fromStdString(formatDateYmd(*d)));
   } else if (box.kind == BoxKind::CmbScl) {
+    // Typed with a Japanese input method ("１／２５０"): the box takes the half-width form.
+    const QString typed = f_.CmbScl->currentText();
+    const QString half = QString::fromStdString(halfWidthNumberText(utf8(typed)));
+    if (half != typed) showText({BoxKind::CmbScl}, half);
     // The scale must begin with "1/" before the box can be left.
-    if (f_.CmbScl->currentText().left(2) != QLatin1String("1/")) {
+    if (half.left(2) != QLatin1String("1/")) {
+      note(messages::scaleNeedsPrefixNote());
       QTimer::singleShot(0, f_.CmbScl, [this] { f_.CmbScl->setFocus(Qt::OtherFocusReason); });
+    } else if (const float d = state_.record.scaleDenominator; !(d > 0.0f) || !std::isfinite(d)) {
+      note(messages::scaleUnusableNote(half));
     }
   }
 }

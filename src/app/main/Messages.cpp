@@ -175,6 +175,18 @@ QString numberOutOfRangeNote(const QString& typed, const QString& shown) {
   return QStringLiteral("「%1」は大きすぎて記録できないため、元の値（%2）に戻しました。").arg(typed, shownValue(shown));
 }
 
+QString scaleNeedsPrefixNote() {
+  return QStringLiteral("図の縮尺は「1/」で始めてください（例: 1/200）。");
+}
+
+QString scaleUnusableNote(const QString& scaleText) {
+  return QStringLiteral("図の縮尺「%1」では解析図を描けません。「1/」の後に正の数を入力してください。").arg(scaleText);
+}
+
+QString scaleCannotBeDrawn(const QString& scaleText) {
+  return QStringLiteral("図の縮尺「%1」では解析図を描けません。\nメイン画面の図の縮尺に「1/200」のように入力してください。").arg(scaleText);
+}
+
 QString notYetAvailable(const QString& feature) {
   return QStringLiteral("「%1」はこの版ではまだ使用できません。").arg(feature);
 }

@@ -86,6 +86,12 @@ QString rowsLeftOutQuestion(int firstRow, int rowCount, const QString& label0, c
 QString notANumberNote(const QString& typed, const QString& shown);
 QString numberOutOfRangeNote(const QString& typed, const QString& shown);
 
+// Notes and the preview's message about the scale box: a text that does not begin with "1/"
+// cannot be left; a scale whose denominator is not a positive number cannot be drawn.
+QString scaleNeedsPrefixNote();
+QString scaleUnusableNote(const QString& scaleText);
+QString scaleCannotBeDrawn(const QString& scaleText);
+
 // A command whose window is not part of this version yet.
 QString notYetAvailable(const QString& feature);
 

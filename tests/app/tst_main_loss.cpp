@@ -246,6 +246,24 @@ class TestMainLoss : public QObject {
       QTRY_COMPARE(fired.count(), 1);
     }
   }
+
+  // The questions whose Yes drops unsaved work have No as their default button.
+  void questionsThatDropWorkDefaultToNo() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.record().modified = true;
+    h.f().actNew->trigger();
+    h.f().actOpen->trigger();
+    QVERIFY(!h.window->close());
+    QCOMPARE(h.prompts.shown.size(), 3);
+    const QString texts[] = {QStringLiteral("データが変更されています。続けますか？"),
+                             QStringLiteral("データが変更されています。続けますか？"),
+                             QStringLiteral("データが変更されています。終了しますか？")};
+    for (int i = 0; i < 3; ++i) {
+      QCOMPARE(h.prompts.shown[i].text, texts[i]);
+      QVERIFY(h.prompts.shown[i].defaultNo);
+    }
+  }
 };
 
 QTEST_MAIN(TestMainLoss)

@@ -59,7 +59,7 @@ QString FileCommands::dialogFolder() const { return surveyFolder(state_); }
 
 void FileCommands::newDocument() {
   if (state_.record.modified &&
-      !prompts_.askYesNo(&window_, messages::kNewCaption, messages::kContinueQuestion)) {
+      !prompts_.askYesNoDefaultNo(&window_, messages::kNewCaption, messages::kContinueQuestion)) {
     return;
   }
   resetDocument();
@@ -106,7 +106,7 @@ void FileCommands::refreshHeaderFields() {
 
 void FileCommands::openDocument() {
   if (state_.record.modified &&
-      !prompts_.askYesNo(&window_, messages::kOpenCaption, messages::kContinueQuestion)) {
+      !prompts_.askYesNoDefaultNo(&window_, messages::kOpenCaption, messages::kContinueQuestion)) {
     return;
   }
   loadDocument(prompts_.openFileName(&window_, QString(), dialogFolder(), messages::kMeasurementFilter));

@@ -155,7 +155,7 @@ void KVRmain::showEvent(QShowEvent* event) {
 }
 
 void KVRmain::closeEvent(QCloseEvent* event) {
-  if (state_.record.modified && !prompts_.askYesNo(this, messages::kQuitCaption, messages::kQuitQuestion)) {
+  if (state_.record.modified && !prompts_.askYesNoDefaultNo(this, messages::kQuitCaption, messages::kQuitQuestion)) {
     event->ignore();
     return;
   }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTimer>
@@ -111,8 +112,10 @@ void GridEditor::bindSignals() {
   }
   for (int i = 0; i < kViewportRows; ++i) onText(f_.Bbdep[i], {BoxKind::Bbdep, i});
   for (int k = 0; k < kTimeColumns * kViewportRows; ++k) onText(f_.R0[k], {BoxKind::R0, k});
-  connect(f_.CmbScl, &QComboBox::editTextChanged, this,
-          [this](const QString& t) { storeBox({BoxKind::CmbScl}, t); });
+  connect(f_.CmbScl, &QComboBox::editTextChanged, this, [this](const QString& t) {
+    storeBox({BoxKind::CmbScl}, t);
+    followScaleText(t);
+  });
   connect(f_.TxtKiji, &QPlainTextEdit::textChanged, this,
           [this] { storeBox({BoxKind::TxtKiji}, f_.TxtKiji->toPlainText()); });
   connect(f_.ZuBan1, &QPlainTextEdit::textChanged, this,
@@ -216,6 +219,21 @@ void GridEditor::showText(BoxId box, const QString& text) {
   }
   // An unchanged text raises no change signal; the shown text is stored all the same.
   storeBox(box, text);
+  if (box.kind == BoxKind::CmbScl) followScaleText(text);
+}
+
+// The scale list's position follows the text: the choice it names, or no choice (so that the
+// Down arrow goes to the first one) for any other text.
+void GridEditor::followScaleText(const QString& text) {
+  QComboBox* c = f_.CmbScl;
+  const int index = c->findText(text, Qt::MatchExactly);
+  if (index == c->currentIndex()) return;
+  QLineEdit* e = c->lineEdit();
+  const int cursor = e ? e->cursorPosition() : 0;
+  const QSignalBlocker quiet(c);
+  c->setCurrentIndex(index);
+  if (c->currentText() != text) c->setEditText(text);  // no choice empties the text
+  if (e) e->setCursorPosition(cursor);
 }
 
 QWidget* GridEditor::widget(BoxId box) const {

@@ -78,6 +78,7 @@ class GridEditor : public QObject {
   void storeNumber(BoxId box, const QString& text);
   void leaveNumberBox(BoxId box);
   void note(const QString& text);
+  void followScaleText(const QString& text);
   void enterBox(BoxId box);
   void leaveBox(BoxId box);
   bool handleKey(BoxId box, QKeyEvent* key);

@@ -74,6 +74,16 @@ class TestMainDivergences : public QObject {
     QCOMPARE(arrow(h, Qt::Key_Down), std::string("1/50"));
   }
 
+  void newSelectsDownward() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.f().actDirectionRight->trigger();
+    QVERIFY(h.f().OptNHoukou[1]->isChecked());
+    h.f().actNew->trigger();
+    QVERIFY(h.f().OptNHoukou[0]->isChecked());
+    QCOMPARE(h.editor().direction(), InputDirection::Down);
+  }
+
 };
 
 QTEST_MAIN(TestMainDivergences)

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QWidget>
 
 #include "app/UserPrompts.h"
@@ -82,6 +83,8 @@ void FileCommands::resetDocument() {
   editor_.showText({BoxKind::TxtKiji}, QString());
   editor_.setTopRow(0);
   r.rowSpan = 14;
+  // At start and after New the input direction is ↓.
+  f_.OptNHoukou[0]->setChecked(true);
   state_.currentPath.clear();
   state_.savePath.clear();
   readInPart_ = false;

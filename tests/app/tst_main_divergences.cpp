@@ -84,6 +84,87 @@ class TestMainDivergences : public QObject {
     QCOMPARE(h.editor().direction(), InputDirection::Down);
   }
 
+  // Enter (and Space) on the focused 行挿入 / 行削除 runs the command on the cell left last.
+  void enterOnTheRowButtons_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::newRow("行挿入 Enter") << "CmdIns" << int(Qt::Key_Return);
+    QTest::newRow("行挿入 keypad Enter") << "CmdIns" << int(Qt::Key_Enter);
+    QTest::newRow("行削除 Enter") << "CmdDel" << int(Qt::Key_Return);
+    QTest::newRow("行削除 Space") << "CmdDel" << int(Qt::Key_Space);
+  }
+  void enterOnTheRowButtons() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    for (int row = 0; row < 5; ++row) h.record().resistivity[row][0] = 1.0f + row;
+    h.editor().refreshGrid();
+    QVERIFY(h.focus(h.f().R0[1]));
+    auto* b = h.window->findChild<QPushButton*>(button);
+    QVERIFY(h.focus(b));
+    QTest::keyClick(b, Qt::Key(key));
+    const bool insert = button == QLatin1String("CmdIns");
+    QCOMPARE(h.record().resistivity[1][0], insert ? 0.0f : 3.0f);
+    QCOMPARE(h.record().resistivity[2][0], insert ? 2.0f : 4.0f);
+    QTRY_COMPARE(MainWindowHarness::focused(), static_cast<QWidget*>(h.f().R0[1]));
+  }
+
+  void enterOnThePreviewButtons() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    {
+      FrmView view(h.state, h.prompts);
+      view.show();
+      view.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&view));
+      auto* print = view.findChild<QPushButton*>(QStringLiteral("Command1_0"));
+      QVERIFY(h.focus(print));
+      h.prompts.shown.clear();
+      if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
+      QTest::keyClick(print, Qt::Key_Return);  // no printer: the PDF question, answered No
+      QCOMPARE(h.prompts.shown.size(), 1);
+      QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("プレビュー"));
+      auto* close = view.findChild<QPushButton*>(QStringLiteral("Command1_1"));
+      QVERIFY(h.focus(close));
+      QTest::keyClick(close, Qt::Key_Return);
+      QTRY_VERIFY(!view.isVisible());
+    }
+  }
+
+  void enterOnTheExchangeButtons_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("asked");  // the prompt kind the button leads to, or "" for none
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("クリア") << "CmdClear" << "" << false;
+    QTest::newRow("XMLファイル作成") << "CmdBEDfile" << "save" << false;
+    QTest::newRow("終了") << "CmdOK" << "" << true;
+    QTest::newRow("キャンセル") << "CmdCancel" << "" << true;
+  }
+  void enterOnTheExchangeButtons() {
+    QFETCH(QString, button);
+    QFETCH(QString, asked);
+    QFETCH(bool, closes);
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    QPointer<FrmBorExchange> d = openExchangeDialog(h.state, h.prompts, h.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    auto* b = d->findChild<QPushButton*>(button);
+    d->findChild<QLineEdit*>(QStringLiteral("TxbHyodai_1"))->setText(QStringLiteral("typed"));
+    QVERIFY(h.focus(b));
+    h.prompts.shown.clear();
+    h.prompts.fileAnswers = {std::nullopt};
+    QTest::keyClick(b, Qt::Key_Return);
+    QCOMPARE(h.prompts.shown.isEmpty() ? QString() : h.prompts.shown[0].kind, asked);
+    if (closes) {
+      QTRY_VERIFY(d.isNull() || !d->isVisible());
+    } else {
+      QVERIFY(d->isVisible());
+      if (button == QLatin1String("CmdClear"))
+        QVERIFY(d->findChild<QLineEdit*>(QStringLiteral("TxbHyodai_1"))->text().isEmpty());
+      d->close();
+    }
+  }
 };
 
 QTEST_MAIN(TestMainDivergences)

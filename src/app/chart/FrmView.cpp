@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <cmath>
 
+#include "app/ButtonKeys.h"
 #include "app/UserPrompts.h"
 #include "app/main/FileCommands.h"
 #include "app/main/Messages.h"
@@ -55,6 +56,7 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
   }
   connect(printButton_, &QPushButton::clicked, this, [this] { printChart(); });
   connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+  pressButtonsOnEnter(this);
 
   fitToScreen();
 }

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "app/ButtonKeys.h"
 #include "app/UserPrompts.h"
 #include "app/chart/FrmView.h"
 #include "app/exchange/FrmBorExchange.h"
@@ -49,6 +50,7 @@ KVRmain::KVRmain(AppState& state, UserPrompts& prompts, QWidget* parent)
   rowColumn_ = std::make_unique<RowColumnCommands>(state_, prompts_, f_, *editor_);
   files_ = std::make_unique<FileCommands>(state_, prompts_, f_, *editor_, *this);
   connectCommands();
+  pressButtonsOnEnter(this);
   showStartState();
   fitToScreen();
 }

@@ -101,7 +101,7 @@ TEST(TypedNumber, ReadsWhatAJapaneseInputMethodTypes) {
       {"", K::Empty, 0},                {"   ", K::Empty, 0},            {"１Ｅ３", K::Number, 1000},
   };
   for (const Case& c : cases) {
-    const TypedNumber t = readTypedNumber(c.text);
+    const TypedNumber t = typedNumber(c.text);
     EXPECT_EQ(t.kind, c.kind) << c.text;
     EXPECT_EQ(t.value, c.value) << c.text;
     EXPECT_FALSE(std::signbit(t.value) && t.value == 0) << c.text;

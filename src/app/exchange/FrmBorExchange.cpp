@@ -255,7 +255,7 @@ void FrmBorExchange::collectExchangeFields() {
   for (int i = 0; i < kTestInfoCount; ++i) f.testInfo[static_cast<std::size_t>(i)] = utf8(shiken_[static_cast<std::size_t>(i)]->text());
   // The factor is part of the measurement file: a changed one must not be lost at closing.
   // Typed as a Japanese input method gives it, read half-width; a number too large is not taken.
-  const TypedNumber typed = readTypedNumber(utf8(shiken_[kTestInfoCount]->text()));
+  const TypedNumber typed = typedNumber(utf8(shiken_[kTestInfoCount]->text()));
   const float factor = typed.kind == TypedNumber::Kind::OutOfRange ? state_.record.format.conversionFactor
                                                                    : static_cast<float>(typed.value);
   if (factor != state_.record.format.conversionFactor) {

@@ -181,7 +181,7 @@ void GridEditor::storeNumber(BoxId box, const QString& text) {
     f_.WL[box.index]->clear();
     return;
   }
-  const std::optional<float> typed = storedNumber(box.kind, readTypedNumber(utf8(text)));
+  const std::optional<float> typed = storedNumber(box.kind, typedNumber(utf8(text)));
   const float v = typed ? *typed : (field == enteredField_ ? enteredValue_ : *field);
   // The grid's cells mark the document changed only when their value changes; the header's
   // numbers on every change of their text.
@@ -196,7 +196,7 @@ void GridEditor::note(const QString& text) { f_.StatusBar1->showMessage(text); }
 void GridEditor::leaveNumberBox(BoxId box) {
   auto* e = static_cast<QLineEdit*>(widget(box));
   const QString typed = e->text();
-  const TypedNumber t = readTypedNumber(utf8(typed));
+  const TypedNumber t = typedNumber(utf8(typed));
   if (t.kind == TypedNumber::Kind::Empty) return;
   if (t.kind == TypedNumber::Kind::Number) {
     e->setText(shown(static_cast<float>(t.value)));

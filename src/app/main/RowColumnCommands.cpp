@@ -9,6 +9,7 @@
 #include "app/main/MainForm.h"
 #include "app/main/Messages.h"
 #include "app/main/RowColumnEdits.h"
+#include "app/main/TableCommands.h"
 #include "core/AppState.h"
 
 namespace kelvora {
@@ -52,6 +53,7 @@ RowTarget rowTarget(int focusCol) {
 }  // namespace
 
 void RowColumnCommands::insertRow() {
+  EditStep step(state_);
   const int a = editor_.recordRow(editor_.focusRow());
   insertRowAt(state_.record, a, rowTarget(editor_.focusCol()), editor_.focusCol());
   editor_.refreshGrid();
@@ -60,6 +62,7 @@ void RowColumnCommands::insertRow() {
 }
 
 void RowColumnCommands::deleteRow() {
+  EditStep step(state_);
   const int a = editor_.recordRow(editor_.focusRow());
   const RowTarget target = rowTarget(editor_.focusCol());
   if (!deleteRowAt(state_.record, a, target, editor_.focusCol())) {
@@ -79,6 +82,7 @@ void RowColumnCommands::deleteRow() {
 }
 
 void RowColumnCommands::insertColumn() {
+  EditStep step(state_);
   const int c = focusedTimeColumn();
   if (c < 0) return;
   // The last column moves out of the grid: ask when it holds values.
@@ -97,6 +101,7 @@ void RowColumnCommands::insertColumn() {
 }
 
 void RowColumnCommands::deleteColumn() {
+  EditStep step(state_);
   const int c = focusedTimeColumn();
   if (c < 0) return;
   deleteColumnAt(state_.record, c);
@@ -107,6 +112,7 @@ void RowColumnCommands::deleteColumn() {
 }
 
 void RowColumnCommands::clearColumn() {
+  EditStep step(state_);
   const int c = focusedTimeColumn();
   if (c < 0) return;
   clearColumnAt(state_.record, c);
@@ -124,6 +130,7 @@ void RowColumnCommands::copyColumn() {
 }
 
 void RowColumnCommands::pasteColumn() {
+  EditStep step(state_);
   const int c = focusedTimeColumn();
   if (c < 0) return;
   if (pasteColumnAt(state_.record, c)) {

@@ -263,7 +263,7 @@ std::string halfWidthNumberText(std::string_view text) {
   return out;
 }
 
-TypedNumber readTypedNumber(std::string_view text) {
+TypedNumber typedNumber(std::string_view text) {
   const std::string half = halfWidthNumberText(text);
   TypedNumber t;
   std::size_t b = 0;

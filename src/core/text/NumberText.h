@@ -57,7 +57,8 @@ struct TypedNumber {
   bool hasLeadingNumber = false;  // the text begins with a number (after blanks)
 };
 
-// Reads a typed text, in its half-width form, as a number box does.
-TypedNumber readTypedNumber(std::string_view text);
+// Reads a typed text, in its half-width form, as a number box does (the grid's block paste
+// and CSV read take a Number only: readTypedNumber in core/record/GridTable.h).
+TypedNumber typedNumber(std::string_view text);
 
 }  // namespace kelvora

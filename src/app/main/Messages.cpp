@@ -172,7 +172,8 @@ QString notANumberNote(const QString& typed, const QString& shown) {
 }
 
 QString numberOutOfRangeNote(const QString& typed, const QString& shown) {
-  return QStringLiteral("「%1」は大きすぎて記録できないため、元の値（%2）に戻しました。").arg(typed, shownValue(shown));
+  if (shown.isEmpty()) return QStringLiteral("「%1」は大きすぎて記録できないため、元の空欄に戻しました。").arg(typed);
+  return QStringLiteral("「%1」は大きすぎて記録できないため、元の値「%2」に戻しました。").arg(typed, shown);
 }
 
 QString scaleNeedsPrefixNote() {

@@ -206,7 +206,7 @@ void TableCommands::exportCsv() {
   if (!chosen) return;
   const CsvWrite w = writeCsvFile(chosen->toStdString(), state_.record);
   if (!w.write.ok) {
-    prompts_.inform(&window_, kCsvExportCaption, messages::writeFailed(*chosen, w.write.reason), PromptIcon::Critical);
+    prompts_.inform(&window_, kCsvExportCaption, messages::writeFailed(*chosen, w.write), PromptIcon::Critical);
     return;
   }
   if (!w.lossless) {

@@ -152,6 +152,20 @@ class TestFrmClm : public QObject {
     QTRY_VERIFY(depth(9)->hasFocus());
     QTest::keyClick(depth(9), Qt::Key_Down);
     QTRY_VERIFY(depth(0)->hasFocus());
+    // Full-width digits are a number; a number too large to hold keeps the depth entered with.
+    QVERIFY(MainWindowHarness::focus(depth(3)));
+    MainWindowHarness::type(depth(3), QStringLiteral("１２．５"));
+    QCOMPARE(rec().layerDepths[3], 12.5f);
+    QTest::keyClick(depth(3), Qt::Key_Down);
+    QTRY_VERIFY(depth(4)->hasFocus());
+    QCOMPARE(depth(3)->text(), QStringLiteral("12.50"));
+    QVERIFY(MainWindowHarness::focus(depth(3)));
+    MainWindowHarness::type(depth(3), QStringLiteral("1e40"));
+    QCOMPARE(rec().layerDepths[3], 12.5f);
+    QTest::keyClick(depth(3), Qt::Key_Down);
+    QTRY_VERIFY(depth(4)->hasFocus());
+    QCOMPARE(depth(3)->text(), QStringLiteral("12.50"));
+
     QVERIFY(MainWindowHarness::focus(link()));
     QTest::keyClick(link(), Qt::Key_Up);
     QTRY_VERIFY(pageChoice(0)->hasFocus());
@@ -199,7 +213,9 @@ class TestFrmClm : public QObject {
     setLayers(5);
     QVERIFY(open());
     QVERIFY(MainWindowHarness::focus(depth(3)));
-    button("CmdInDl_0")->click();
+    // Enter on the focused button presses it, as Space does.
+    QVERIFY(MainWindowHarness::focus(button("CmdInDl_0")));
+    QTest::keyClick(button("CmdInDl_0"), Qt::Key_Return);
     QTRY_VERIFY(depth(3)->hasFocus());
     QCOMPARE(name(3)->currentText(), QStringLiteral("層4"));
     QCOMPARE(name(4)->currentText(), QStringLiteral("層4"));
@@ -345,6 +361,7 @@ class TestFrmClm : public QObject {
     QVERIFY(!w_->saveStratumFile(false));
     QCOMPARE(shownKinds(), (QStringList{"save", "yesno"}));
     QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("C.CLM")));
+    QVERIFY(prompts_.shown[1].defaultNo);
     QCOMPARE(test::cp932FileText(other), before);
     QCOMPARE(qs(rec().stratumFilePath), path(QStringLiteral("B.CLM")));
     prompts_.fileAnswers = {path(QStringLiteral("C.txt"))};
@@ -352,6 +369,20 @@ class TestFrmClm : public QObject {
     QVERIFY(w_->saveStratumFile(false));
     QCOMPARE(qs(rec().stratumFilePath), other);
     QVERIFY(test::cp932FileText(other).rfind("1.5,\"砂\"\r\n", 0) == 0);
+
+    // A name the file cannot hold is named before the write; No writes nothing, Yes writes "?".
+    rec().layerNames[1] = "𠮷岩";
+    rec().layerDepths[1] = 4.0f;
+    prompts_.shown.clear();
+    prompts_.yesNoAnswers = {false};
+    QVERIFY(!w_->saveStratumFile(true));
+    QCOMPARE(shownKinds(), QStringList{"yesno"});
+    QVERIFY(prompts_.shown[0].text.contains(QStringLiteral("地層名 2 行目（𠮷岩）")));
+    QVERIFY(test::cp932FileText(other).find("?岩") == std::string::npos);
+    prompts_.yesNoAnswers = {true};
+    QVERIFY(w_->saveStratumFile(true));
+    QVERIFY(test::cp932FileText(other).find("4,\"?岩\"\r\n") != std::string::npos);
+    rec().layerNames[1] = "岩";
 
     // A write that fails says where and why, and the link stays.
     prompts_.shown.clear();

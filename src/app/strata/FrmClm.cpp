@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -15,7 +16,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/ButtonKeys.h"
 #include "app/UserPrompts.h"
+#include "app/main/FileCommands.h"
+#include "app/main/Messages.h"
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
 #include "core/strata/StratumFile.h"
@@ -39,10 +43,6 @@ const QString kSaveFilter = QStringLiteral("地層区分ファイル (*.CLM) (*.
 const QString kUnsavedQuestion = QStringLiteral("地層区分が保存されていません。保存しますか？");
 
 QString depthShown(float v) { return v == 0.0f ? QString() : qs(format(v, "0.00")); }
-
-QString reasonText(const std::string& reason) {
-  return reason.empty() ? QStringLiteral("原因は不明です。") : qs(reason);
-}
 
 // Why 開く left the table as it was.
 QString notReadText(const std::string& path, const StratumRead& r) {
@@ -80,6 +80,14 @@ QString changedText(bool lossless, int quotesReplaced) {
   return text;
 }
 
+// The number a depth box stores for its text (typed in full-width digits too): the number, the
+// leading number of a text that is none (0 without one), nothing for a number too large to hold.
+std::optional<float> storedDepth(const QString& text) {
+  const TypedNumber t = typedNumber(utf8(text));
+  if (t.kind == TypedNumber::Kind::OutOfRange) return std::nullopt;
+  return static_cast<float>(t.value);
+}
+
 QPushButton* button(const QString& name, const QString& caption) {
   auto* b = new QPushButton(caption);
   b->setObjectName(name);
@@ -100,6 +108,7 @@ FrmClm::FrmClm(AppState& state, UserPrompts& prompts, QWidget* parent)
   setWindowTitle(kCaption);
   setModal(true);
   buildControls();
+  pressButtonsOnEnter(this);
   fill();
 }
 
@@ -133,7 +142,10 @@ void FrmClm::buildControls() {
     rows->addWidget(depth, r + 1, 1);
     rows->addWidget(name, r + 1, 2);
     connect(depth, &QLineEdit::textChanged, this, [this, r](const QString& text) {
-      if (!filling_) state_.record.layerDepths[static_cast<std::size_t>(slotOf(r))] = layerDepthOf(utf8(text));
+      if (filling_) return;
+      // A number too large to hold keeps the depth the box had when it was entered.
+      float& stored = state_.record.layerDepths[static_cast<std::size_t>(slotOf(r))];
+      stored = storedDepth(text).value_or(r == currentRow_ ? enteredDepth_ : stored);
     });
     connect(name, &QComboBox::editTextChanged, this, [this, r](const QString& text) {
       if (!filling_) state_.record.layerNames[static_cast<std::size_t>(slotOf(r))] = utf8(text);
@@ -226,7 +238,7 @@ void FrmClm::fill() {
     if (load.created && !load.createWrite.ok) {
       prompts_.inform(parentWidget(), kCaption,
                       QStringLiteral("地層名の一覧ファイルを作れませんでした。\n%1\n%2")
-                          .arg(nativePath(load.path), reasonText(load.createWrite.reason)),
+                          .arg(nativePath(load.path), messages::failureReason(load.createWrite)),
                       PromptIcon::Warning);
     }
   } else {
@@ -320,8 +332,8 @@ void FrmClm::showLink(const std::string& path) { ClmFName->setText(qs(path)); }
 void FrmClm::openStratumFile() {
   if (!keepOrSaveLayers()) return;
   const std::string linked = resolveStratumLink(state_.record.stratumFilePath, documentFolder());
-  const std::string folder = linked.empty() ? documentFolder() : parentFolder(linked);
-  const auto chosen = prompts_.openFileName(this, QString(), qs(folder), kOpenFilter);
+  const QString folder = linked.empty() ? surveyFolder(state_) : QFileInfo(qs(linked)).absolutePath();
+  const auto chosen = prompts_.openFileName(this, QString(), folder, kOpenFilter);
   if (!chosen) return;
   const std::string path = utf8(*chosen);
   // Read into a copy first: a file that cannot be read leaves the table and the link as they were.
@@ -351,29 +363,37 @@ bool FrmClm::saveStratumFile(bool overwrite) {
   const StratumSaveStart start = startStratumSave(rec.stratumFilePath, linked, overwrite);
   std::string target = start.path;
   if (start.askName) {
-    const QString preset = start.path.empty() ? qs(documentFolder()) : qs(start.path);
+    const QString preset = start.path.empty() ? surveyFolder(state_) : qs(start.path);
     const auto chosen = prompts_.saveFileName(this, QString(), preset, kSaveFilter);
     if (!chosen || chosen->isEmpty()) return false;
     target = clmSaveName(utf8(*chosen));
     // The extension rule can turn the confirmed name into another file: ask before replacing
     // one that is not the file linked now.
     if (fileExists(target) && !sameFile(target, linked) &&
-        !prompts_.askYesNo(this, kCaption,
-                           QStringLiteral("%1 は既にあります。\n置き換えますか？").arg(nativePath(target)),
-                           PromptIcon::Warning)) {
+        !prompts_.askYesNoDefaultNo(this, kCaption,
+                                    QStringLiteral("%1 は既にあります。\n置き換えますか？").arg(nativePath(target)),
+                                    PromptIcon::Warning)) {
       return false;
     }
+  }
+  // Names the file cannot hold are named before anything is written.
+  if (const std::vector<int> unheld = unencodableLayerSlots(rec); !unheld.empty()) {
+    QStringList labels;
+    for (const int slot : unheld) {
+      labels << QStringLiteral("地層名 %1 行目（%2）").arg(slot + 1).arg(qs(rec.layerNames[static_cast<std::size_t>(slot)]));
+    }
+    if (!prompts_.askYesNo(this, kCaption, messages::unencodableQuestion(labels), PromptIcon::Warning)) return false;
   }
   const StratumWrite w = writeStratumFile(target, rec);
   if (!w.write.ok) {
     prompts_.inform(this, kCaption,
                     QStringLiteral("地層区分ファイルを書き込めませんでした。\n%1\n%2\n地層区分は保存されていません。")
-                        .arg(nativePath(target), reasonText(w.write.reason)),
+                        .arg(nativePath(target), messages::failureReason(w.write)),
                     PromptIcon::Critical);
     return false;
   }
   showLink(target);
-  if (const QString text = changedText(w.lossless, w.quotesReplaced); !text.isEmpty())
+  if (const QString text = changedText(true, w.quotesReplaced); !text.isEmpty())
     prompts_.inform(this, kCaption, text, PromptIcon::Information);
   return true;
 }
@@ -397,7 +417,7 @@ void FrmClm::reject() {
     if (!w.write.ok) {
       prompts_.inform(this, kCaption,
                       QStringLiteral("地層名の一覧ファイルを書き込めませんでした。\n%1\n%2")
-                          .arg(nativePath(w.path), reasonText(w.write.reason)),
+                          .arg(nativePath(w.path), messages::failureReason(w.write)),
                       PromptIcon::Warning);
     } else if (const QString text = changedText(w.lossless, w.quotesReplaced); !text.isEmpty()) {
       prompts_.inform(this, kCaption, QStringLiteral("地層名の一覧ファイル：") + text, PromptIcon::Information);
@@ -408,7 +428,14 @@ void FrmClm::reject() {
 
 void FrmClm::leaveDepth(int row) {
   QLineEdit* e = SouDep[static_cast<std::size_t>(row)];
-  if (const auto v = parseNumberItem(utf8(e->text()))) e->setText(qs(format(static_cast<float>(*v), "0.00")));
+  const TypedNumber t = typedNumber(utf8(e->text()));
+  // A number is shown in "0.00" (also when typed in full-width digits); other text stays as
+  // typed, except a number too large to hold, which gives way to the depth kept.
+  if (t.kind == TypedNumber::Kind::Number) {
+    e->setText(qs(format(static_cast<float>(t.value), "0.00")));
+  } else if (t.kind == TypedNumber::Kind::OutOfRange) {
+    e->setText(depthShown(state_.record.layerDepths[static_cast<std::size_t>(slotOf(row))]));
+  }
 }
 
 void FrmClm::leaveName(int row) {
@@ -466,6 +493,7 @@ bool FrmClm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn: {
       if (innerEdit || returningFocus(event)) return false;
       if (c->kind != ClmControl::Kind::ClmFName) currentRow_ = c->row;
+      if (c->kind == ClmControl::Kind::SouDep) enteredDepth_ = state_.record.layerDepths[static_cast<std::size_t>(slotOf(c->row))];
       QLineEdit* e = c->kind == ClmControl::Kind::SouDep ? SouDep[static_cast<std::size_t>(c->row)]
                      : c->kind == ClmControl::Kind::Kubun ? Kubun[static_cast<std::size_t>(c->row)]->lineEdit()
                                                           : ClmFName;

@@ -132,6 +132,16 @@ std::string clmText(const MeasurementRecord& rec, int* quotesReplaced) {
   return out.str();
 }
 
+std::vector<int> unencodableLayerSlots(const MeasurementRecord& rec) {
+  std::vector<int> slots;
+  for (int slot = 0; slot < kLayerCount; ++slot) {
+    bool lossless = true;
+    encodeCp932(rec.layerNames[slot], &lossless);
+    if (!lossless) slots.push_back(slot);
+  }
+  return slots;
+}
+
 StratumWrite writeStratumFile(const std::string& path, const MeasurementRecord& rec) {
   StratumWrite w;
   if (path.empty()) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/record/MeasurementRecord.h"
 #include "core/text/FileIO.h"
@@ -53,6 +54,9 @@ StratumRead readStratumText(const std::string& text, bool clm, MeasurementRecord
 
 // The 20 CLM lines of slots 0..19 ("12.5,\"粘性土\"", empty slots 0,""), each ending in CR LF.
 std::string clmText(const MeasurementRecord& record, int* quotesReplaced = nullptr);
+
+// The slots 0..19 whose names hold a character that code page 932 cannot hold (written as "?").
+std::vector<int> unencodableLayerSlots(const MeasurementRecord& record);
 
 struct StratumWrite {
   WriteResult write;

@@ -45,6 +45,14 @@ QPainterSurface::QPainterSurface(QPaintDevice& device, const SurfaceGeometry& ge
   resetUnits();
 }
 
+void QPainterSurface::startPage(const SurfaceGeometry& geometry) {
+  geometry_ = geometry;
+  pxPerMm_ = (geometry.pixelsPerInch > 0 ? geometry.pixelsPerInch : 96.0) / 25.4;
+  const int fontDpi = device_.logicalDpiY();
+  fontDpiRatio_ = fontDpi > 0 ? (pxPerMm_ * 25.4) / fontDpi : 1.0;
+  resetUnits();
+}
+
 QPainterSurface::~QPainterSurface() {
   if (painter_.isActive()) painter_.end();
 }

@@ -29,6 +29,11 @@ class QPainterSurface : public DrawingSurface {
 
   bool active() const { return painter_.isActive(); }
 
+  // Goes on to a new drawable area on the same device, painted by the same painter (the next
+  // page of a document, which the caller has begun): millimetre units with the origin at its
+  // top-left corner, as a new surface starts.
+  void startPage(const SurfaceGeometry& geometry);
+
  protected:
   double deviceWidthMm() const override { return geometry_.widthMm; }
   double deviceHeightMm() const override { return geometry_.heightMm; }

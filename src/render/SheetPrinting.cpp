@@ -3,6 +3,7 @@
 #include <QPrinter>
 
 #include "core/sheet/RecordSheet.h"
+#include "render/PrinterService.h"
 #include "render/QPainterSurface.h"
 
 namespace kelvora {
@@ -30,6 +31,13 @@ WriteResult saveRecordSheetAsPdf(const std::string& path, MeasurementRecord& rec
                           : appendRecordSheetPages(doc, record, settings).has_value();
   if (!drawn) return {false, 0, "the page could not be drawn"};
   return doc.write(path);
+}
+
+std::optional<PrinterPaper> currentPrinterPaper(const AppSettings& settings) {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!applyPrinterChoiceTo(printer, settings)) return std::nullopt;
+  const QPageLayout layout = printer.pageLayout();
+  return PrinterPaper{paperCodeForPageSize(layout.pageSize()), layout.orientation() == QPageLayout::Landscape ? 2 : 1};
 }
 
 double halfUnprintableWidthMm(const QPrinter& printer) {

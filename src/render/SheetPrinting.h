@@ -34,6 +34,20 @@ bool appendRecordSheetPage(PdfDocument& doc, MeasurementRecord& record, const Ap
 WriteResult saveRecordSheetAsPdf(const std::string& path, MeasurementRecord& record, const AppSettings& settings,
                                  std::optional<int> page = std::nullopt);
 
+// The paper and orientation of a printer as the Windows codes name them (paper 9 = A4,
+// orientation 1 portrait, 2 landscape; paper 0 for a size without a code).
+struct PrinterPaper {
+  int paperCode = 9;
+  int orientation = 1;
+};
+
+// The paper of the printer the sheet prints on: the printer choice made current on the
+// system's printers. Nothing when no printer is installed.
+std::optional<PrinterPaper> currentPrinterPaper(const AppSettings& settings);
+
+// True unless the paper is A4 landscape, the paper the sheet is laid out for.
+inline bool sheetPaperNeedsWarning(const PrinterPaper& p) { return p.paperCode != 9 || p.orientation != 2; }
+
 // Half of the paper width that lies outside the printer's printable area, in millimetres.
 double halfUnprintableWidthMm(const QPrinter& printer);
 

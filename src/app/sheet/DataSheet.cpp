@@ -1,0 +1,239 @@
+#include "app/sheet/DataSheet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "app/UserPrompts.h"
+#include "core/record/FixedTables.h"
+#include "render/FontMapping.h"
+#include "render/QPainterSurface.h"
+
+namespace kelvora {
+
+namespace {
+
+const QString kCaption = QStringLiteral("プレビュー (データシート)");
+const QString kPrintCaption = QStringLiteral("データシート印刷");
+const QString kPaperWarning = QStringLiteral("用紙設定をしてください(Ａ４横)。");
+
+// The buttons from left to right, by their Command1 index.
+constexpr std::array<int, 5> kButtonOrder = {4, 0, 1, 2, 3};
+
+QString fromView(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The PDF offered in place of a print: the measurement file's name with 測定記録 and .pdf, in
+// its folder; the save folder for a record not saved yet.
+QString pdfPresetPath(const AppState& state) {
+  const QString current = QString::fromStdString(state.currentPath);
+  if (current.isEmpty()) return QString::fromStdString(state.savePath);
+  const QFileInfo info(current);
+  return info.dir().filePath(info.completeBaseName() + QStringLiteral("_測定記録.pdf"));
+}
+
+}  // namespace
+
+DataSheet::DataSheet(AppState& state, UserPrompts& prompts, QWidget* parent, std::unique_ptr<SheetPrinter> printer)
+    : QWidget(parent, Qt::Window),
+      app_(state),
+      prompts_(prompts),
+      printer_(printer ? std::move(printer) : systemSheetPrinter(state)) {
+  setObjectName(QStringLiteral("DataSheet"));
+  setWindowTitle(kCaption);
+  setAutoFillBackground(false);
+
+  // The preview takes the printer's paper; without a printer, the sheet's own A4 landscape.
+  paperMm_ = printer_->paper() ? printer_->paperSizeMm() : pageSizeMm(PageOptions{kSheetPaper, kSheetLandscape, 600});
+  if (!(paperMm_.width() > 0) || !(paperMm_.height() > 0)) paperMm_ = QSizeF(297, 210);
+
+  const double pxPerTwip = logicalDpiX() / 1440.0;
+  auto twips = [&](int t) { return static_cast<int>(std::lround(t * pxPerTwip)); };
+  const QFont buttonFont = mappedFont(QStringLiteral("ＭＳ ゴシック"), 9.75);
+  int x = 0;
+  for (int index : kButtonOrder) {
+    auto* b = new QPushButton(fromView(kSheetButtonCaptions[static_cast<std::size_t>(index)]), this);
+    b->setObjectName(QStringLiteral("Command1_%1").arg(index));
+    b->setFont(buttonFont);
+    b->setAutoDefault(false);
+    const int w = std::max(twips(1100), b->sizeHint().width());
+    b->setGeometry(x, 0, w, std::max(twips(330), b->sizeHint().height()));
+    x += w;
+    connect(b, &QPushButton::clicked, this, [this, index] { command(index); });
+    buttons_[static_cast<std::size_t>(index)] = b;
+  }
+
+  state_.sheetTopMargin = 22;
+  state_.sheetLeftMargin = 12;
+  state_.sheetPenWidth = 2;
+  fitToScreen();
+}
+
+DataSheet::~DataSheet() = default;
+
+void DataSheet::fitToScreen() {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect screenRect = s ? s->geometry() : QRect(0, 0, 1280, 1024);
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const int outerHeight = static_cast<int>(std::lround(screenRect.height() * 0.9));
+  const int clientHeight = std::max(1, outerHeight - frame.height());
+  const int clientWidth =
+      std::max(1, static_cast<int>(std::lround(clientHeight * paperMm_.width() / paperMm_.height())));
+  resize(clientWidth, clientHeight);
+  move(screenRect.x() + (screenRect.width() - clientWidth - frame.width()) / 2,
+       screenRect.y() + (screenRect.height() - outerHeight) / 2);
+  // Client width over paper width: the font scale of the preview.
+  const double clientWidthMm = clientWidth / static_cast<double>(logicalDpiX()) * 25.4;
+  previewScale_ = static_cast<float>(clientWidthMm / paperMm_.width());
+}
+
+void DataSheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (drawn_) return;
+  fitToScreen();
+  drawPreview();
+}
+
+void DataSheet::drawPreview() {
+  drawn_ = true;
+  refreshSheetPaging(app_.record, state_);
+  const DerivedValues values = sheetChangeValues(app_.record, app_.settings);
+  state_.sheetPenWidth = 2;
+  state_.sheetFontScale = previewScale_;
+
+  const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+  const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
+  const double dpi = logicalDpiX() * ratio;
+  drawing_ = QImage(pixels, QImage::Format_RGB32);
+  drawing_.fill(Qt::white);
+  drawing_.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+  drawing_.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+  SurfaceGeometry g;
+  g.widthMm = pixels.width() / dpi * 25.4;
+  g.heightMm = pixels.height() / dpi * 25.4;
+  g.pixelsPerInch = dpi;
+  {
+    QPainterSurface surface(drawing_, g, Qt::white);
+    surface.Cls();
+    // The client area spans the whole paper in millimetres, origin at its top-left corner.
+    surface.ScaleWidth(static_cast<float>(paperMm_.width()));
+    surface.ScaleHeight(static_cast<float>(paperMm_.height()));
+    drawRecordSheetPage(surface, app_.record, values, state_);
+  }
+  drawing_.setDevicePixelRatio(ratio);
+  update();
+}
+
+void DataSheet::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+  if (!drawing_.isNull()) p.drawImage(0, 0, drawing_);
+}
+
+void DataSheet::command(int index) {
+  switch (index) {
+    case 0:
+      refreshSheetPaging(app_.record, state_);
+      if (state_.sheetFirstRow == 0) return;
+      state_.sheetFirstRow = static_cast<std::int16_t>(state_.sheetFirstRow - rowsPerPage);
+      drawPreview();
+      return;
+    case 1:
+      refreshSheetPaging(app_.record, state_);
+      if (app_.record.lastRow < state_.sheetFirstRow + rowsPerPage) return;
+      state_.sheetFirstRow = static_cast<std::int16_t>(state_.sheetFirstRow + rowsPerPage);
+      drawPreview();
+      return;
+    case 2:
+      printShownPage();
+      return;
+    case 3:
+      printAllPages();
+      return;
+    case 4:
+      close();
+      return;
+    default:
+      return;
+  }
+}
+
+void DataSheet::restart() {
+  state_.sheetFirstRow = 0;
+  if (drawn_) drawPreview();
+}
+
+QString DataSheet::jobTitle(int page) const {
+  const QString file = app_.currentPath.empty() ? QStringLiteral("新規データ")
+                                                : QFileInfo(QString::fromStdString(app_.currentPath)).fileName();
+  return QStringLiteral("%1 %2 (%3/%4)").arg(QString::fromUtf8(kSheetTitle), file).arg(page).arg(state_.sheetPageCount);
+}
+
+bool DataSheet::printShownPage() {
+  refreshSheetPaging(app_.record, state_);
+  if (!printer_->paper()) return saveAsPdf(pageShown());
+  return printPages(pageShown(), pageShown());
+}
+
+bool DataSheet::printAllPages() {
+  refreshSheetPaging(app_.record, state_);
+  if (!printer_->paper()) return saveAsPdf(std::nullopt);
+  return printPages(1, state_.sheetPageCount);
+}
+
+// Every page is its own job, as on the original's printer; a job that cannot start ends
+// the run with a message instead of reporting the pages as printed.
+bool DataSheet::printPages(int first, int last) {
+  for (int page = first; page <= last; ++page) {
+    if (!printer_->printPage(app_.record, app_.settings, page, jobTitle(page))) {
+      prompts_.inform(this, kPrintCaption, QStringLiteral("印刷を開始できませんでした。\n") + printer_->name(),
+                      PromptIcon::Warning);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DataSheet::saveAsPdf(std::optional<int> page) {
+  if (!prompts_.askYesNo(this, kCaption,
+                         QStringLiteral("プリンタがインストールされていません。\n測定記録をPDFファイルに保存しますか？")))
+    return false;
+  const auto path = prompts_.saveFileName(this, QStringLiteral("PDFファイルに保存"), pdfPresetPath(app_),
+                                          QStringLiteral("PDFファイル (*.pdf) (*.pdf);;すべてのファイル (*.*) (*.*)"));
+  if (!path || path->isEmpty()) return false;
+  const WriteResult w = saveRecordSheetAsPdf(path->toStdString(), app_.record, app_.settings, page);
+  if (!w.ok) {
+    prompts_.inform(this, kCaption,
+                    QStringLiteral("PDFファイルを保存できませんでした。\n%1\n%2")
+                        .arg(QDir::toNativeSeparators(*path),
+                             w.reason.empty() ? QStringLiteral("原因は不明です。") : QString::fromStdString(w.reason)),
+                    PromptIcon::Warning);
+    return false;
+  }
+  return true;
+}
+
+DataSheet* openRecordSheet(AppState& state, UserPrompts& prompts, QWidget* parent,
+                           std::unique_ptr<SheetPrinter> printer) {
+  DataSheet* sheet = parent ? parent->findChild<DataSheet*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  if (sheet) {
+    sheet->restart();
+  } else {
+    sheet = new DataSheet(state, prompts, parent, std::move(printer));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  sheet->show();
+  sheet->raise();
+  sheet->activateWindow();
+  // The sheet is laid out for A4 landscape; the preview stays open whatever the paper.
+  if (const auto paper = sheet->printer().paper(); paper && sheetPaperNeedsWarning(*paper))
+    prompts.inform(sheet, kPrintCaption, kPaperWarning, PromptIcon::Warning);
+  return sheet;
+}
+
+}  // namespace kelvora

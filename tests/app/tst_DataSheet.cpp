@@ -190,7 +190,7 @@ class TestDataSheet : public QObject {
     const QImage shown = f.sheet->drawing();
     f.click(3);
     QCOMPARE(f.printer->jobs, (QList<int>{1, 2, 3}));
-    QCOMPARE(f.printer->titles[2], QStringLiteral("地下水検層測定記録 B-1.KVX (3/3)"));
+    QCOMPARE(f.printer->titles[2], QStringLiteral("B-1.KVX 測定記録 (3/3)"));
     QCOMPARE(f.sheet->pageShown(), 2);
     QCOMPARE(f.sheet->drawing(), shown);  // printing does not redraw the preview
     f.click(1);

@@ -171,7 +171,8 @@ void DataSheet::restart() {
 QString DataSheet::jobTitle(int page) const {
   const QString file = app_.currentPath.empty() ? QStringLiteral("新規データ")
                                                 : QFileInfo(QString::fromStdString(app_.currentPath)).fileName();
-  return QStringLiteral("%1 %2 (%3/%4)").arg(QString::fromUtf8(kSheetTitle), file).arg(page).arg(state_.sheetPageCount);
+  // The file name first: print queues and PDF printers shorten long titles from the end.
+  return QStringLiteral("%1 測定記録 (%2/%3)").arg(file).arg(page).arg(state_.sheetPageCount);
 }
 
 bool DataSheet::printShownPage() {

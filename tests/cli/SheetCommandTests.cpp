@@ -13,7 +13,7 @@
 namespace kelvora::test {
 namespace {
 
-const std::string kSample = std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX";  // 36 rows: 2 pages
+const std::string kSample = std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX";  // 54 rows: 2 pages
 
 std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
 

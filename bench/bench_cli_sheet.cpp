@@ -2,33 +2,18 @@
 // PDF file: start-up, reading, drawing every page, writing.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "BenchCli.h"
 #include "BenchRecords.h"
 #include "core/record/MeasurementFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-int runSheet(const std::string& input, const std::string& output, const std::string& dpi) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::string exe = KELVORA_CLI_PATH;
-    std::string cmd = "sheet", o = "-o", s = "--settings", missing = output + ".ini", d = "--dpi";
-    std::string in = input, out = output, r = dpi;
-    char* argv[] = {exe.data(), cmd.data(), in.data(), o.data(), out.data(), s.data(), missing.data(), d.data(), r.data(), nullptr};
-    execv(exe.c_str(), argv);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 void BM_CliSheetToPdf(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / ("kelvora-bench-sheet-" + std::to_string(getpid()));
@@ -42,7 +27,7 @@ void BM_CliSheetToPdf(benchmark::State& state) {
   const std::string out = (folder / "sheet.pdf").string();
   const std::string dpi = std::to_string(state.range(0));
   for (auto _ : state) {
-    if (runSheet(input, out, dpi) != 0) {
+    if (kelvora::bench::runCli({"sheet", input, "-o", out, "--settings", out + ".ini", "--dpi", dpi}) != 0) {
       state.SkipWithError("kelvora-cli sheet failed");
       break;
     }

@@ -10,6 +10,8 @@
 
 #include "core/draw/DrawingSurface.h"
 
+class QPrinter;
+
 namespace kelvora {
 
 // Where the drawable area lies on the device.
@@ -19,6 +21,10 @@ struct SurfaceGeometry {
   double pixelsPerInch = 600.0;  // device pixels per inch along both axes
   QPointF originPx{0, 0};        // device position of the drawable area's top-left corner
 };
+
+// The drawable area of a real printer's page: its printable area, addressed from that area's
+// corner at the printer's resolution. Puts the printer out of full-page mode.
+SurfaceGeometry printableAreaGeometry(QPrinter& printer);
 
 class QPainterSurface : public DrawingSurface {
  public:

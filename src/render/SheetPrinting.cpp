@@ -51,14 +51,8 @@ bool printRecordSheetPageOn(QPrinter& printer, MeasurementRecord& record, const 
                             const QString& jobTitle) {
   record.recountRows();
   if (page < 1 || page > sheetPageCountFor(record.lastRow)) return false;
-  printer.setFullPage(false);
   printer.setDocName(jobTitle);
-  const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-  SurfaceGeometry g;
-  g.widthMm = area.width();
-  g.heightMm = area.height();
-  g.pixelsPerInch = printer.resolution();
-  QPainterSurface surface(printer, g);
+  QPainterSurface surface(printer, printableAreaGeometry(printer));
   if (!surface.active()) return false;
   const float shift = sheetPrintShiftMm(static_cast<float>(halfUnprintableWidthMm(printer)));
   drawRecordSheetPaperPage(surface, record, settings, page, shift);

@@ -15,19 +15,6 @@ namespace {
 
 const std::string kSample = std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX";  // 54 rows: 2 pages
 
-std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
-
-std::string toolOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 struct Sheet {
   TempFolder tmp;
   std::string settings = tmp.writeBytes("KVRSET.INI", "");

@@ -2,14 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "app/PreviewWindow.h"
 #include "app/UserPrompts.h"
 #include "core/record/FixedTables.h"
 #include "render/FontMapping.h"
@@ -76,21 +75,7 @@ DataSheet::DataSheet(AppState& state, UserPrompts& prompts, QWidget* parent, std
 
 DataSheet::~DataSheet() = default;
 
-void DataSheet::fitToScreen() {
-  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QRect screenRect = s ? s->geometry() : QRect(0, 0, 1280, 1024);
-  const QSize frame = frameGeometry().size() - geometry().size();
-  const int outerHeight = static_cast<int>(std::lround(screenRect.height() * 0.9));
-  const int clientHeight = std::max(1, outerHeight - frame.height());
-  const int clientWidth =
-      std::max(1, static_cast<int>(std::lround(clientHeight * paperMm_.width() / paperMm_.height())));
-  resize(clientWidth, clientHeight);
-  move(screenRect.x() + (screenRect.width() - clientWidth - frame.width()) / 2,
-       screenRect.y() + (screenRect.height() - outerHeight) / 2);
-  // Client width over paper width: the font scale of the preview.
-  const double clientWidthMm = clientWidth / static_cast<double>(logicalDpiX()) * 25.4;
-  previewScale_ = static_cast<float>(clientWidthMm / paperMm_.width());
-}
+void DataSheet::fitToScreen() { previewScale_ = fitPreviewToScreen(*this, paperMm_); }
 
 void DataSheet::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -106,26 +91,12 @@ void DataSheet::drawPreview() {
   state_.sheetPenWidth = 2;
   state_.sheetFontScale = previewScale_;
 
-  const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-  const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
-  const double dpi = logicalDpiX() * ratio;
-  drawing_ = QImage(pixels, QImage::Format_RGB32);
-  drawing_.fill(Qt::white);
-  drawing_.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
-  drawing_.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
-  SurfaceGeometry g;
-  g.widthMm = pixels.width() / dpi * 25.4;
-  g.heightMm = pixels.height() / dpi * 25.4;
-  g.pixelsPerInch = dpi;
-  {
-    QPainterSurface surface(drawing_, g, Qt::white);
-    surface.Cls();
+  drawing_ = drawPreviewImage(*this, Qt::white, [&](QPainterSurface& surface) {
     // The client area spans the whole paper in millimetres, origin at its top-left corner.
     surface.ScaleWidth(static_cast<float>(paperMm_.width()));
     surface.ScaleHeight(static_cast<float>(paperMm_.height()));
     drawRecordSheetPage(surface, app_.record, values, state_);
-  }
-  drawing_.setDevicePixelRatio(ratio);
+  });
   update();
 }
 

@@ -9,7 +9,7 @@
 namespace kelvora {
 
 bool appendRecordSheetPage(PdfDocument& doc, MeasurementRecord& record, const AppSettings& settings, int page) {
-  record.recountRows();
+  recountSheetRows(record);
   if (page < 1 || page > sheetPageCountFor(record.lastRow)) return false;
   return doc.appendPage(kSheetPaper, kSheetLandscape, [&](DrawingSurface& surface, double, double) {
     drawRecordSheetPaperPage(surface, record, settings, page);
@@ -17,7 +17,7 @@ bool appendRecordSheetPage(PdfDocument& doc, MeasurementRecord& record, const Ap
 }
 
 std::optional<int> appendRecordSheetPages(PdfDocument& doc, MeasurementRecord& record, const AppSettings& settings) {
-  record.recountRows();
+  recountSheetRows(record);
   const int pages = sheetPageCountFor(record.lastRow);
   for (int p = 1; p <= pages; ++p)
     if (!appendRecordSheetPage(doc, record, settings, p)) return std::nullopt;
@@ -49,7 +49,7 @@ double halfUnprintableWidthMm(const QPrinter& printer) {
 
 bool printRecordSheetPageOn(QPrinter& printer, MeasurementRecord& record, const AppSettings& settings, int page,
                             const QString& jobTitle) {
-  record.recountRows();
+  recountSheetRows(record);
   if (page < 1 || page > sheetPageCountFor(record.lastRow)) return false;
   printer.setDocName(jobTitle);
   QPainterSurface surface(printer, printableAreaGeometry(printer));

@@ -128,8 +128,10 @@ TEST(RecordSheetPaging, RecountsTheRowsAndKeepsThePageWithinThePages) {
   EXPECT_EQ(st.sheetPageLabel, "(2/2)");
   // Rows typed since: the count follows without a save.
   for (int r = 60; r <= 75; ++r) f.record.resistivity[r] = f.record.resistivity[0];
+  f.record.rowSpan = 120;  // the grid editor scrolled beyond the data
   refreshSheetPaging(f.record, st);
   EXPECT_EQ(f.record.lastRow, 75);
+  EXPECT_EQ(f.record.rowSpan, 120);
   EXPECT_EQ(st.sheetPageCount, 3);
   EXPECT_EQ(st.sheetFirstRow, 30);
   EXPECT_EQ(st.sheetPageLabel, "(2/3)");

@@ -188,8 +188,14 @@ std::string sheetPageLabelFor(int firstRow, int pageCount) {
   return "(" + format(std::max(firstRow, 0) / rowsPerPage + 1, "0") + "/" + format(pageCount, "0") + ")";
 }
 
-void refreshSheetPaging(MeasurementRecord& record, SheetState& state) {
+void recountSheetRows(MeasurementRecord& record) {
+  const std::int16_t span = record.rowSpan;
   record.recountRows();
+  record.rowSpan = span;
+}
+
+void refreshSheetPaging(MeasurementRecord& record, SheetState& state) {
+  recountSheetRows(record);
   const int pages = sheetPageCountFor(record.lastRow);
   state.sheetPageCount = static_cast<std::int16_t>(pages);
   const int page = std::clamp(state.sheetFirstRow / rowsPerPage, 0, pages - 1);
@@ -247,7 +253,7 @@ SheetState paperSheetState(int pageCount, int page, float paperLeftShiftMm) {
 
 bool drawRecordSheetPaperPage(DrawingSurface& surface, MeasurementRecord& record, const AppSettings& settings,
                               int page, float paperLeftShiftMm) {
-  record.recountRows();
+  recountSheetRows(record);
   const int pages = sheetPageCountFor(record.lastRow);
   if (page < 1 || page > pages) return false;
   SheetState st = paperSheetState(pages, page, paperLeftShiftMm);

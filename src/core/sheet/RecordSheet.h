@@ -49,6 +49,10 @@ int sheetPageCountFor(int lastRow);
 // "(" page "/" count ")" for the page that begins at firstRow.
 std::string sheetPageLabelFor(int firstRow, int pageCount);
 
+// Recounts the record's lastRow as recountRows does, leaving rowSpan, the grid editor's
+// scroll range, as it is: the preview is modeless and the grid may be scrolled beyond the data.
+void recountSheetRows(MeasurementRecord& record);
+
 // Brings the paging up to the record as it stands now: recounts the record's rows, sets the
 // page count, and keeps the first row on a page boundary within the pages (a record that
 // lost rows since the last drawing shows its last page).
@@ -77,7 +81,7 @@ float sheetPrintShiftMm(float halfUnprintableWidthMm);
 SheetState paperSheetState(int pageCount, int page, float paperLeftShiftMm = 0.0f);
 
 // Draws page `page` (1-based) of the sheet at paper scale on a surface of the whole paper in
-// millimetres: recounts the rows and computes the change values first. paperLeftShiftMm moves
+// millimetres: recounts the rows (recountSheetRows) and computes the change values first. paperLeftShiftMm moves
 // the frame left (a printer's unprintable border). False, drawing nothing, when the page is
 // outside 1..the page count.
 bool drawRecordSheetPaperPage(DrawingSurface& surface, MeasurementRecord& record, const AppSettings& settings,

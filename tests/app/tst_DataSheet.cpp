@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/main/Messages.h"
 #include "app/sheet/DataSheet.h"
 #include "core/AppState.h"
 #include "support/MainWindowHarness.h"
@@ -213,7 +214,7 @@ class TestDataSheet : public QObject {
     QVERIFY(!f.sheet->printAllPages());
     QCOMPARE(f.prompts.shown.size(), 1);  // the run stops at the first page
     QCOMPARE(f.prompts.shown[0].caption, QStringLiteral("データシート印刷"));
-    QCOMPARE(f.prompts.shown[0].text, QStringLiteral("印刷を開始できませんでした。\nRecordingPrinter"));
+    QCOMPARE(f.prompts.shown[0].text, messages::printFailed(QStringLiteral("RecordingPrinter")));
     QVERIFY(!f.sheet->printShownPage());
     QCOMPARE(f.prompts.shown.size(), 2);
   }

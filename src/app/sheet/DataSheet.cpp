@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ButtonKeys.h"
 #include "app/PreviewWindow.h"
 #include "app/UserPrompts.h"
+#include "app/main/Messages.h"
 #include "core/record/FixedTables.h"
 #include "render/FontMapping.h"
 #include "render/QPainterSurface.h"
@@ -66,6 +68,8 @@ DataSheet::DataSheet(AppState& state, UserPrompts& prompts, QWidget* parent, std
     connect(b, &QPushButton::clicked, this, [this, index] { command(index); });
     buttons_[static_cast<std::size_t>(index)] = b;
   }
+
+  pressButtonsOnEnter(this);
 
   state_.sheetTopMargin = 22;
   state_.sheetLeftMargin = 12;
@@ -163,8 +167,7 @@ bool DataSheet::printAllPages() {
 bool DataSheet::printPages(int first, int last) {
   for (int page = first; page <= last; ++page) {
     if (!printer_->printPage(app_.record, app_.settings, page, jobTitle(page))) {
-      prompts_.inform(this, kPrintCaption, QStringLiteral("印刷を開始できませんでした。\n") + printer_->name(),
-                      PromptIcon::Warning);
+      prompts_.inform(this, kPrintCaption, messages::printFailed(printer_->name()), PromptIcon::Warning);
       return false;
     }
   }
@@ -180,11 +183,7 @@ bool DataSheet::saveAsPdf(std::optional<int> page) {
   if (!path || path->isEmpty()) return false;
   const WriteResult w = saveRecordSheetAsPdf(path->toStdString(), app_.record, app_.settings, page);
   if (!w.ok) {
-    prompts_.inform(this, kCaption,
-                    QStringLiteral("PDFファイルを保存できませんでした。\n%1\n%2")
-                        .arg(QDir::toNativeSeparators(*path),
-                             w.reason.empty() ? QStringLiteral("原因は不明です。") : QString::fromStdString(w.reason)),
-                    PromptIcon::Warning);
+    prompts_.inform(this, kCaption, messages::pdfWriteFailed(*path, w), PromptIcon::Warning);
     return false;
   }
   return true;

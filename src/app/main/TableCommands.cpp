@@ -159,7 +159,7 @@ void TableCommands::redo() {
 
 void TableCommands::showNote(const QString& text) {
   lastNote_ = text;
-  window_.statusBar()->showMessage(text);
+  f_.StatusBar1->showMessage(text);
 }
 
 PasteResult TableCommands::pasteAt(const PasteAnchor& anchor, const QString& text) {

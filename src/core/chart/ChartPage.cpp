@@ -17,7 +17,7 @@ ChartPageSetup printerPageSetup(const AppSettings& settings, float pageHeightMm)
 }
 
 void drawAnalysisChart(DrawingSurface& surface, MeasurementRecord& record, const AppSettings& settings,
-                       const ChartPageSetup& setup) {
+                       const ChartPageSetup& setup, std::optional<DepthSection> section) {
   const float denominator = record.scaleDenominator;
   if (!(denominator > 0.0f) || !std::isfinite(denominator)) return;
   const float s = setup.pageScale > 0.0f && std::isfinite(setup.pageScale) ? setup.pageScale : 1.0f;
@@ -39,8 +39,8 @@ void drawAnalysisChart(DrawingSurface& surface, MeasurementRecord& record, const
   ChartContext ctx{canvas, record, settings, values, setup, kind, 0, 0, denominator, 0, {0, 10, 20, 30, 35, 135, 140, 160}, {}, {}};
   ctx.setup.pageScale = s;
   ctx.plotKind = kind;
-  ctx.depthFrom = record.format.depthRange[1];
-  ctx.depthTo = record.format.depthRange[2];
+  ctx.depthFrom = section ? section->fromM : record.format.depthRange[1];
+  ctx.depthTo = section ? section->toM : record.format.depthRange[2];
   ctx.scaleDenominator = denominator;
   ctx.plotHeight = (ctx.depthTo - ctx.depthFrom) * 1000.0f / denominator;
   if (!std::isfinite(ctx.plotHeight)) ctx.plotHeight = 0.0f;

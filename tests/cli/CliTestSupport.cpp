@@ -1,6 +1,8 @@
 #include "CliTestSupport.h"
 
 #include <fcntl.h>
+
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +34,19 @@ CliRun runCli(const std::vector<std::string>& args) {
   run.out = readBytes(outPath);
   run.err = readBytes(errPath);
   return run;
+}
+
+std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string toolOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
 }
 
 }  // namespace kelvora::test

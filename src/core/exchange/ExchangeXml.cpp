@@ -107,7 +107,7 @@ std::vector<std::string> exchangeXmlLines(const MeasurementRecord& record, const
 
   Document doc;
   doc.line(0, R"(<?xml version="1.0" encoding="Shift_JIS"?>)");
-  doc.line(0, "<!DOCTYPE " + std::string(kRoot) + R"( SYSTEM "B1317_02.DTD">)");
+  doc.line(0, "<!DOCTYPE " + std::string(kRoot) + " SYSTEM \"" + std::string(kExchangeDtdName) + "\">");
   doc.line(0, "<" + std::string(kRoot) + R"( DTD_version="02">)");
   doc.empty();
   doc.line(1, R"(<標題情報 DTD_version="02">)");

@@ -13,6 +13,9 @@ namespace kelvora {
 
 struct MeasurementRecord;
 
+// The document type file the data sheet's DOCTYPE names; delivery wants it beside the XML.
+inline constexpr std::string_view kExchangeDtdName = "B1317_02.DTD";
+
 // The lines of the document, UTF-8, without line ends; nesting by 2 blanks per level. The rows
 // run from the shallow end to the deep end whichever way the grid was typed; columns 0 and 1
 // are the values before and immediately after injection, columns 2 to the last one with a label

@@ -1,0 +1,66 @@
+#pragma once
+// Several surveys in one run: inputs that name files or folders, and the output of each input
+// named after its base name in an output folder.
+
+#include <string>
+#include <vector>
+
+#include "cli/CliSupport.h"
+
+namespace kelvora::cli {
+
+// The measurement files the inputs stand for, in order: a file (or a path that names nothing)
+// as given, a folder every *.KVX file in it (the extension in any letter case) sorted by name.
+// Folders holding no measurement file are listed in emptyFolders.
+struct InputFiles {
+  std::vector<std::string> files;
+  std::vector<std::string> emptyFolders;
+};
+InputFiles expandInputs(const std::vector<std::string>& inputs);
+
+// The file name of a path without its folder and its last extension ("a/b/S01.KVX" → "S01").
+std::string baseNameOf(const std::string& path);
+
+// One input and the file written for it.
+struct OutputJob {
+  std::string input;
+  std::string output;
+};
+
+// The jobs of a command that takes one input with -o OUT, or several (files or folders) with
+// --out-dir DIR, each written to DIR/<base name><extension>. On a usage fault (no input, both
+// or neither of -o and --out-dir, several inputs with -o, two inputs of one base name in any
+// letter case) the jobs are empty and error says why.
+struct OutputPlan {
+  std::vector<OutputJob> jobs;
+  bool toFolder = false;  // --out-dir was given
+  std::string folder;
+  std::string error;
+  bool noFiles = false;   // the inputs were only folders without measurement files (an input fault)
+};
+OutputPlan planOutputs(const Args& args, const std::string& extension);
+
+// Makes the folder and any missing parents; false with the system's reason when it cannot.
+bool makeFolder(const std::string& path, std::string& reason);
+
+// An output folder that a run may make: when the run made it and wrote nothing into it, it is
+// taken away again, so a run that writes nothing leaves nothing.
+class OutputFolder {
+ public:
+  explicit OutputFolder(std::string path);
+  const std::string& path() const { return path_; }
+  // Makes it (and its parents); false with a message on stderr when it cannot be made.
+  bool make();
+  // Removes it when this run made it and it is empty.
+  void dropIfUnused();
+
+ private:
+  std::string path_;
+  bool existed_ = false;
+};
+
+// The exit code of a run of several parts: a failed write (1) before an input fault (3), an
+// input fault before a usage fault (2), and 0 only when every part was done.
+int combineExit(int soFar, int part);
+
+}  // namespace kelvora::cli

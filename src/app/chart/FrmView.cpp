@@ -1,6 +1,7 @@
 #include "app/chart/FrmView.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -10,6 +11,8 @@
 
 #include "app/UserPrompts.h"
 #include "core/chart/ChartPage.h"
+#include "core/chart/ChartSections.h"
+#include "render/DeliveryPdf.h"
 #include "render/ChartPrinting.h"
 #include "render/FontMapping.h"
 #include "render/PrinterService.h"
@@ -57,6 +60,13 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
     b->setFont(buttonFont);
     b->setAutoDefault(false);
   }
+  // The warning line right of the buttons, over the top of the drawing.
+  fitLabel_ = new QLabel(this);
+  fitLabel_->setObjectName(QStringLiteral("LblFit"));
+  fitLabel_->setWordWrap(true);
+  fitLabel_->setStyleSheet(QStringLiteral("QLabel { color: #c00000; background: #fff4d0; border: 1px solid #c00000; padding: 2px; }"));
+  fitLabel_->move(twips(2250), 0);
+  fitLabel_->hide();
   connect(printButton_, &QPushButton::clicked, this, [this] { printChart(); });
   connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -111,6 +121,15 @@ void FrmView::drawPreview() {
     drawAnalysisChart(surface, state_.record, state_.settings, setup);
   }
   drawing_.setDevicePixelRatio(ratio);
+  const ChartFit fit = chartFit(state_.record, state_.settings, static_cast<float>(pageMm_.height()));
+  fitWarning_ = fit.fits ? QString() : QString::fromStdString(chartFitWarning(fit));
+  fitLabel_->setText(fitWarning_);
+  fitLabel_->setVisible(!fit.fits);
+  if (!fit.fits) {
+    fitLabel_->setFixedWidth(std::max(80, width() - fitLabel_->x() - 4));
+    fitLabel_->adjustSize();
+    fitLabel_->raise();
+  }
   update();
 }
 

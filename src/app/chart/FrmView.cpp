@@ -126,8 +126,8 @@ void FrmView::drawPreview() {
   fitLabel_->setText(fitWarning_);
   fitLabel_->setVisible(!fit.fits);
   if (!fit.fits) {
-    fitLabel_->setFixedWidth(std::max(80, width() - fitLabel_->x() - 4));
-    fitLabel_->adjustSize();
+    const int w = std::max(80, width() - fitLabel_->x() - 4);
+    fitLabel_->setFixedSize(w, fitLabel_->heightForWidth(w));
     fitLabel_->raise();
   }
   update();

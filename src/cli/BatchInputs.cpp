@@ -102,6 +102,16 @@ bool makeFolder(const std::string& path, std::string& reason) {
   return true;
 }
 
+bool isFolder(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(toPath(path), ec);
+}
+
+void removeQuietly(const std::string& path) {
+  std::error_code ec;
+  fs::remove(toPath(path), ec);
+}
+
 OutputFolder::OutputFolder(std::string path) : path_(std::move(path)) {
   std::error_code ec;
   existed_ = fs::exists(toPath(path_), ec);

@@ -43,6 +43,12 @@ OutputPlan planOutputs(const Args& args, const std::string& extension);
 // Makes the folder and any missing parents; false with the system's reason when it cannot.
 bool makeFolder(const std::string& path, std::string& reason);
 
+// True when the path names a folder.
+bool isFolder(const std::string& path);
+
+// Removes a file or an empty folder; nothing when it cannot.
+void removeQuietly(const std::string& path);
+
 // An output folder that a run may make: when the run made it and wrote nothing into it, it is
 // taken away again, so a run that writes nothing leaves nothing.
 class OutputFolder {

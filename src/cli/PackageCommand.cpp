@@ -8,10 +8,8 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <iostream>
 #include <map>
-#include <system_error>
 
 #include "cli/BatchInputs.h"
 #include "cli/CliSupport.h"
@@ -26,12 +24,6 @@
 namespace kelvora::cli {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path toPath(const std::string& utf8) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
 
 std::string joinNames(const std::vector<SheetField>& fields) {
   std::string out;
@@ -135,10 +127,6 @@ struct BoringFolder {
   int tests = 0;           // the surveys written into it
 };
 
-void removeQuietly(const std::string& path) {
-  std::error_code ec;
-  fs::remove(toPath(path), ec);
-}
 
 }  // namespace
 
@@ -257,8 +245,7 @@ int runPackage(const std::vector<std::string>& argv) {
       boring.path = joinPath(*out, boringFolderName(boring.number));
     }
     if (!boring.made) {
-      std::error_code ec;
-      const bool existed = fs::is_directory(toPath(boring.path), ec);
+      const bool existed = isFolder(boring.path);
       if (!makeFolder(boring.path, reason)) {
         std::cerr << "kelvora-cli: cannot make the folder " << boring.path << ": " << reason << "\n";
         exit = combineExit(exit, kExitWriteFailed);

@@ -127,7 +127,6 @@ struct BoringFolder {
   int tests = 0;           // the surveys written into it
 };
 
-
 }  // namespace
 
 int runPackage(const std::vector<std::string>& argv) {

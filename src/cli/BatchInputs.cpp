@@ -88,6 +88,30 @@ OutputPlan planOutputs(const Args& args, const std::string& extension) {
   return plan;
 }
 
+std::optional<int> refusedPlan(const OutputPlan& plan, const std::string& synopsis) {
+  if (plan.error.empty()) return std::nullopt;
+  if (plan.noFiles) {
+    std::cerr << "kelvora-cli: " << plan.error << "\n";
+    return kExitInput;
+  }
+  return usageError(synopsis + ": " + plan.error);
+}
+
+std::string pageExtensionOption(const Args& args, std::string& error) {
+  const auto f = args.option("--format");
+  if (!f) return ".pdf";
+  if (!args.option("--out-dir")) {
+    error = "--format goes with --out-dir (with -o the name gives the format)";
+    return {};
+  }
+  const std::string e = lower(*f);
+  if (e != "pdf" && e != "png" && e != "svg") {
+    error = "--format takes pdf, png or svg";
+    return {};
+  }
+  return "." + e;
+}
+
 bool makeFolder(const std::string& path, std::string& reason) {
   std::error_code ec;
   fs::create_directories(toPath(path), ec);

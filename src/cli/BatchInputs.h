@@ -2,6 +2,7 @@
 // Several surveys in one run: inputs that name files or folders, and the output of each input
 // named after its base name in an output folder.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ struct OutputPlan {
   bool noFiles = false;   // the inputs were only folders without measurement files (an input fault)
 };
 OutputPlan planOutputs(const Args& args, const std::string& extension);
+
+// The exit code for a plan that cannot run, with its message on stderr (kExitInput when the
+// inputs held no measurement file, else a usage error naming the command's synopsis); nothing
+// when the plan is sound.
+std::optional<int> refusedPlan(const OutputPlan& plan, const std::string& synopsis);
+
+// The extension of the page files written into --out-dir: ".pdf", or ".png" / ".svg" from
+// --format. A usage fault (--format without --out-dir, an unknown format) sets error.
+std::string pageExtensionOption(const Args& args, std::string& error);
 
 // Makes the folder and any missing parents; false with the system's reason when it cannot.
 bool makeFolder(const std::string& path, std::string& reason);

@@ -107,22 +107,13 @@ int runChart(const std::vector<std::string>& argv) {
             {"--landscape", "--sections"});
   if (!args.ok()) return usageError(args.error());
 
-  std::string extension = ".pdf";
-  if (const auto f = args.option("--format")) {
-    if (!args.option("--out-dir")) return usageError("--format goes with --out-dir (with -o the name gives the format)");
-    const auto named = pageFormatForPath("x." + *f);
-    if (!named) return usageError("--format takes pdf, png or svg");
-    extension = "." + *f;
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
+  std::string error;
+  const std::string extension = pageExtensionOption(args, error);
+  if (!error.empty()) return usageError(error);
   const OutputPlan plan = planOutputs(args, extension);
-  if (!plan.error.empty()) {
-    if (plan.noFiles) {
-      std::cerr << "kelvora-cli: " << plan.error << "\n";
-      return kExitInput;
-    }
-    return usageError("chart takes FILE.KVX -o OUT.pdf|OUT.png|OUT.svg or FILE.KVX|FOLDER ... --out-dir DIR: " + plan.error);
-  }
+  if (const auto refused =
+          refusedPlan(plan, "chart takes FILE.KVX -o OUT.pdf|OUT.png|OUT.svg or FILE.KVX|FOLDER ... --out-dir DIR"))
+    return *refused;
   const auto format = pageFormatForPath(plan.jobs.front().output);
   if (!format) return usageError("the output must end in .pdf, .png or .svg");
 

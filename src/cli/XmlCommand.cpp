@@ -56,13 +56,8 @@ int runXml(const std::vector<std::string>& argv) {
   Args args(argv, {"-o", "--output", "--out-dir", "--exchange", "--settings"}, {});
   if (!args.ok()) return usageError(args.error());
   const OutputPlan plan = planOutputs(args, ".XML");
-  if (!plan.error.empty()) {
-    if (plan.noFiles) {
-      std::cerr << "kelvora-cli: " << plan.error << "\n";
-      return kExitInput;
-    }
-    return usageError("xml takes IN.KVX -o OUT.XML or IN.KVX|FOLDER ... --out-dir DIR: " + plan.error);
-  }
+  if (const auto refused = refusedPlan(plan, "xml takes IN.KVX -o OUT.XML or IN.KVX|FOLDER ... --out-dir DIR"))
+    return *refused;
   OutputFolder folder(plan.folder);
   if (plan.toFolder && !folder.make()) return kExitWriteFailed;
   int exit = kExitOk;

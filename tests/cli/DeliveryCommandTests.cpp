@@ -335,11 +335,14 @@ TEST(PackageCommand, AFailedWriteLeavesNothingHalfWritten) {
     EXPECT_EQ(p.package().exitCode, 1);
     EXPECT_EQ(readBytes(file), "x");
   }
-  // A read-only output folder (the protection holds only for a user other than root).
+}
+
+TEST(PackageCommand, AReadOnlyOutputFolderLeavesNothingBehind) {
   {
     TwoBorings p;
     fs::create_directories(p.out);
     chmod(p.out.c_str(), 0555);
+    // The protection holds only for a user other than root.
     if (access(p.out.c_str(), W_OK) == 0) GTEST_SKIP() << "the folder's write protection does not hold for root";
     const CliRun run = p.package();
     chmod(p.out.c_str(), 0755);

@@ -34,7 +34,8 @@ float chartPlotRoomMm(const MeasurementRecord& record, const AppSettings& settin
 
 ChartFit chartFit(const MeasurementRecord& record, const AppSettings& settings, float pageHeightMm) {
   ChartFit f;
-  f.range = {record.format.depthRange[1], record.format.depthRange[2]};
+  const auto [from, to] = chartDepthRange(record);
+  f.range = {from, to};
   f.scaleDenominator = record.scaleDenominator;
   f.availableMm = chartPlotRoomMm(record, settings, pageHeightMm);
   if (!drawable(f.range.fromM, f.range.toM, f.scaleDenominator)) return f;
@@ -68,8 +69,8 @@ std::vector<DepthSection> chartSections(float fromM, float toM, float scaleDenom
 
 std::vector<DepthSection> chartSections(const MeasurementRecord& record, const AppSettings& settings,
                                         float pageHeightMm) {
-  return chartSections(record.format.depthRange[1], record.format.depthRange[2], record.scaleDenominator,
-                       chartPlotRoomMm(record, settings, pageHeightMm));
+  const auto [from, to] = chartDepthRange(record);
+  return chartSections(from, to, record.scaleDenominator, chartPlotRoomMm(record, settings, pageHeightMm));
 }
 
 }  // namespace kelvora

@@ -22,7 +22,7 @@ inline constexpr int kMaxChartSections = 1000;
 
 // How the record's depth range sits on a page of the given height.
 struct ChartFit {
-  DepthSection range;          // the record's depth range (作図深度)
+  DepthSection range;          // the depth range the chart draws (chartDepthRange)
   float scaleDenominator = 0;  // the chart scale 1/scaleDenominator
   float neededMm = 0;          // plot height the range needs at that scale
   float availableMm = 0;       // plot height the page holds
@@ -48,7 +48,7 @@ ChartFit chartFit(const MeasurementRecord& record, const AppSettings& settings, 
 // and a range needing more than kMaxChartSections give the single section fromM..toM.
 std::vector<DepthSection> chartSections(float fromM, float toM, float scaleDenominator, float plotRoomMm);
 
-// The sections of the record's range on a page of pageHeightMm.
+// The sections of the range the record's chart draws (chartDepthRange) on a page of pageHeightMm.
 std::vector<DepthSection> chartSections(const MeasurementRecord& record, const AppSettings& settings,
                                         float pageHeightMm);
 

@@ -58,6 +58,14 @@ bool deliverableText(std::string_view utf8);
 // document. The texts are written unchanged all the same.
 std::vector<SheetField> undeliverableFields(const MeasurementRecord& record, const ExchangeFields& fields);
 
+// The fields written into the data sheet whose characters code page 932 cannot all hold (they
+// are written as "?"), in the order of the document.
+std::vector<SheetField> unencodableSheetFields(const MeasurementRecord& record, const ExchangeFields& fields);
+
+// The fields of the memory file KVXEXCH.INI (titleInfo 0..14, testInfo 4..10) whose
+// characters code page 932 cannot all hold.
+std::vector<SheetField> unencodableMemoryFields(const ExchangeFields& fields);
+
 // True when the text is a time of day as H:MM or HH:MM (hours 0..23, minutes 00..59, blanks
 // around it allowed): "0:00" and "13:05" are, "25:99", "1:5" and "13時" are not.
 bool timeOfDayText(std::string_view text);

@@ -1,5 +1,6 @@
 #include "CliTestSupport.h"
 
+#include <cstdio>
 #include <fcntl.h>
 
 #include <cstdio>

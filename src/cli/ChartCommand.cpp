@@ -81,12 +81,10 @@ int drawChart(const std::string& in, const std::string& out, PageFileFormat form
 
   WriteResult w;
   if (choice.all) {
-    const auto bytes = renderChartSectionsPdf(state.record, state.settings, page, deliveryPdfTitle(state.record));
-    if (bytes) {
-      w = writeFileAtomically(out, std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
-    } else {
-      w.reason = "the page could not be drawn";
-    }
+    PdfDocument doc(page.dpi);
+    doc.setTitle(deliveryPdfTitle(state.record));
+    w = appendChartSectionPages(doc, state.record, state.settings, page) ? doc.write(out)
+                                                                        : WriteResult{false, 0, "the page could not be drawn"};
   } else {
     w = writePageFile(out, format, page, [&](DrawingSurface& surface, double, double pageHeightMm) {
       drawAnalysisChart(surface, state.record, state.settings,

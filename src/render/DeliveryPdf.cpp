@@ -1,52 +1,13 @@
 #include "render/DeliveryPdf.h"
 
-#include <QBuffer>
-#include <QPdfWriter>
-#include <functional>
+#include <QSizeF>
 
 #include "core/chart/ChartPage.h"
 #include "core/exchange/DeliveryNames.h"
 #include "core/text/NumberText.h"
-#include "render/QPainterSurface.h"
+#include "render/SheetPrinting.h"
 
 namespace kelvora {
-
-namespace {
-
-// Pages of one paper and orientation in one PDF; draw(surface, index) draws page `index` on a
-// whole-page surface in millimetre units. Nothing when the PDF could not be painted.
-std::optional<QByteArray> renderPdfPages(const PageOptions& page, int count, const std::string& title,
-                                         const std::function<void(DrawingSurface&, int)>& draw) {
-  if (count < 1 || page.dpi < 1 || !page.paper.isValid()) return std::nullopt;
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter pdf(&buffer);
-    pdf.setCreator(QStringLiteral("Kelvora"));
-    pdf.setTitle(QString::fromStdString(title));
-    pdf.setResolution(page.dpi);
-    pdf.setPageLayout(QPageLayout(page.paper, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                  QMarginsF(0, 0, 0, 0)));
-    const QSizeF mm = pageSizeMm(page);
-    SurfaceGeometry g;
-    g.widthMm = mm.width();
-    g.heightMm = mm.height();
-    g.pixelsPerInch = page.dpi;
-    QPainterSurface surface(pdf, g);
-    if (!surface.active()) return std::nullopt;
-    for (int i = 0; i < count; ++i) {
-      if (i > 0 && !pdf.newPage()) return std::nullopt;
-      surface.Cls();
-      draw(surface, i);
-    }
-  }
-  buffer.close();
-  if (bytes.isEmpty()) return std::nullopt;
-  return bytes;
-}
-
-}  // namespace
 
 std::string chartFitWarning(const ChartFit& fit) {
   return "解析図が用紙に収まりません（作図深度 " + format(fit.range.fromM, "0.00") + "～" + format(fit.range.toM, "0.00") +
@@ -59,13 +20,17 @@ void drawChartSection(DrawingSurface& surface, MeasurementRecord& record, const 
   drawAnalysisChart(surface, record, settings, printerPageSetup(settings, static_cast<float>(pageHeightMm)), section);
 }
 
-std::optional<QByteArray> renderChartSectionsPdf(MeasurementRecord& record, const AppSettings& settings,
-                                                 const PageOptions& page, const std::string& title) {
+std::optional<int> appendChartSectionPages(PdfDocument& doc, MeasurementRecord& record, const AppSettings& settings,
+                                           const PageOptions& page) {
   const double heightMm = pageSizeMm(page).height();
   const std::vector<DepthSection> sections = chartSections(record, settings, static_cast<float>(heightMm));
-  return renderPdfPages(page, static_cast<int>(sections.size()), title, [&](DrawingSurface& surface, int i) {
-    drawChartSection(surface, record, settings, heightMm, sections[static_cast<std::size_t>(i)]);
-  });
+  for (const DepthSection& section : sections) {
+    const bool drawn = doc.appendPage(page, [&](DrawingSurface& surface, double, double pageHeightMm) {
+      drawChartSection(surface, record, settings, pageHeightMm, section);
+    });
+    if (!drawn) return std::nullopt;
+  }
+  return static_cast<int>(sections.size());
 }
 
 std::string deliveryPdfTitle(const MeasurementRecord& record) {
@@ -77,13 +42,17 @@ std::string deliveryPdfTitle(const MeasurementRecord& record) {
 
 DeliveryPdf renderDeliveryPdf(MeasurementRecord& record, const AppSettings& settings) {
   DeliveryPdf d;
-  PageOptions portrait;  // A4 portrait, 600 dpi
-  const auto bytes = renderChartSectionsPdf(record, settings, portrait, deliveryPdfTitle(record));
-  if (!bytes) return d;
+  const PageOptions portrait;  // A4 portrait, 600 dpi
+  d.fit = chartFit(record, settings, static_cast<float>(pageSizeMm(portrait).height()));
+  PdfDocument doc(portrait.dpi);
+  doc.setTitle(deliveryPdfTitle(record));
+  const auto chartPages = appendChartSectionPages(doc, record, settings, portrait);
+  const auto sheetPages = chartPages ? appendRecordSheetPages(doc, record, settings) : std::nullopt;
+  const auto bytes = doc.finish();
+  if (!chartPages || !sheetPages || !bytes) return d;
   d.bytes = *bytes;
-  const auto heightMm = static_cast<float>(pageSizeMm(portrait).height());
-  d.chartPages = static_cast<int>(chartSections(record, settings, heightMm).size());
-  d.fit = chartFit(record, settings, heightMm);
+  d.chartPages = *chartPages;
+  d.sheetPages = *sheetPages;
   return d;
 }
 

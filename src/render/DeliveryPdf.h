@@ -25,10 +25,10 @@ std::string chartFitWarning(const ChartFit& fit);
 void drawChartSection(DrawingSurface& surface, MeasurementRecord& record, const AppSettings& settings,
                       double pageHeightMm, const DepthSection& section);
 
-// A PDF of every depth section of the chart on the paper, one page each, titled `title`;
-// nothing when it could not be drawn.
-std::optional<QByteArray> renderChartSectionsPdf(MeasurementRecord& record, const AppSettings& settings,
-                                                 const PageOptions& page, const std::string& title);
+// Appends every depth section of the chart on the paper to the document, one page each. The
+// number of pages appended, or nothing when one could not be drawn.
+std::optional<int> appendChartSectionPages(PdfDocument& doc, MeasurementRecord& record, const AppSettings& settings,
+                                           const PageOptions& page);
 
 // The document title of a survey's twin: the survey name and the boring number.
 std::string deliveryPdfTitle(const MeasurementRecord& record);
@@ -41,7 +41,8 @@ struct DeliveryPdf {
 };
 
 // The twin of a survey's data sheet: the chart's sections on A4 portrait, then the record
-// sheet's pages on A4 landscape, at 600 dpi. The record's scale denominator must be the chart's.
+// sheet's pages on A4 landscape, at 600 dpi, titled deliveryPdfTitle. The record's scale
+// denominator must be the chart's.
 DeliveryPdf renderDeliveryPdf(MeasurementRecord& record, const AppSettings& settings);
 
 }  // namespace kelvora

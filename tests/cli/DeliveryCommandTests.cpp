@@ -1,6 +1,6 @@
 // Electronic delivery with the batch tool: charts deeper than the page (chart --sections,
-// --section N), several surveys in one run (--out-dir), and the package command with its
-// folder layout, its PDF twins, its skips and exit codes.
+// --section N), several surveys in one run (chart, sheet and xml with --out-dir), and the
+// package command with its folder layout, its PDF twins, its skips and exit codes.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -147,7 +147,7 @@ TEST(ChartSectionsCommand, WarnsWhenTheChartRunsOffThePageAndDrawsEverySection) 
 
 // ----- several inputs in one run -----
 
-TEST(SeveralInputs, ChartAndXmlWriteOneFileNamedAfterEachInput) {
+TEST(SeveralInputs, ChartSheetAndXmlWriteOneFileNamedAfterEachInput) {
   Delivery d;
   const std::string a = d.write("in/A01.KVX", survey("調査A", "No.1", 20));
   const std::string b = d.write("in/b02.kvx", survey("調査B", "No.2", 25));
@@ -158,6 +158,10 @@ TEST(SeveralInputs, ChartAndXmlWriteOneFileNamedAfterEachInput) {
   EXPECT_EQ(d.run({"chart", a, b, "--out-dir", d.tmp.file("png"), "--format", "png", "--dpi", "30"}).exitCode, 0);
   EXPECT_EQ(d.run({"xml", d.tmp.file("in"), "--out-dir", out}).exitCode, 0);
   EXPECT_EQ(filesUnder(out), (std::vector<std::string>{"A01.XML", "A01.pdf", "b02.XML", "b02.pdf"}));
+  EXPECT_EQ(d.run({"sheet", d.tmp.file("in"), "--out-dir", d.tmp.file("sheets")}).exitCode, 0);
+  EXPECT_EQ(d.run({"sheet", a, b, "--out-dir", d.tmp.file("sheets"), "--format", "svg", "--dpi", "30"}).exitCode, 0);
+  EXPECT_EQ(filesUnder(d.tmp.file("sheets")), (std::vector<std::string>{"A01.pdf", "A01.svg", "b02.pdf", "b02.svg"}));
+  EXPECT_TRUE(contains(pdfText(d.tmp.file("sheets/A01.pdf")), "地下水検層測定記録"));
   EXPECT_EQ(filesUnder(d.tmp.file("png")), (std::vector<std::string>{"A01.png", "b02.png"}));
   EXPECT_TRUE(contains(pdfText(d.tmp.file("out/b02.pdf")), "調査B"));
   // Each output as the one-input command writes it.
@@ -231,11 +235,11 @@ TEST(PackageCommand, WritesEachBoringsFolderWithTheDataSheetAndItsPdfTwin) {
 
   struct Expected {
     std::string input, base, survey, boring;
-    int chartPages;
+    int chartPages, sheetPages;
   };
-  const Expected expected[] = {{p.inputs[0], "BRG0001/TS000001", "第1回検層", "No.1", 1},
-                               {p.inputs[2], "BRG0001/TS000002", "第2回検層", "No.1", 1},  // blanks around it
-                               {p.inputs[1], "BRG0002/TS000001", "第2孔の検層", "No.2", 2}};
+  const Expected expected[] = {{p.inputs[0], "BRG0001/TS000001", "第1回検層", "No.1", 1, 1},
+                               {p.inputs[2], "BRG0001/TS000002", "第2回検層", "No.1", 1, 1},  // blanks around it
+                               {p.inputs[1], "BRG0002/TS000001", "第2孔の検層", "No.2", 2, 2}};
   for (const auto& e : expected) {
     // The XML byte for byte as the xml command writes it.
     const std::string single = p.tmp.file("single.XML");
@@ -244,17 +248,24 @@ TEST(PackageCommand, WritesEachBoringsFolderWithTheDataSheetAndItsPdfTwin) {
 
     const std::string pdf = p.out + "/" + e.base + ".PDF";
     const std::string info = pdfInfo(pdf, "-f 1 -l 99");
-    EXPECT_TRUE(contains(info, "Pages:           " + std::to_string(e.chartPages) + "\n")) << info;
+    EXPECT_TRUE(contains(info, "Pages:           " + std::to_string(e.chartPages + e.sheetPages) + "\n")) << info;
     EXPECT_TRUE(contains(info, "Title:           " + e.survey + " " + e.boring + "\n")) << info;
     EXPECT_TRUE(contains(info, "Encrypted:       no")) << info;
-    for (int page = 1; page <= e.chartPages; ++page) {
+    // The chart's sections on A4 portrait, then the record sheet's pages on A4 landscape.
+    for (int page = 1; page <= e.chartPages + e.sheetPages; ++page) {
       const std::string label = "Page    " + std::to_string(page);
-      EXPECT_TRUE(contains(info, label + " size:  595 x 842 pts (A4)")) << label << "\n" << info;
+      const bool chart = page <= e.chartPages;
+      EXPECT_TRUE(contains(info, label + (chart ? " size:  595 x 842 pts (A4)" : " size:  842 x 595 pts (A4)")))
+          << label << "\n" << info;
       EXPECT_TRUE(contains(info, label + " rot:   0\n")) << info;
     }
-    const std::string text = pdfText(pdf);
+    const std::string chartText = pdfText(pdf, 1, e.chartPages);
     for (const std::string& part : {e.survey, std::string("調 査 名"), std::string("判定(分後)")})
-      EXPECT_TRUE(contains(text, part)) << e.base << " " << part;
+      EXPECT_TRUE(contains(chartText, part)) << e.base << " " << part;
+    EXPECT_FALSE(contains(chartText, "地下水検層測定記録")) << e.base;
+    const std::string sheetText = pdfText(pdf, e.chartPages + 1, e.chartPages + e.sheetPages);
+    for (const std::string& part : {std::string("地下水検層測定記録"), e.survey, "(1/" + std::to_string(e.sheetPages) + ")"})
+      EXPECT_TRUE(contains(sheetText, part)) << e.base << " " << part << "\n" << sheetText;
     EXPECT_TRUE(everyFontEmbedded(pdf)) << pdf;
   }
   EXPECT_TRUE(contains(readCp932(p.out + "/BRG0001/TS000001.XML"), "<調査業者名>株式会社ケルボラ調査</調査業者名>"));
@@ -262,6 +273,7 @@ TEST(PackageCommand, WritesEachBoringsFolderWithTheDataSheetAndItsPdfTwin) {
   // The summary: base name, survey name, boring number, rows, chart pages, sheet pages.
   EXPECT_TRUE(contains(run.out, "base name")) << run.out;
   EXPECT_TRUE(contains(run.out, "BRG0002/TS000001  第2孔の検層")) << run.out;
+  EXPECT_TRUE(contains(run.out, "50    2            2")) << run.out;  // rows, chart pages, sheet pages
   const CliRun json = p.package({"--json"});
   ASSERT_EQ(json.exitCode, 0);
   EXPECT_TRUE(contains(json.err, "B1317_02.DTD")) << json.err;  // the notice without --dtd
@@ -270,6 +282,7 @@ TEST(PackageCommand, WritesEachBoringsFolderWithTheDataSheetAndItsPdfTwin) {
   EXPECT_EQ(doc["surveys"][1]["baseName"].text, "BRG0002/TS000001");
   EXPECT_EQ(doc["surveys"][1]["rows"].asInt(), 50);
   EXPECT_EQ(doc["surveys"][1]["chartPages"].asInt(), 2);
+  EXPECT_EQ(doc["surveys"][1]["sheetPages"].asInt(), 2);
   EXPECT_EQ(doc["surveys"][2]["baseName"].text, "BRG0001/TS000002");
   EXPECT_TRUE(doc["surveys"][2]["written"].boolean);
 }

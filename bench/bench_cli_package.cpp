@@ -1,16 +1,15 @@
 // The electronic delivery of 20 surveys of 801 rows: one package run in one process against
-// 20 separate runs of the single-file commands that make the same files (chart --sections and
-// xml for each survey). Both report the time per survey (s_per_survey).
+// 20 separate runs of the single-file commands that make the same contents (chart --sections,
+// sheet and xml for each survey). Both report the time per survey (s_per_survey).
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchCli.h"
 #include "BenchRecords.h"
 #include "core/record/MeasurementFile.h"
 #include "core/text/FileIO.h"
@@ -18,26 +17,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kelvora::bench::runCli;
 
 constexpr int kSurveys = 20;
-
-int runCli(std::vector<std::string> args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // The summaries and messages are not what is measured.
-    freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
-    std::string exe = KELVORA_CLI_PATH;
-    std::vector<char*> argv = {exe.data()};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // 20 full surveys in four borings, an empty settings file, and a folder for the outputs.
 struct Surveys {
@@ -73,7 +55,7 @@ void perSurvey(benchmark::State& state) {
 void BM_PackageOneProcess(benchmark::State& state) {
   Surveys s;
   for (auto _ : state) {
-    if (runCli({"package", s.inputs, "-o", s.out("delivery"), "--settings", s.settings, "--json"}) != 0) {
+    if (runCli({"package", s.inputs, "-o", s.out("delivery"), "--settings", s.settings}, true) != 0) {
       state.SkipWithError("kelvora-cli package failed");
       break;
     }
@@ -88,8 +70,9 @@ void BM_SeparateRuns(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& in : s.files) {
       const std::string base = (fs::path(s.out("separate")) / fs::path(in).stem()).string();
-      if (runCli({"chart", in, "-o", base + ".pdf", "--sections", "--settings", s.settings}) != 0 ||
-          runCli({"xml", in, "-o", base + ".XML", "--settings", s.settings}) != 0) {
+      if (runCli({"chart", in, "-o", base + ".pdf", "--sections", "--settings", s.settings}, true) != 0 ||
+          runCli({"sheet", in, "-o", base + "-sheet.pdf", "--settings", s.settings}, true) != 0 ||
+          runCli({"xml", in, "-o", base + ".XML", "--settings", s.settings}, true) != 0) {
         state.SkipWithError("a single-file run failed");
         return;
       }

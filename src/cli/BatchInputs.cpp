@@ -112,6 +112,27 @@ std::string pageExtensionOption(const Args& args, std::string& error) {
   return "." + e;
 }
 
+std::optional<int> planPageOutputs(const Args& args, const std::string& synopsis, PagePlan& out) {
+  std::string error;
+  const std::string extension = pageExtensionOption(args, error);
+  if (!error.empty()) return usageError(error);
+  out.plan = planOutputs(args, extension);
+  if (const auto refused = refusedPlan(out.plan, synopsis)) return refused;
+  const auto format = pageFormatForPath(out.plan.jobs.front().output);
+  if (!format) return usageError("the output must end in .pdf, .png or .svg");
+  out.format = *format;
+  return std::nullopt;
+}
+
+int runJobs(const OutputPlan& plan, const std::function<int(const OutputJob&)>& job) {
+  OutputFolder folder(plan.folder);
+  if (plan.toFolder && !folder.make()) return kExitWriteFailed;
+  int exit = kExitOk;
+  for (const OutputJob& j : plan.jobs) exit = combineExit(exit, job(j));
+  if (plan.toFolder) folder.dropIfUnused();
+  return exit;
+}
+
 bool makeFolder(const std::string& path, std::string& reason) {
   std::error_code ec;
   fs::create_directories(toPath(path), ec);

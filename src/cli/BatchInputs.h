@@ -2,11 +2,13 @@
 // Several surveys in one run: inputs that name files or folders, and the output of each input
 // named after its base name in an output folder.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/CliSupport.h"
+#include "render/PageTarget.h"
 
 namespace kelvora::cli {
 
@@ -49,6 +51,18 @@ std::optional<int> refusedPlan(const OutputPlan& plan, const std::string& synops
 // The extension of the page files written into --out-dir: ".pdf", or ".png" / ".svg" from
 // --format. A usage fault (--format without --out-dir, an unknown format) sets error.
 std::string pageExtensionOption(const Args& args, std::string& error);
+
+// The jobs of a command writing page files (PDF, PNG, SVG) and their format, or the exit code
+// of a usage or input fault (with its message on stderr). synopsis names the command's forms.
+struct PagePlan {
+  OutputPlan plan;
+  PageFileFormat format = PageFileFormat::Pdf;
+};
+std::optional<int> planPageOutputs(const Args& args, const std::string& synopsis, PagePlan& out);
+
+// Runs every job of the plan (making --out-dir first, and taking it away again when the run
+// made it and wrote nothing) and combines their exit codes.
+int runJobs(const OutputPlan& plan, const std::function<int(const OutputJob&)>& job);
 
 // Makes the folder and any missing parents; false with the system's reason when it cannot.
 bool makeFolder(const std::string& path, std::string& reason);

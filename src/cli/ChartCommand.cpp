@@ -105,15 +105,11 @@ int runChart(const std::vector<std::string>& argv) {
             {"--landscape", "--sections"});
   if (!args.ok()) return usageError(args.error());
 
-  std::string error;
-  const std::string extension = pageExtensionOption(args, error);
-  if (!error.empty()) return usageError(error);
-  const OutputPlan plan = planOutputs(args, extension);
-  if (const auto refused =
-          refusedPlan(plan, "chart takes FILE.KVX -o OUT.pdf|OUT.png|OUT.svg or FILE.KVX|FOLDER ... --out-dir DIR"))
+  PagePlan pages;
+  if (const auto refused = planPageOutputs(
+          args, "chart takes FILE.KVX -o OUT.pdf|OUT.png|OUT.svg or FILE.KVX|FOLDER ... --out-dir DIR", pages))
     return *refused;
-  const auto format = pageFormatForPath(plan.jobs.front().output);
-  if (!format) return usageError("the output must end in .pdf, .png or .svg");
+  const PageFileFormat format = pages.format;
 
   SectionChoice choice;
   choice.all = args.flag("--sections");
@@ -123,7 +119,7 @@ int runChart(const std::vector<std::string>& argv) {
     choice.number = static_cast<int>(*v);
   }
   if (choice.all && choice.number > 0) return usageError("give either --sections or --section N");
-  if (choice.all && *format != PageFileFormat::Pdf)
+  if (choice.all && format != PageFileFormat::Pdf)
     return usageError("--sections writes a PDF; a PNG or SVG holds one section: --section N");
 
   PageOptions page;
@@ -139,13 +135,9 @@ int runChart(const std::vector<std::string>& argv) {
     page.dpi = static_cast<int>(*n);
   }
 
-  OutputFolder folder(plan.folder);
-  if (plan.toFolder && !folder.make()) return kExitWriteFailed;
-  int exit = kExitOk;
-  for (const OutputJob& job : plan.jobs)
-    exit = combineExit(exit, drawChart(job.input, job.output, *format, page, choice, args.option("--settings")));
-  if (plan.toFolder) folder.dropIfUnused();
-  return exit;
+  return runJobs(pages.plan, [&](const OutputJob& job) {
+    return drawChart(job.input, job.output, format, page, choice, args.option("--settings"));
+  });
 }
 
 }  // namespace kelvora::cli

@@ -61,15 +61,10 @@ int writeSheet(const std::string& in, const std::string& out, PageFileFormat for
 int runSheet(const std::vector<std::string>& argv) {
   Args args(argv, {"-o", "--output", "--out-dir", "--format", "--settings", "--page", "--dpi"}, {});
   if (!args.ok()) return usageError(args.error());
-  std::string error;
-  const std::string extension = pageExtensionOption(args, error);
-  if (!error.empty()) return usageError(error);
-  const OutputPlan plan = planOutputs(args, extension);
-  if (const auto refused =
-          refusedPlan(plan, "sheet takes FILE.KVX -o OUT.pdf|OUT.png|OUT.svg or FILE.KVX|FOLDER ... --out-dir DIR"))
+  PagePlan pages;
+  if (const auto refused = planPageOutputs(
+          args, "sheet takes FILE.KVX -o OUT.pdf|OUT.png|OUT.svg or FILE.KVX|FOLDER ... --out-dir DIR", pages))
     return *refused;
-  const auto format = pageFormatForPath(plan.jobs.front().output);
-  if (!format) return usageError("the output must end in .pdf, .png or .svg");
   std::optional<int> page;
   if (const auto p = args.option("--page")) {
     page = wholeNumber(*p, 1, kRowCount);
@@ -82,13 +77,9 @@ int runSheet(const std::vector<std::string>& argv) {
     paper.dpi = *n;
   }
 
-  OutputFolder folder(plan.folder);
-  if (plan.toFolder && !folder.make()) return kExitWriteFailed;
-  int exit = kExitOk;
-  for (const OutputJob& job : plan.jobs)
-    exit = combineExit(exit, writeSheet(job.input, job.output, *format, paper, page, args.option("--settings")));
-  if (plan.toFolder) folder.dropIfUnused();
-  return exit;
+  return runJobs(pages.plan, [&](const OutputJob& job) {
+    return writeSheet(job.input, job.output, pages.format, paper, page, args.option("--settings"));
+  });
 }
 
 }  // namespace kelvora::cli

@@ -58,13 +58,9 @@ int runXml(const std::vector<std::string>& argv) {
   const OutputPlan plan = planOutputs(args, ".XML");
   if (const auto refused = refusedPlan(plan, "xml takes IN.KVX -o OUT.XML or IN.KVX|FOLDER ... --out-dir DIR"))
     return *refused;
-  OutputFolder folder(plan.folder);
-  if (plan.toFolder && !folder.make()) return kExitWriteFailed;
-  int exit = kExitOk;
-  for (const OutputJob& job : plan.jobs)
-    exit = combineExit(exit, writeXml(job.input, job.output, args.option("--exchange"), args.option("--settings")));
-  if (plan.toFolder) folder.dropIfUnused();
-  return exit;
+  return runJobs(plan, [&](const OutputJob& job) {
+    return writeXml(job.input, job.output, args.option("--exchange"), args.option("--settings"));
+  });
 }
 
 }  // namespace kelvora::cli

@@ -1,6 +1,8 @@
 // The exchange dialog: its defaults, memory, clearing, formats, focus orders and the export.
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -17,7 +19,6 @@
 #include "core/record/FixedTables.h"
 #include "core/text/Codec.h"
 #include "core/text/FileIO.h"
-#include "support/Cp932Files.h"
 #include "support/ScriptedPrompts.h"
 
 using namespace kelvora;
@@ -28,6 +29,12 @@ Q_DECLARE_METATYPE(kelvora::ExchangeKey)
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string fileText(const QString& path) {
+  std::string bytes;
+  if (!readFileBytes(path.toStdString(), bytes)) return {};
+  return decodeCp932(bytes);
+}
 
 }  // namespace
 
@@ -171,7 +178,7 @@ class TestFrmBorExchange : public QObject {
     for (int i = 0; i <= 10; ++i) test(d, i)->setText(QStringLiteral("試%1").arg(i));
     closeBy(d, "CmdOK");
 
-    const std::string memory = test::cp932FileText(memoryPath());
+    const std::string memory = fileText(memoryPath());
     QCOMPARE(std::count(memory.begin(), memory.end(), '\n'), 25);
     QVERIFY(memory.find("1,000分の1地形図を0.1mm単位で読み取り\r\n") != std::string::npos);
 
@@ -203,9 +210,9 @@ class TestFrmBorExchange : public QObject {
     d = open();
     QVERIFY(d);
     title(d, 1)->setText(QStringLiteral("dropped"));
-    const std::string before = test::cp932FileText(memoryPath());
+    const std::string before = fileText(memoryPath());
     closeBy(d, "CmdCancel");
-    QCOMPARE(test::cp932FileText(memoryPath()), before);
+    QCOMPARE(fileText(memoryPath()), before);
     d = open();
     QVERIFY(d);
     QCOMPARE(title(d, 1)->text(), QStringLiteral("remembered"));
@@ -223,9 +230,9 @@ class TestFrmBorExchange : public QObject {
     QCOMPARE(title(d, 2)->text(), QString());
     QCOMPARE(code(d, 0)->currentText(), QStringLiteral("02 地形図読み取り"));
     QCOMPARE(test(d, 4)->text(), QStringLiteral("0.040"));
-    QCOMPARE(test::cp932FileText(memoryPath()).substr(0, 8), std::string("記憶\r\n"));  // untouched by クリア
+    QCOMPARE(fileText(memoryPath()).substr(0, 8), std::string("記憶\r\n"));  // untouched by クリア
     closeBy(d, "CmdOK");
-    const std::string memory = test::cp932FileText(memoryPath());
+    const std::string memory = fileText(memoryPath());
     QVERIFY(memory.rfind(std::string(kCreditText) + "\r\n\r\n\r\n", 0) == 0);
     QVERIFY(memory.find("記憶") == std::string::npos);
   }
@@ -389,7 +396,7 @@ class TestFrmBorExchange : public QObject {
     button(d, "CmdBEDfile")->click();
     QVERIFY(prompts_.shown.size() == 1);  // no message after success
     QVERIFY(d->isVisible());
-    const std::string xml = test::cp932FileText(path);
+    const std::string xml = fileText(path);
     QVERIFY(xml.find("<発注機関名称>A&amp;B</発注機関名称>") != std::string::npos);
     QVERIFY(xml.find("<地点名>B-7</地点名>") != std::string::npos);
     QVERIFY(xml.find("<電気抵抗測定_投入前測定値>50.00</") != std::string::npos);
@@ -428,7 +435,72 @@ class TestFrmBorExchange : public QObject {
     QVERIFY(!QFile::exists(path));
     button(d, "CmdBEDfile")->click();
     QCOMPARE(prompts_.shown.size(), 3);
-    QVERIFY(test::cp932FileText(path).find("<発注機関名称>ｶﾌﾞｼｷｶﾞｲｼｬ</発注機関名称>") != std::string::npos);
+    QVERIFY(fileText(path).find("<発注機関名称>ｶﾌﾞｼｷｶﾞｲｼｬ</発注機関名称>") != std::string::npos);
+  }
+
+  void valuesNotOfTheirKindAreNamedBeforeWriting() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    test(d, 6)->setText(QStringLiteral("abc"));    // 食塩濃度
+    test(d, 8)->setText(QStringLiteral("25:99"));  // 開始時刻
+    test(d, 9)->setText(QStringLiteral("17:30"));
+    title(d, 3)->setText(QStringLiteral("35"));
+    const QString path = dir_->filePath("TS.XML");
+    prompts_.yesNoAnswers = {false};
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QCOMPARE(prompts_.shown[0].kind, QStringLiteral("yesno"));
+    const QString text = prompts_.shown[0].text;
+    QVERIFY2(text.contains(QStringLiteral("　・食塩濃度\n")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("　・開始時刻\n")));
+    QVERIFY(!text.contains(QStringLiteral("終了時刻")));
+    QVERIFY(!text.contains(QStringLiteral("緯度")));
+    QVERIFY(!text.contains(QStringLiteral("機種依存文字")));  // no forbidden characters
+    QVERIFY(!QFile::exists(path));
+  }
+
+  void writesThePdfTwinBesideTheXmlWhenTicked() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    auto* twin = d->findChild<QCheckBox*>(QStringLiteral("ChkPdfTwin"));
+    QVERIFY(twin);
+    QVERIFY(twin->isChecked());
+    state_->record.surveyName = "双子の調査";
+    const QString xml = dir_->filePath("TS000001.XML");
+    prompts_.fileAnswers.push_back(xml);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);  // only the save dialog
+    std::string pdf;
+    QVERIFY(readFileBytes(dir_->filePath("TS000001.PDF").toStdString(), pdf));
+    QCOMPARE(pdf.substr(0, 5), std::string("%PDF-"));
+    QVERIFY(fileText(xml).find("<調査件名>双子の調査</調査件名>") != std::string::npos);
+
+    twin->setChecked(false);
+    prompts_.fileAnswers.push_back(dir_->filePath("TS000002.xml"));
+    button(d, "CmdBEDfile")->click();
+    QVERIFY(QFile::exists(dir_->filePath("TS000002.xml")));
+    QVERIFY(!QFile::exists(dir_->filePath("TS000002.pdf")));
+    QVERIFY(!QFile::exists(dir_->filePath("TS000002.PDF")));
+    closeBy(d, "CmdCancel");
+
+    FrmBorExchange* again = open();
+    QVERIFY(again);
+    QVERIFY(again->findChild<QCheckBox*>(QStringLiteral("ChkPdfTwin"))->isChecked());  // ticked at every opening
+  }
+
+  void aTwinThatCannotBeWrittenTakesTheXmlBack() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("TS.PDF")));  // the twin's name is taken by a folder
+    const QString xml = dir_->filePath("TS.XML");
+    prompts_.fileAnswers.push_back(xml);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 2);
+    QCOMPARE(prompts_.shown[1].kind, QStringLiteral("inform"));
+    QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("PDFファイルを保存できませんでした。")));
+    QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("XMLファイルも削除しました。")));
+    QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("TS.PDF")));
+    QVERIFY(!QFile::exists(xml));
   }
 
   // Characters Shift_JIS cannot hold, in the data sheet and in the memory file: named by their
@@ -455,7 +527,7 @@ class TestFrmBorExchange : public QObject {
     QCOMPARE(prompts_.shown.size(), 3);  // Shift_JIS, delivery, file dialog; nothing after the write
     QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("天候")));
     QVERIFY(!prompts_.shown[1].text.contains(QStringLiteral("調査業者名")));
-    QVERIFY(test::cp932FileText(path).find("<調査業者名>?測量</") != std::string::npos);
+    QVERIFY(fileText(path).find("<調査業者名>?測量</") != std::string::npos);
     // The memory file: いいえ keeps the dialog open and writes nothing.
     prompts_.shown.clear();
     prompts_.yesNoAnswers = {false};
@@ -498,7 +570,7 @@ class TestFrmBorExchange : public QObject {
     prompts_.fileAnswers.push_back(path);
     button(d, "CmdBEDfile")->click();
     QCOMPARE(prompts_.shown.size(), 1);
-    const std::string xml = test::cp932FileText(path);
+    const std::string xml = fileText(path);
     QVERIFY(xml.find("<電気抵抗測定_測定番号>54</") != std::string::npos);
     // Row 10 emptied: asked; いいえ writes nothing.
     r.resistivity[9] = {};

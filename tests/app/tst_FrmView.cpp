@@ -11,7 +11,6 @@
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
 #include "core/text/FileIO.h"
-#include "render/PrinterService.h"
 #include "support/ScriptedPrompts.h"
 
 using namespace kelvora;
@@ -61,8 +60,6 @@ class TestFrmView : public QObject {
   void init() {
     state_ = sampleState();
     QVERIFY(state_);
-    state_->settings.paperSize = 9;
-    state_->settings.orientation = 1;
     prompts_ = test::ScriptedPrompts();
   }
 
@@ -72,7 +69,7 @@ class TestFrmView : public QObject {
     QCOMPARE(view->windowTitle(), QStringLiteral("プレビュー"));
     QVERIFY(view->isModal());
     const QSizeF page = view->pageSizeMm();
-    if (!anyPrinterInstalled()) QCOMPARE(page, QSizeF(210, 297));
+    QCOMPARE(page, QSizeF(210, 297));  // no print service here: the current printer's A4 portrait
     const int screenHeight = view->screen()->geometry().height();
     QCOMPARE(view->frameGeometry().height(), qRound(screenHeight * 0.9));
     const QSize client = view->size();
@@ -125,7 +122,6 @@ class TestFrmView : public QObject {
   }
 
   void printingWithoutAPrinterOffersAPdfFile() {
-    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
     prompts_.yesNoAnswers = {true, false};
@@ -155,7 +151,6 @@ class TestFrmView : public QObject {
   }
 
   void aFailedSaveIsReported() {
-    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
     QTemporaryDir dir;
     prompts_.yesNoAnswers = {true};
     prompts_.fileAnswers = {dir.filePath(QStringLiteral("missing/chart.pdf"))};

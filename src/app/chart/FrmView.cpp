@@ -40,7 +40,7 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
                  ~Qt::WindowContextHelpButtonHint);
   setModal(true);
 
-  pageMm_ = chosenPaperSizeMm(state_.settings);
+  pageMm_ = currentPaperSizeMm(state_.printer);
   if (!(pageMm_.width() > 0) || !(pageMm_.height() > 0)) pageMm_ = QSizeF(210, 297);
 
   // The two buttons of 1100 × 330 twips lie over the drawing's top left corner.
@@ -122,9 +122,9 @@ void FrmView::paintEvent(QPaintEvent*) {
 
 bool FrmView::printChart() {
   const float pageHeight = static_cast<float>(pageMm_.height());
-  if (anyPrinterInstalled()) {
+  if (state_.printer.available()) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!applyPrinterChoiceTo(printer, state_.settings)) return false;
+    if (!preparePrintJob(printer, state_.printer)) return false;
     return printChartOn(printer, state_, pageHeight);
   }
   if (!prompts_.askYesNo(this, kCaption,

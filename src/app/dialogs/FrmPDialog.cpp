@@ -37,6 +37,8 @@ constexpr int kLandscapeSampleTwips[4] = {315, 675, 555, 420};
 
 }  // namespace
 
+int copiesOnScrollBar(int value) { return 1000 - value; }
+
 FrmPDialog::FrmPDialog(AppState& state, QWidget* parent) : QDialog(parent), model_(state) {
   setObjectName(QStringLiteral("FrmPDialog"));
   setWindowTitle(QStringLiteral("プリンタ設定"));
@@ -94,10 +96,9 @@ void FrmPDialog::build() {
   TxbBusu->installEventFilter(this);
   VScroll1 = new QScrollBar(Qt::Vertical);
   VScroll1->setObjectName(QStringLiteral("VScroll1"));
-  // 999 at the top end, 1 at the bottom: the up arrow adds a copy.
-  VScroll1->setRange(1, 999);
-  VScroll1->setInvertedAppearance(true);
-  VScroll1->setInvertedControls(false);
+  // 999 at the top end, 1 at the bottom, so the up arrow adds a copy. Qt's scroll bar has its
+  // minimum at the top and its up arrow subtracts: it holds the copies counted from the top.
+  VScroll1->setRange(copiesOnScrollBar(999), copiesOnScrollBar(1));
   VScroll1->setSingleStep(1);
   VScroll1->setPageStep(10);
   VScroll1->setFixedSize(twips(255), TxbBusu->sizeHint().height());
@@ -191,7 +192,7 @@ void FrmPDialog::build() {
     showModel();
   });
   connect(VScroll1, &QScrollBar::valueChanged, this, [this](int value) {
-    model_.moveCopiesScroll(value);
+    model_.moveCopiesScroll(copiesOnScrollBar(value));
     showModel();
   });
   connect(CmdOK, &QPushButton::clicked, this, [this] {
@@ -230,7 +231,7 @@ void FrmPDialog::showModel() {
   CmbKyushi->setCurrentIndex(model_.binListIndex());
   const QString copies = QString::fromStdString(model_.copiesText());
   if (TxbBusu->text() != copies) TxbBusu->setText(copies);
-  VScroll1->setValue(model_.copiesScroll());
+  VScroll1->setValue(copiesOnScrollBar(model_.copiesScroll()));
   OptPOri[0]->setChecked(model_.orientation() == 1);
   OptPOri[1]->setChecked(model_.orientation() == 2);
   showOrientationSample();

@@ -53,6 +53,10 @@ class FrmPDialog : public QDialog {
   QPushButton* CmdCancel = nullptr;
 };
 
+// The copies scroll bar VScroll1 runs from 999 at its top end to 1 at its bottom end; the Qt
+// scroll bar holds the value counted from its top. This turns one into the other, both ways.
+int copiesOnScrollBar(int value);
+
 // The command プリンタ設定: with modernOS, the dialog, modal, then applyPrinterChoice;
 // otherwise the system's print-setup dialog, which touches neither the choice nor the
 // current printer.

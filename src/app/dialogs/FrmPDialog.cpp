@@ -42,7 +42,9 @@ int copiesOnScrollBar(int value) { return 1000 - value; }
 FrmPDialog::FrmPDialog(AppState& state, QWidget* parent) : QDialog(parent), model_(state) {
   setObjectName(QStringLiteral("FrmPDialog"));
   setWindowTitle(QStringLiteral("プリンタ設定"));
-  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  // A fixed dialog frame: a close box, no size box.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
   setModal(true);
   build();
   showModel();
@@ -160,6 +162,7 @@ void FrmPDialog::build() {
   top->addWidget(printerFrame);
   top->addLayout(middle);
   top->addLayout(buttons);
+  top->setSizeConstraint(QLayout::SetFixedSize);
 
   setTabOrder(CmbPrName, CmbPSize);
   setTabOrder(CmbPSize, CmbKyushi);

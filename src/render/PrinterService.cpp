@@ -49,7 +49,16 @@ std::vector<std::string> QtPrintSystem::printerNames() const {
   return names;
 }
 
-std::string QtPrintSystem::defaultPrinterName() const { return QPrinterInfo::defaultPrinterName().toStdString(); }
+std::string QtPrintSystem::defaultPrinterName() const {
+  // A print system may have printers and no default among them; the first one then serves,
+  // as it does for a user who has only ever installed one.
+  QString name = QPrinterInfo::defaultPrinterName();
+  if (name.isEmpty()) {
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    if (!names.isEmpty()) name = names.first();
+  }
+  return name.toStdString();
+}
 
 std::optional<InstalledPrinter> QtPrintSystem::printer(const std::string& deviceName) const {
   const QPrinterInfo info = QPrinterInfo::printerInfo(qs(deviceName));

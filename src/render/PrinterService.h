@@ -32,7 +32,8 @@ std::optional<int> paperSourceForBinCode(int code);  // a QPrinter::PaperSource 
 // automatic bin (7; Qt does not tell the default bin), one copy and portrait; its driver name
 // is its make and model, its port the location the print system gives. A paper is taken when
 // it is among the printer's supported page sizes (any paper when the printer lists none);
-// bins cannot be checked through Qt, so every bin is taken.
+// bins cannot be checked through Qt, so every bin is taken. When the system names no default
+// printer, the first installed printer is the default.
 class QtPrintSystem : public PrintSystem {
  public:
   std::vector<std::string> printerNames() const override;

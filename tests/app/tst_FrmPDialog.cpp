@@ -21,6 +21,7 @@
 #include "app/dialogs/FrmPDialog.h"
 #include "core/AppState.h"
 #include "core/record/MemoryPrintSystem.h"
+#include "core/text/FileIO.h"
 #include "support/MainWindowHarness.h"
 #include "support/ScriptedPrompts.h"
 
@@ -271,6 +272,37 @@ class TestFrmPDialog : public QObject {
     QVERIFY(!d->isVisible());
     QCOMPARE(state->settings.printerName, std::string("Gone"));
     QVERIFY(!state->applyingSavedPrinter);
+  }
+
+  void startUpGivesTheRememberedValuesToTheDefaultWhenThePrinterIsGone() {
+    test::MainWindowHarness h;
+    QVERIFY(writeLineFile(joinPath(h.dir.path().toStdString(), "KVRSET.INI"),
+                          {"ApliPrinter=Gone", "ApliPSize=8", "ApliPBin=4", "ApliPOrient=2"})
+                .write.ok);
+    h.state.printer.attach(printers());
+    QVERIFY(h.start());
+    // The default printer takes A3 and landscape; it has no manual feed (4), so its bin stays.
+    QCOMPARE(h.state.printer.deviceName(), std::string("Office"));
+    QCOMPARE(h.state.printer.paperSize(), 8);
+    QCOMPARE(h.state.printer.paperBin(), 7);
+    QCOMPARE(h.state.printer.orientation(), 2);
+    QCOMPARE(h.state.printer.copies(), 1);
+
+    QString note;
+    QTimer::singleShot(0, [&] {
+      QTRY_VERIFY(qobject_cast<FrmPDialog*>(QApplication::activeModalWidget()));
+      auto* d = qobject_cast<FrmPDialog*>(QApplication::activeModalWidget());
+      note = child<QLabel>(*d, "LblPrNote")->text();
+      d->close();
+    });
+    h.f().actPrinter->trigger();
+    QCOMPARE(note, QStringLiteral("前回のプリンタ「Gone」が見つかりません。"));
+    // Closed by its close box: the remembered printer is kept for a run where it is back.
+    h.window->close();
+    const LineFileRead file = readLineFile(joinPath(h.dir.path().toStdString(), "KVRSET.INI"));
+    QVERIFY(file.opened);
+    QCOMPARE(QString::fromStdString(file.lines.at(31)), QStringLiteral("ApliPrinter=Gone"));
+    QCOMPARE(QString::fromStdString(file.lines.at(32)), QStringLiteral("ApliPSize=8"));
   }
 
   void theMenuAndTheToolbarOpenIt() {

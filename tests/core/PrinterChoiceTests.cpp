@@ -36,6 +36,30 @@ AppState stateWith(std::shared_ptr<MemoryPrintSystem> sys) {
   return state;
 }
 
+// Start-up on the three printers with the settings file at path, printer steps included.
+AppState startedFrom(const std::string& path, bool modernOS = true) {
+  AppState state;
+  state.printer.attach(threePrinters());
+  const StartUpResult r = startUp(state, path);
+  state.modernOS = modernOS;
+  startUpPrinter(state, r.settingsFound, r.printerKeys);
+  return state;
+}
+
+// The device and the paper, bin, copies and orientation codes a current printer should have.
+struct PrinterValues {
+  std::string deviceName;
+  int paperSize, paperBin, copies, orientation;
+};
+
+void expectCurrent(const CurrentPrinter& p, const PrinterValues& v) {
+  EXPECT_EQ(p.deviceName(), v.deviceName);
+  EXPECT_EQ(p.paperSize(), v.paperSize);
+  EXPECT_EQ(p.paperBin(), v.paperBin);
+  EXPECT_EQ(p.copies(), v.copies);
+  EXPECT_EQ(p.orientation(), v.orientation);
+}
+
 struct ListCase {
   int code;
   int paperIndex;
@@ -118,11 +142,7 @@ TEST(ApplyPrinterChoice, RunsOnlyWhileApplyingAndMakesTheRememberedPrinterCurren
 
   state.applyingSavedPrinter = true;
   applyPrinterChoice(state);
-  EXPECT_EQ(state.printer.deviceName(), "Plotter");
-  EXPECT_EQ(state.printer.paperSize(), 9);
-  EXPECT_EQ(state.printer.paperBin(), 7);
-  EXPECT_EQ(state.printer.copies(), 2);
-  EXPECT_EQ(state.printer.orientation(), 1);
+  expectCurrent(state.printer, {"Plotter", 9, 7, 2, 1});
 }
 
 TEST(StartUpPrinter, WithoutASettingsFileTheChoiceIsTheDefaultPrinters) {
@@ -142,39 +162,25 @@ TEST(StartUpPrinter, ARememberedPrinterNoLongerInstalledGivesItsValuesToTheDefau
   test::TempFolder dir;
   const std::string path =
       dir.writeCp932("KVRSET.INI", "Scale=1/200\r\nApliPrinter=Gone\r\nApliPSize=11\r\nApliPBin=2\r\nApliPOrient=2\r\n");
-  AppState state;
-  state.printer.attach(threePrinters());
-  const StartUpResult r = startUp(state, path);
-  startUpPrinter(state, r.settingsFound, r.printerKeys);
-  EXPECT_EQ(state.printer.deviceName(), "Office");
-  EXPECT_EQ(state.printer.paperSize(), 11);
-  EXPECT_EQ(state.printer.paperBin(), 2);
-  EXPECT_EQ(state.printer.orientation(), 2);
+  const AppState state = startedFrom(path);
+  expectCurrent(state.printer, {"Office", 11, 2, 1, 2});
   EXPECT_EQ(state.settings.printerName, "Gone");  // kept, and written back at shutdown
 
   // On the plotter the A5 paper and the lower tray are refused and skipped.
   const std::string plotter =
       dir.writeCp932("P.INI", "ApliPrinter=Plotter\r\nApliPSize=11\r\nApliPBin=2\r\nApliPOrient=1\r\n");
-  AppState again;
-  again.printer.attach(threePrinters());
-  const StartUpResult r2 = startUp(again, plotter);
-  startUpPrinter(again, r2.settingsFound, r2.printerKeys);
-  EXPECT_EQ(again.printer.deviceName(), "Plotter");
-  EXPECT_EQ(again.printer.paperSize(), 8);
-  EXPECT_EQ(again.printer.paperBin(), 4);
-  EXPECT_EQ(again.printer.copies(), 1);
-  EXPECT_EQ(again.printer.orientation(), 1);
+  const AppState again = startedFrom(plotter);
+  expectCurrent(again.printer, {"Plotter", 8, 4, 1, 1});
 }
 
 TEST(StartUpPrinter, KeysTheFileLacksComeFromTheDefaultPrinter) {
   test::TempFolder dir;
   const std::string path = dir.writeCp932("KVRSET.INI", "ApliPrinter=Plotter\r\nApliPOrient=1\r\n");
   AppState state;
-  state.printer.attach(threePrinters());
   const StartUpResult r = startUp(state, path);
   EXPECT_TRUE(r.printerKeys.printerName);
   EXPECT_FALSE(r.printerKeys.paperSize);
-  startUpPrinter(state, r.settingsFound, r.printerKeys);
+  state = startedFrom(path);
   EXPECT_EQ(state.settings.printerName, "Plotter");
   EXPECT_EQ(state.settings.paperSize, 9);  // the default printer's
   EXPECT_EQ(state.settings.orientation, 1);
@@ -182,12 +188,7 @@ TEST(StartUpPrinter, KeysTheFileLacksComeFromTheDefaultPrinter) {
   EXPECT_EQ(state.printer.paperSize(), 9);
 
   // An old system applies nothing: the default printer stays current as it is.
-  AppState old;
-  old.printer.attach(threePrinters());
-  const StartUpResult r2 = startUp(old, path);
-  old.modernOS = false;
-  startUpPrinter(old, r2.settingsFound, r2.printerKeys);
-  EXPECT_EQ(old.printer.deviceName(), "Office");
+  EXPECT_EQ(startedFrom(path, false).printer.deviceName(), "Office");
 }
 
 TEST(StartUpPrinter, CopiesAreNotStoredAndAreOneAfterARestart) {
@@ -199,10 +200,7 @@ TEST(StartUpPrinter, CopiesAreNotStoredAndAreOneAfterARestart) {
   EXPECT_EQ(settingsLines(first.settings, first.record, true), withOneCopy);
   const std::string path = dir.file("KVRSET.INI");
   ASSERT_TRUE(writeSettings(path, first.settings, first.record, true).write.ok);
-  AppState second;
-  second.printer.attach(threePrinters());
-  const StartUpResult r = startUp(second, path);
-  startUpPrinter(second, r.settingsFound, r.printerKeys);
+  const AppState second = startedFrom(path);
   EXPECT_EQ(second.settings.copies, 1);
   EXPECT_EQ(second.printer.copies(), 1);
 }
@@ -213,6 +211,13 @@ class PrinterDialog : public ::testing::Test {
   void SetUp() override {
     state = stateWith(threePrinters());
     startUpPrinter(state, false, {});
+  }
+  // The printer choice as a settings file leaves it.
+  void remember(const std::string& name, int paper, int bin, int orientation) {
+    state.settings.printerName = name;
+    state.settings.paperSize = static_cast<std::int16_t>(paper);
+    state.settings.paperBin = static_cast<std::int16_t>(bin);
+    state.settings.orientation = static_cast<std::int16_t>(orientation);
   }
   AppState state;
 };
@@ -236,10 +241,7 @@ TEST_F(PrinterDialog, AnEmptyNameOpensOnTheCurrentPrinterWithItsOwnValues) {
 }
 
 TEST_F(PrinterDialog, ARememberedNameShowsTheRememberedValues) {
-  state.settings.printerName = "Plotter";
-  state.settings.paperSize = 9;
-  state.settings.paperBin = 7;
-  state.settings.orientation = 1;
+  remember("Plotter", 9, 7, 1);
   PrinterDialogModel m(state);
   EXPECT_EQ(m.printerIndex(), 1);
   EXPECT_EQ(state.printer.deviceName(), "Plotter");  // choosing in the list makes it current
@@ -250,10 +252,7 @@ TEST_F(PrinterDialog, ARememberedNameShowsTheRememberedValues) {
 }
 
 TEST_F(PrinterDialog, ARememberedPrinterNotInstalledOpensOnTheCurrentOne) {
-  state.settings.printerName = "Gone";
-  state.settings.paperSize = 11;
-  state.settings.paperBin = 13;
-  state.settings.orientation = 2;
+  remember("Gone", 11, 13, 2);
   PrinterDialogModel m(state);
   EXPECT_TRUE(m.rememberedPrinterMissing());
   EXPECT_EQ(m.rememberedPrinterName(), "Gone");
@@ -326,10 +325,7 @@ TEST_F(PrinterDialog, OkStoresTheChoiceAndApplyingMakesItCurrent) {
   EXPECT_EQ(state.settings.paperBin, 7);
   EXPECT_EQ(state.settings.copies, 2);
   EXPECT_EQ(state.settings.orientation, 2);
-  EXPECT_EQ(state.printer.deviceName(), "Plotter");
-  EXPECT_EQ(state.printer.paperSize(), 8);
-  EXPECT_EQ(state.printer.copies(), 2);
-  EXPECT_EQ(state.printer.orientation(), 2);
+  expectCurrent(state.printer, {"Plotter", 8, 7, 2, 2});
 }
 
 TEST_F(PrinterDialog, OkWithTheCopiesBoxStillOutOfRangeStoresOneCopy) {

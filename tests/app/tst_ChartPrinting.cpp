@@ -1,12 +1,11 @@
-// Printing the chart on a real print system: a private CUPS scheduler with a PDF queue of its
-// own takes the job from the preview's 印刷 button; the page that arrives is checked for its count,
+// Printing the chart on a real print system: a private CUPS scheduler with a PDF queue takes
+// the job from the preview's 印刷 button; the page that arrives is checked for its count,
 // its paper and the ink of the outer frame.
 
 #include <QImage>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QtTest>
 #include <memory>
 
@@ -14,33 +13,27 @@
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
 #include "render/PrinterService.h"
-#include "support/PrivateCups.h"
+#include "support/PrintScheduler.h"
 #include "support/ScriptedPrompts.h"
 
 using namespace kelvora;
+using test::PrintScheduler;
 using test::runTool;
 
 class TestChartPrinting : public QObject {
   Q_OBJECT
 
  private:
-  test::PrivateCups cups_;
-  QString queue_;
-  QStringList sharedFiles_;  // files this test left in a shared PDF folder
+  PrintScheduler cups_;
 
  private slots:
   void initTestCase() {
-    QString why;
-    if (!cups_.start(&why)) QSKIP(qPrintable(why));
-    queue_ = QStringLiteral("KelvoraPDF_%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
-    QVERIFY(cups_.addPdfQueue(queue_, QStringLiteral("A4"), QStringLiteral("Kelvora")));
-    QVERIFY(cups_.setDefault(queue_));
-    QVERIFY(installedPrinterNames().contains(queue_));
+    if (!PrintScheduler::available()) QSKIP("cupsd is not installed");
+    QVERIFY(cups_.start());
+    QVERIFY(installedPrinterNames().contains(PrintScheduler::kQueue));
   }
 
-  void cleanupTestCase() {
-    for (const QString& f : sharedFiles_) QFile::remove(f);
-  }
+  void cleanupTestCase() { cups_.stop(); }
 
   void printsOnePageOfTheChosenPaper_data() {
     QTest::addColumn<int>("paperCode");
@@ -58,10 +51,10 @@ class TestChartPrinting : public QObject {
     QCOMPARE(readMeasurementFile(std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX", state.record).stop, ReadStop::None);
     state.record.recountRows();
     state.printer.attach(std::make_shared<QtPrintSystem>());
-    QVERIFY(state.printer.makeCurrent(queue_.toStdString()));
+    QVERIFY(state.printer.makeCurrent(PrintScheduler::kQueue.toStdString()));
     QVERIFY(state.printer.setPaperSize(paperCode));
     QVERIFY(state.printer.setOrientation(1));
-    const QStringList before = cups_.pdfFiles(queue_);
+    const QStringList before = cups_.pdfFiles();
 
     test::ScriptedPrompts prompts;
     FrmView view(state, prompts);
@@ -71,19 +64,19 @@ class TestChartPrinting : public QObject {
     view.findChild<QPushButton*>(QStringLiteral("Command1_0"))->click();
     QVERIFY(prompts.shown.isEmpty());
 
-    const QString file = cups_.waitForNewPdf(queue_, before);
-    if (file.isEmpty()) QFAIL(qPrintable(QStringLiteral("the printed page did not arrive\n") + cups_.diagnostics()));
-    if (!cups_.ownFolder(queue_)) sharedFiles_ << file;
+    // The job's file has arrived and is complete.
+    const auto file = cups_.waitForJob(before);
+    if (!file) QFAIL("the printed page did not arrive");
 
-    const QString info = *runTool(QStringLiteral("pdfinfo"), {file});
+    const QString info = *runTool(QStringLiteral("pdfinfo"), {*file});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
     QVERIFY2(info.contains(pageSize), qPrintable(info));
 
     // Ink along the outer frame, where the printer's printable area puts it.
     const int dpi = 100;
-    const QString prefix = cups_.path(QStringLiteral("page"));
+    const QString prefix = cups_.tempPath(QStringLiteral("page"));
     QVERIFY(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                                             QStringLiteral("-png"), QStringLiteral("-singlefile"), file, prefix}));
+                                                 QStringLiteral("-png"), QStringLiteral("-singlefile"), *file, prefix}));
     const QImage page(prefix + QStringLiteral(".png"));
     QVERIFY(!page.isNull());
     QPrinter printer(QPrinter::HighResolution);

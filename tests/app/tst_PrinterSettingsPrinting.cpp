@@ -1,9 +1,10 @@
 // The printer settings on a real print system: a scheduler of the test's own with two PDF
 // queues, one on A4 paper (the default printer) and one on A3. The second is chosen in the
 // dialog with A3 landscape and two copies, the chart is printed, and the job is checked as it
-// arrives: an A3 page with the content turned, two copies in the scheduler's page log. After
-// a shutdown and a new start the same queue is current; キャンセル after choosing the other
-// queue in the list leaves it current.
+// arrives: an A3 page with the content turned, two copies for the job in the scheduler. After
+// a shutdown and a new start the same queue is current, and the record sheet warns that it is
+// not set to A4 landscape; キャンセル after choosing the other queue in the list leaves it
+// current.
 
 #include <QComboBox>
 #include <QImage>
@@ -19,10 +20,11 @@
 
 #include "app/chart/FrmView.h"
 #include "app/dialogs/FrmPDialog.h"
+#include "app/sheet/DataSheet.h"
 #include "core/record/MeasurementFile.h"
 #include "render/PrinterService.h"
 #include "support/MainWindowHarness.h"
-#include "support/PrivateCups.h"
+#include "support/PrintScheduler.h"
 
 using namespace kelvora;
 using test::runTool;
@@ -61,9 +63,8 @@ QRect inkBox(const QImage& page) {
 class TestPrinterSettingsPrinting : public QObject {
   Q_OBJECT
 
-  test::PrivateCups cups_;
+  test::PrintScheduler cups_;
   QString a4_, a3_;
-  QStringList sharedFiles_;  // files this test left in a shared PDF folder
 
   bool loadSample(AppState& state) {
     state.record.clearRecordForLoad();
@@ -71,21 +72,6 @@ class TestPrinterSettingsPrinting : public QObject {
       return false;
     state.record.recountRows();
     return true;
-  }
-
-  // The number of the last job the scheduler's page log names for the queue.
-  QString jobOnQueue(const QString& queue) {
-    QString job;
-    const bool logged = QTest::qWaitFor(
-        [&] {
-          for (const QString& line : cups_.pageLog().split(QLatin1Char('\n'))) {
-            const QStringList items = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (items.size() > 2 && items[0] == queue) job = items[2];
-          }
-          return !job.isEmpty();
-        },
-        10000);
-    return logged ? job : QString();
   }
 
   // Prints the chart from its preview and returns the page that arrived on the queue.
@@ -96,15 +82,13 @@ class TestPrinterSettingsPrinting : public QObject {
     view.activateWindow();
     if (!QTest::qWaitForWindowActive(&view)) return {};
     view.findChild<QPushButton*>(QStringLiteral("Command1_0"))->click();
-    const QString file = cups_.waitForNewPdf(queue, before);
-    if (!file.isEmpty() && !cups_.ownFolder(queue)) sharedFiles_ << file;
-    return file;
+    return cups_.waitForJobOn(queue, before).value_or(QString());
   }
 
  private slots:
   void initTestCase() {
-    QString why;
-    if (!cups_.start(&why)) QSKIP(qPrintable(why));
+    if (!test::PrintScheduler::available()) QSKIP("cupsd is not installed");
+    QVERIFY(cups_.start());
     const QString tag = QString::number(QRandomGenerator::global()->bounded(100000, 999999));
     a4_ = QStringLiteral("KelvoraA4_") + tag;
     a3_ = QStringLiteral("KelvoraA3_") + tag;
@@ -113,9 +97,7 @@ class TestPrinterSettingsPrinting : public QObject {
     QVERIFY(cups_.setDefault(a4_));
   }
 
-  void cleanupTestCase() {
-    for (const QString& f : sharedFiles_) QFile::remove(f);
-  }
+  void cleanupTestCase() { cups_.stop(); }
 
   void theChosenQueuePrintsAndStaysChosenAfterARestart() {
     test::MainWindowHarness h;
@@ -151,13 +133,13 @@ class TestPrinterSettingsPrinting : public QObject {
 
     QVERIFY(loadSample(h.state));
     const QString file = printChart(h.state, h.prompts, a3_);
-    if (file.isEmpty()) QFAIL(qPrintable(QStringLiteral("the printed page did not arrive\n") + cups_.diagnostics()));
+    if (file.isEmpty()) QFAIL("the printed page did not arrive");
 
     // A3 paper; landscape arrives as a portrait sheet with the content turned.
     const QString info = *runTool(QStringLiteral("pdfinfo"), {file});
     QVERIFY2(info.contains(QStringLiteral("842 x 1191 pts")), qPrintable(info));
     const int dpi = 30;
-    const QString prefix = cups_.path(QStringLiteral("page"));
+    const QString prefix = cups_.tempPath(QStringLiteral("page"));
     QVERIFY(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
                                                  QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
                                                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), file,
@@ -176,7 +158,7 @@ class TestPrinterSettingsPrinting : public QObject {
 
     // Two copies reached the paper, and the scheduler holds the job with two copies.
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(info));
-    const QString job = jobOnQueue(a3_);
+    const QString job = cups_.lastJobOn(a3_);
     QVERIFY2(!job.isEmpty(), qPrintable(cups_.pageLog()));
     QCOMPARE(cups_.jobAttribute(a3_, job, QStringLiteral("copies")), QStringLiteral("2"));
 
@@ -190,6 +172,16 @@ class TestPrinterSettingsPrinting : public QObject {
     QCOMPARE(again.printer.paperSize(), 8);
     QCOMPARE(again.printer.orientation(), 2);
     QCOMPARE(again.printer.copies(), 1);  // copies are not remembered
+
+    // The record sheet checks that printer's paper: A3 landscape is not its A4 landscape.
+    QVERIFY(loadSample(again));
+    test::ScriptedPrompts prompts;
+    std::unique_ptr<DataSheet> sheet(openRecordSheet(again, prompts, nullptr));
+    sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+    QCOMPARE(prompts.shown.size(), 1);
+    QCOMPARE(prompts.shown[0].caption, QStringLiteral("データシート印刷"));
+    QCOMPARE(prompts.shown[0].text, QStringLiteral("用紙設定をしてください(Ａ４横)。"));
   }
 
   void cancelAfterChoosingTheOtherQueueLeavesTheFirstCurrent() {

@@ -9,7 +9,6 @@
 #include "app/chart/FrmView.h"
 #include "app/exchange/FrmBorExchange.h"
 #include "core/record/MeasurementFile.h"
-#include "render/PrinterService.h"
 #include "support/MainWindowHarness.h"
 
 using namespace kelvora;

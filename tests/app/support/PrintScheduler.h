@@ -33,7 +33,9 @@ inline std::optional<QString> runTool(const QString& program, const QStringList&
 
 class PrintScheduler {
  public:
-  static inline const QString kQueue = QStringLiteral("KelvoraPDF");
+  // The default queue, named apart for each test process so that its jobs go into a folder of
+  // this scheduler alone, whatever other test runs print at the same time.
+  static inline const QString kQueue = QStringLiteral("KelvoraPDF%1").arg(QCoreApplication::applicationPid());
 
   ~PrintScheduler() { stop(); }
 
@@ -79,15 +81,13 @@ class PrintScheduler {
           return out && out->contains(QStringLiteral("is running"));
         }, 15000))
       return false;
-    if (!runTool(QStringLiteral("lpadmin"),
-                 {QStringLiteral("-p"), kQueue, QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
-                  QStringLiteral("-m"), QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"), QStringLiteral("-o"),
-                  QStringLiteral("printer-is-shared=false")}) ||
-        !runTool(QStringLiteral("lpadmin"), {QStringLiteral("-d"), kQueue}))
-      return false;
     const passwd* user = getpwuid(getuid());
-    outputFolder_ =
+    sharedFolder_ =
         (user && user->pw_dir ? QString::fromLocal8Bit(user->pw_dir) : QDir::homePath()) + QStringLiteral("/PDF");
+    outputFolder_ = sharedFolder_;
+    if (!addPdfQueue(kQueue, QStringLiteral("A4"), QString()) || !setDefault(kQueue)) return false;
+    queues_.removeAll(kQueue);
+    outputFolder_ = outputFolder(kQueue);
     return true;
   }
 
@@ -131,7 +131,7 @@ class PrintScheduler {
 
   // Where an added queue's jobs arrive: its own folder, or the shared one.
   QString outputFolder(const QString& queue) const {
-    return backendConfigs_.contains(backendConfig(queue)) ? tempPath(QStringLiteral("pdf-") + queue) : outputFolder_;
+    return backendConfigs_.contains(backendConfig(queue)) ? tempPath(QStringLiteral("pdf-") + queue) : sharedFolder_;
   }
 
   // The scheduler's page log: a line per job (queue, user, job number, time, "total", …).
@@ -241,6 +241,7 @@ class PrintScheduler {
   QString outputFolder_;
   QStringList taken_;
   QStringList queues_;          // the added PDF queues
+  QString sharedFolder_;         // the PDF backend's own folder, for queues without a configuration
   QStringList backendConfigs_;  // the PDF backend's configurations written for them
 };
 

@@ -227,4 +227,10 @@ std::optional<double> parseNumberItem(std::string_view item) {
   return v;
 }
 
+std::string formatOnLeaving(std::string_view text, std::string_view pattern) {
+  if (pattern.empty()) return std::string(text);
+  const auto v = parseNumberItem(text);
+  return v ? format(*v, pattern) : std::string(text);
+}
+
 }  // namespace kelvora

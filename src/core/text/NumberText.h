@@ -36,4 +36,9 @@ std::string shortestSingle(float v);
 // nothing when the item is anything else, or when it lies outside the single-precision range.
 std::optional<double> parseNumberItem(std::string_view item);
 
+// The text of a box after leaving it: a text that reads as a number as a whole (blanks around
+// it allowed) rewritten under the pattern; any other text, and every text under an empty
+// pattern, as typed ("12.3456" under "0" is "12", "abc" stays "abc").
+std::string formatOnLeaving(std::string_view text, std::string_view pattern);
+
 }  // namespace kelvora

@@ -87,6 +87,12 @@ TEST(OptionsForm, LeavingANumberBoxRewritesWidthsAndCriterionButNotTheFactor) {
   EXPECT_EQ(conversionCaption("m"), "( m → Ω･ｍ )");
 }
 
+TEST(OptionsForm, BlackIsKeptAsAColourTheSettingsFileHolds) {
+  EXPECT_EQ(storableJudgementColor(0), rgb(0, 0, 1));
+  EXPECT_EQ(storableJudgementColor(rgb(255, 0, 0)), rgb(255, 0, 0));
+  EXPECT_EQ(storableJudgementColor(rgb(0, 0, 1)), rgb(0, 0, 1));
+}
+
 TEST(OptionsForm, RefusesAFactorOfZeroOrOutsideTheSingleRange) {
   EXPECT_TRUE(conversionFactorRefused(0.0f));
   EXPECT_TRUE(conversionFactorRefused(-0.0f));

@@ -177,7 +177,7 @@ void FrmGrOption::changeColor(int i) {
   if (i < 0 || i > 2) return;
   const auto chosen = prompts_.chooseColor(this, toQColor(pending_.judgementColors[static_cast<std::size_t>(i)]));
   if (!chosen) return;
-  pending_.setJudgementColor(i, rgb(chosen->red(), chosen->green(), chosen->blue()));
+  pending_.setJudgementColor(i, storableJudgementColor(rgb(chosen->red(), chosen->green(), chosen->blue())));
   showSwatch(i);
 }
 

@@ -54,6 +54,8 @@ std::string optionNumberOnLeaving(int i, std::string_view text) {
 
 std::string conversionCaption(std::string_view unit) { return "( " + std::string(unit) + " → Ω･ｍ )"; }
 
+std::int32_t storableJudgementColor(std::int32_t rgb) { return (rgb & 0xFFFFFF) == 0 ? 65536 : rgb & 0xFFFFFF; }
+
 bool conversionFactorRefused(float factor) { return factor == 0.0f || !std::isfinite(factor); }
 
 }  // namespace kelvora

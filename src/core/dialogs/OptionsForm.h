@@ -4,6 +4,7 @@
 // ＯＫ refuses.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,11 @@ std::string optionNumberOnLeaving(int i, std::string_view text);
 
 // The caption beside the factor: "( " + unit + " → Ω･ｍ )".
 std::string conversionCaption(std::string_view unit);
+
+// The colour a chosen judgement colour is kept as: the settings file reads a colour of 0 as
+// missing and rebuilds it from its old components, so black is kept as the black next to it,
+// red 0, green 0, blue 1, which the file keeps; every other colour as chosen.
+std::int32_t storableJudgementColor(std::int32_t rgb);
 
 // A factor the chart and the data sheet cannot use: 0 (also an empty box or one that does not
 // begin with a number) or one outside the single-precision range.

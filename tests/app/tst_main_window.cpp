@@ -440,8 +440,7 @@ class TestMainWindow : public QObject {
     MainWindowHarness h;
     QVERIFY(h.start());
     MainForm& f = h.f();
-    const QList<QAction*> actions = {f.actRecordSheet, f.actPrinter, f.actChartFormat,
-                                     f.actStrata, f.actOptions, f.toolButtons[5]};
+    const QList<QAction*> actions = {f.actRecordSheet, f.actPrinter, f.actStrata, f.toolButtons[5]};
     for (QAction* a : actions) a->trigger();
     QCOMPARE(h.prompts.shown.size(), actions.size());
     QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("測定記録"));

@@ -18,7 +18,7 @@
 #include "core/draw/RecordingSurface.h"
 #include "core/record/FixedTables.h"
 #include "support/MainWindowHarness.h"
-#include "support/ScriptedPrompts.h"
+#include "support/DialogHarness.h"
 
 using namespace kelvora;
 using kelvora::test::MainWindowHarness;
@@ -47,37 +47,19 @@ class TestFrmGrOption : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<AppState> state_;
-  test::ScriptedPrompts prompts_;
-  std::unique_ptr<FrmGrOption> dialog_;
+  test::DialogHarness<FrmGrOption> h_;
 
-  FrmGrOption& open() {
-    dialog_ = std::make_unique<FrmGrOption>(*state_, prompts_);
-    dialog_->show();
-    dialog_->activateWindow();
-    [&] { QVERIFY(QTest::qWaitForWindowActive(dialog_.get())); }();
-    return *dialog_;
-  }
-  QLineEdit* tousui(int i) const { return dialog_->findChild<QLineEdit*>(QStringLiteral("TxbTousui_%1").arg(i)); }
-  QLineEdit* kenso(int i) const { return dialog_->findChild<QLineEdit*>(QStringLiteral("TxbKenso_%1").arg(i)); }
-  QPushButton* button(const QString& name) const { return dialog_->findChild<QPushButton*>(name); }
-  QTabWidget* tabs() const { return dialog_->findChild<QTabWidget*>(QStringLiteral("SSTab1")); }
+  FrmGrOption& open() { return h_.open(); }
+  QLineEdit* tousui(int i) const { return h_.dialog->findChild<QLineEdit*>(QStringLiteral("TxbTousui_%1").arg(i)); }
+  QLineEdit* kenso(int i) const { return h_.dialog->findChild<QLineEdit*>(QStringLiteral("TxbKenso_%1").arg(i)); }
+  QPushButton* button(const QString& name) const { return h_.dialog->findChild<QPushButton*>(name); }
+  QTabWidget* tabs() const { return h_.dialog->findChild<QTabWidget*>(QStringLiteral("SSTab1")); }
 
-  // Replaces a box's text by typing it, then leaves it by Tab.
-  static void typeAndLeave(QLineEdit* e, const QString& text) {
-    QVERIFY(MainWindowHarness::focus(e));
-    MainWindowHarness::retype(e, text);
-    QTest::keyClick(e, Qt::Key_Tab);
-    QTRY_VERIFY(!e->hasFocus());
-  }
+  static void typeAndLeave(QLineEdit* e, const QString& text) { test::typeAndLeave(e, text); }
 
  private slots:
-  void init() {
-    state_ = std::make_unique<AppState>();
-    startUp(*state_, "");
-    prompts_ = test::ScriptedPrompts{};
-  }
-  void cleanup() { dialog_.reset(); }
+  void init() { h_.reset(); }
+  void cleanup() { h_.dialog.reset(); }
 
   void focusOrders() {
     using K = OptionBox::Kind;
@@ -104,10 +86,10 @@ class TestFrmGrOption : public QObject {
   }
 
   void opensOnTheLiveOptionsAndOkWithoutAChangeKeepsThem() {
-    state_->settings.stratumTitle = "土質";
-    state_->settings.recoveryCriterion = 0.9f;
-    state_->record.format.conversionFactor = 0.5f;
-    const PendingOptions before = currentOptions(state_->settings, state_->record);
+    h_.state->settings.stratumTitle = "土質";
+    h_.state->settings.recoveryCriterion = 0.9f;
+    h_.state->record.format.conversionFactor = 0.5f;
+    const PendingOptions before = currentOptions(h_.state->settings, h_.state->record);
     FrmGrOption& d = open();
     QCOMPARE(d.windowTitle(), QStringLiteral("オプション設定"));
     QVERIFY(d.isModal());
@@ -117,14 +99,14 @@ class TestFrmGrOption : public QObject {
     QCOMPARE(kenso(0)->text(), QStringLiteral("2"));
     QCOMPARE(kenso(2)->text(), QStringLiteral("90"));
     QCOMPARE(kenso(3)->text(), QStringLiteral("0.5"));
-    QCOMPARE(dialog_->findChild<QLabel*>("LblUnit")->text(), QStringLiteral("( kΩ･cm → Ω･ｍ )"));
+    QCOMPARE(h_.dialog->findChild<QLabel*>("LblUnit")->text(), QStringLiteral("( kΩ･cm → Ω･ｍ )"));
     QCOMPARE(kenso(6)->palette().color(QPalette::Disabled, QPalette::Base), QColor(255, 0, 0));
     QVERIFY(!kenso(6)->isEnabled());
     button("CmdOK")->click();
     QVERIFY(!d.isVisible());
-    QCOMPARE(currentOptions(state_->settings, state_->record), before);
-    QVERIFY(!state_->record.modified);
-    QVERIFY(prompts_.shown.isEmpty());
+    QCOMPARE(currentOptions(h_.state->settings, h_.state->record), before);
+    QVERIFY(!h_.state->record.modified);
+    QVERIFY(h_.prompts.shown.isEmpty());
   }
 
   void theCriterionIsRoundedInPerCentAndStoredAsAFraction() {
@@ -137,9 +119,9 @@ class TestFrmGrOption : public QObject {
     typeAndLeave(kenso(1), "太い");
     QCOMPARE(kenso(1)->text(), QStringLiteral("太い"));
     button("CmdOK")->click();
-    QCOMPARE(state_->settings.recoveryCriterion, 0.98f);
-    QCOMPARE(state_->settings.frameLineWidths, (std::array<std::int16_t, 2>{3, 0}));
-    QVERIFY(!state_->record.modified);
+    QCOMPARE(h_.state->settings.recoveryCriterion, 0.98f);
+    QCOMPARE(h_.state->settings.frameLineWidths, (std::array<std::int16_t, 2>{3, 0}));
+    QVERIFY(!h_.state->record.modified);
   }
 
   void aNewUnitShowsAtOnceAndInTheMainWindowAfterOk() {
@@ -186,29 +168,29 @@ class TestFrmGrOption : public QObject {
     changed.conversionFactor = 1;
     changed.recoveryCriterion = 0.8f;
     changed.setJudgementColor(0, rgb(0, 0, 255));
-    applyPendingOptions(changed, state_->settings, state_->record);
-    state_->record.modified = false;
+    applyPendingOptions(changed, h_.state->settings, h_.state->record);
+    h_.state->record.modified = false;
 
     open();
     button("CmdInitialize")->click();
-    QCOMPARE(dialog_->pending(), factoryOptions());
+    QCOMPARE(h_.dialog->pending(), factoryOptions());
     QCOMPARE(kenso(3)->text(), QStringLiteral("10"));
     QCOMPARE(tousui(8)->text(), QStringLiteral("kΩ･cm"));
     QCOMPARE(kenso(4)->palette().color(QPalette::Disabled, QPalette::Base), QColor(255, 255, 0));
     button("CmdCancel")->click();
-    QCOMPARE(currentOptions(state_->settings, state_->record), changed);
-    QVERIFY(!state_->record.modified);
+    QCOMPARE(currentOptions(h_.state->settings, h_.state->record), changed);
+    QVERIFY(!h_.state->record.modified);
 
     open();
     button("CmdInitialize")->click();
     button("CmdOK")->click();
-    QCOMPARE(currentOptions(state_->settings, state_->record), factoryOptions());
-    QCOMPARE(state_->record.format.conversionFactor, 10.0f);
-    QVERIFY(state_->record.modified);
+    QCOMPARE(currentOptions(h_.state->settings, h_.state->record), factoryOptions());
+    QCOMPARE(h_.state->record.format.conversionFactor, 10.0f);
+    QVERIFY(h_.state->record.modified);
   }
 
   void aNewColourReachesTheChartOnlyAfterOk() {
-    MeasurementRecord& r = state_->record;
+    MeasurementRecord& r = h_.state->record;
     r.boringDepth = 20;
     r.format.depthRange = {1, 0, 20};
     for (int i = 0; i < 3; ++i) {
@@ -216,31 +198,31 @@ class TestFrmGrOption : public QObject {
       r.resistivity[static_cast<std::size_t>(i)] = {5, 1, 1, 1, 1, 2.5f, 1, 1, 1, 1, 0};  // 確定流動 at 30 minutes
     }
     const Rgb green = rgb(0, 200, 0);
-    QCOMPARE(filledBoxesIn(*state_, green), 0);
+    QCOMPARE(filledBoxesIn(*h_.state, green), 0);
 
     for (const bool ok : {false, true}) {
       open();
-      prompts_.shown.clear();
-      prompts_.colorAnswers = {QColor(0, 200, 0)};
+      h_.prompts.shown.clear();
+      h_.prompts.colorAnswers = {QColor(0, 200, 0)};
       tabs()->setCurrentIndex(1);
       QTest::mouseClick(button("CmdColChange_2"), Qt::LeftButton);
-      QCOMPARE(prompts_.shown.size(), 1);
-      QCOMPARE(prompts_.shown[0].kind, QStringLiteral("color"));
-      QCOMPARE(prompts_.shown[0].text, QStringLiteral("#ff0000"));  // opened on the swatch's colour
+      QCOMPARE(h_.prompts.shown.size(), 1);
+      QCOMPARE(h_.prompts.shown[0].kind, QStringLiteral("color"));
+      QCOMPARE(h_.prompts.shown[0].text, QStringLiteral("#ff0000"));  // opened on the swatch's colour
       QCOMPARE(kenso(6)->palette().color(QPalette::Disabled, QPalette::Base), QColor(0, 200, 0));
-      QCOMPARE(dialog_->pending().judgementRGB[2], (std::array<std::int16_t, 3>{0, 200, 0}));
-      QCOMPARE(filledBoxesIn(*state_, green), 0);
+      QCOMPARE(h_.dialog->pending().judgementRGB[2], (std::array<std::int16_t, 3>{0, 200, 0}));
+      QCOMPARE(filledBoxesIn(*h_.state, green), 0);
       button(ok ? "CmdOK" : "CmdCancel")->click();
-      QCOMPARE(filledBoxesIn(*state_, green) > 0, ok);
+      QCOMPARE(filledBoxesIn(*h_.state, green) > 0, ok);
     }
-    QCOMPARE(state_->settings.judgementColors[2], green);
-    QCOMPARE(state_->settings.judgementRGB[2], (std::array<std::int16_t, 3>{0, 200, 0}));
+    QCOMPARE(h_.state->settings.judgementColors[2], green);
+    QCOMPARE(h_.state->settings.judgementRGB[2], (std::array<std::int16_t, 3>{0, 200, 0}));
 
     // A cancelled colour dialog changes nothing.
     open();
-    prompts_.colorAnswers = {std::nullopt};
-    dialog_->changeColor(0);
-    QCOMPARE(dialog_->pending().judgementColors[0], state_->settings.judgementColors[0]);
+    h_.prompts.colorAnswers = {std::nullopt};
+    h_.dialog->changeColor(0);
+    QCOMPARE(h_.dialog->pending().judgementColors[0], h_.state->settings.judgementColors[0]);
   }
 
   void okRefusesAFactorTheSheetCannotUse_data() {
@@ -258,19 +240,19 @@ class TestFrmGrOption : public QObject {
     tousui(0)->setText("変えた図名");
     tabs()->setCurrentIndex(1);
     button("CmdOK")->click();
-    QCOMPARE(prompts_.shown.size(), 1);
-    QCOMPARE(prompts_.shown[0].caption, QStringLiteral("オプション設定"));
-    QCOMPARE(prompts_.shown[0].text, QStringLiteral("比抵抗値換算係数が 0 か、数値ではありません。\n0 以外の数値を入力してください。"));
-    QVERIFY(dialog_->isVisible());
+    QCOMPARE(h_.prompts.shown.size(), 1);
+    QCOMPARE(h_.prompts.shown[0].caption, QStringLiteral("オプション設定"));
+    QCOMPARE(h_.prompts.shown[0].text, QStringLiteral("比抵抗値換算係数が 0 か、数値ではありません。\n0 以外の数値を入力してください。"));
+    QVERIFY(h_.dialog->isVisible());
     QCOMPARE(tabs()->currentIndex(), 0);
     QTRY_VERIFY(box->hasFocus());
-    QCOMPARE(state_->record.format.conversionFactor, 10.0f);
-    QCOMPARE(state_->settings.startupChartName, std::string("地下水検層解析図"));
+    QCOMPARE(h_.state->record.format.conversionFactor, 10.0f);
+    QCOMPARE(h_.state->settings.startupChartName, std::string("地下水検層解析図"));
     box->setText("0.1");
     button("CmdOK")->click();
-    QVERIFY(!dialog_->isVisible());
-    QCOMPARE(state_->record.format.conversionFactor, 0.1f);
-    QVERIFY(state_->record.modified);
+    QVERIFY(!h_.dialog->isVisible());
+    QCOMPARE(h_.state->record.format.conversionFactor, 0.1f);
+    QVERIFY(h_.state->record.modified);
   }
 
   void enterAndArrowsFollowThePageOrders() {
@@ -291,7 +273,7 @@ class TestFrmGrOption : public QObject {
     QVERIFY(MainWindowHarness::focus(kenso(2)));
     QTest::keyClick(kenso(2), Qt::Key_Return);
     QTRY_VERIFY(kenso(0)->hasFocus());
-    QVERIFY(dialog_->isVisible());  // Enter is no ＯＫ
+    QVERIFY(h_.dialog->isVisible());  // Enter is no ＯＫ
   }
 };
 

@@ -18,7 +18,7 @@
 #include "core/draw/RecordingSurface.h"
 #include "core/record/FixedTables.h"
 #include "support/MainWindowHarness.h"
-#include "support/ScriptedPrompts.h"
+#include "support/DialogHarness.h"
 
 using namespace kelvora;
 using kelvora::test::MainWindowHarness;
@@ -45,49 +45,22 @@ class TestFrmSettei : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<AppState> state_;
-  test::ScriptedPrompts prompts_;
-  std::unique_ptr<FrmSettei> dialog_;
+  test::DialogHarness<FrmSettei> h_;
 
-  // Opens the dialog on the state and waits until it is active.
-  FrmSettei& open() {
-    dialog_ = std::make_unique<FrmSettei>(*state_, prompts_);
-    dialog_->show();
-    dialog_->activateWindow();
-    [&] { QVERIFY(QTest::qWaitForWindowActive(dialog_.get())); }();
-    return *dialog_;
-  }
+  FrmSettei& open() { return h_.open(); }
   template <typename W>
-  W* child(const QString& name) const {
-    W* w = dialog_->findChild<W*>(name);
-    [&] { QVERIFY2(w, qPrintable(name)); }();
-    return w;
-  }
+  W* child(const QString& name) const { return h_.child<W>(name); }
   QLineEdit* edit(const QString& name) const { return child<QLineEdit>(name); }
   QComboBox* combo(const QString& name) const { return child<QComboBox>(name); }
   QCheckBox* check(const QString& name) const { return child<QCheckBox>(name); }
   QRadioButton* option(const QString& name) const { return child<QRadioButton>(name); }
 
   static bool focus(QWidget* w) { return MainWindowHarness::focus(w); }
-  // Replaces the text of a box or an editable list by typing it, then leaves with Tab.
-  static void typeAndLeave(QWidget* w, const QString& text) {
-    QVERIFY(focus(w));
-    QLineEdit* e = qobject_cast<QLineEdit*>(w);
-    if (!e) e = qobject_cast<QComboBox*>(w)->lineEdit();
-    e->selectAll();
-    QTest::keyClick(w, Qt::Key_Delete);
-    MainWindowHarness::type(w, text);
-    QTest::keyClick(w, Qt::Key_Tab);
-    QTRY_VERIFY(!w->hasFocus());
-  }
+  static void typeAndLeave(QWidget* w, const QString& text) { test::typeAndLeave(w, text); }
 
  private slots:
-  void init() {
-    state_ = std::make_unique<AppState>();
-    startUp(*state_, "");
-    prompts_ = test::ScriptedPrompts{};
-  }
-  void cleanup() { dialog_.reset(); }
+  void init() { h_.reset(); }
+  void cleanup() { h_.dialog.reset(); }
 
   void focusChain() {
     struct Case {
@@ -179,9 +152,9 @@ class TestFrmSettei : public QObject {
   }
 
   void opensOnTheRecord() {
-    state_->record.format.plotMax = 5;
-    state_->record.format.columnStyles[2] = {1, 12, 3, "▲", 10, 0};
-    state_->record.format.resistivityUnit = "Ω･m";
+    h_.state->record.format.plotMax = 5;
+    h_.state->record.format.columnStyles[2] = {1, 12, 3, "▲", 10, 0};
+    h_.state->record.format.resistivityUnit = "Ω･m";
     FrmSettei& d = open();
     QCOMPARE(d.windowTitle(), QStringLiteral("作図書式設定"));
     QVERIFY(d.isModal());
@@ -200,8 +173,8 @@ class TestFrmSettei : public QObject {
   }
 
   void allDepthsTakeTheWholeBoringEvenWhenCancelled() {
-    state_->record.boringDepth = 42.5f;
-    state_->record.format.depthRange = {0, 3, 7};
+    h_.state->record.boringDepth = 42.5f;
+    h_.state->record.format.depthRange = {0, 3, 7};
     FrmSettei& d = open();
     QCOMPARE(edit("SkSindo_0")->text(), QStringLiteral("0.00"));
     QCOMPARE(edit("SkSindo_1")->text(), QStringLiteral("42.50"));
@@ -209,8 +182,8 @@ class TestFrmSettei : public QObject {
     QVERIFY(!edit("SkSindo_1")->isEnabled());
     child<QPushButton>("CmdCansel")->click();
     QVERIFY(!d.isVisible());
-    QCOMPARE(state_->record.format.depthRange, (std::array<float, 3>{0, 0, 42.5f}));
-    QVERIFY(!state_->record.modified);
+    QCOMPARE(h_.state->record.format.depthRange, (std::array<float, 3>{0, 0, 42.5f}));
+    QVERIFY(!h_.state->record.modified);
   }
 
   void theMaximumAsTypedAndLeft_data() {
@@ -227,14 +200,14 @@ class TestFrmSettei : public QObject {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(int, stored);
-    state_->record.format.plotMax = 5;
+    h_.state->record.format.plotMax = 5;
     open();
     typeAndLeave(combo("CmbMax"), typed);
     QCOMPARE(combo("CmbMax")->currentText(), shown);
-    QVERIFY(dialog_->formatChanged());
+    QVERIFY(h_.dialog->formatChanged());
     child<QPushButton>("CmdOK")->click();
-    QCOMPARE(int(state_->record.format.plotMax), stored);
-    QVERIFY(state_->record.modified);
+    QCOMPARE(int(h_.state->record.format.plotMax), stored);
+    QVERIFY(h_.state->record.modified);
   }
 
   void boxesAreRewrittenWhenLeftAndSelectedWhenEntered() {
@@ -248,9 +221,9 @@ class TestFrmSettei : public QObject {
     QVERIFY(focus(edit("LftMgn")));
     QTRY_COMPARE(edit("LftMgn")->selectedText(), QStringLiteral("35"));
     child<QPushButton>("CmdOK")->click();
-    QCOMPARE(state_->record.format.bottomMargin, std::int16_t(13));
-    QCOMPARE(state_->record.format.columnStyles[0].markerSize, 8.0f);
-    QCOMPARE(state_->record.format.columnStyles[0].lineWidth, std::int16_t(3));
+    QCOMPARE(h_.state->record.format.bottomMargin, std::int16_t(13));
+    QCOMPARE(h_.state->record.format.columnStyles[0].markerSize, 8.0f);
+    QCOMPARE(h_.state->record.format.columnStyles[0].lineWidth, std::int16_t(3));
   }
 
   void plotKindsUntickTheEarlyColumnsAndNeverTickThem() {
@@ -270,8 +243,8 @@ class TestFrmSettei : public QObject {
   }
 
   void theRangeBoxesFollowTheRangeChoice() {
-    state_->record.boringDepth = 30;
-    state_->record.format.depthRange = {1, 5, 10};
+    h_.state->record.boringDepth = 30;
+    h_.state->record.format.depthRange = {1, 5, 10};
     open();
     QVERIFY(edit("SkSindo_0")->isEnabled());
     QCOMPARE(edit("SkSindo_0")->text(), QStringLiteral("5.00"));
@@ -309,15 +282,15 @@ class TestFrmSettei : public QObject {
     QVERIFY(std::fabs(ops[2].x1 + s.TextWidth("▲") / 2 - 293) < 1e-3);
     QVERIFY(std::fabs(ops[2].y1 + s.TextHeight("▲") / 2 - 140) < 1e-3);
     // A column without a label has an empty sample.
-    state_->record.timeLabels[3].clear();
+    h_.state->record.timeLabels[3].clear();
     open();
     RecordingSurface empty(585 / 1440.0 * 25.4, 270 / 1440.0 * 25.4, 96);
-    dialog_->drawSample(3, empty);
+    h_.dialog->drawSample(3, empty);
     QCOMPARE(empty.ops().size(), std::size_t(1));
   }
 
   void enterRunsTheChainThroughTheLastRows() {
-    state_->record.timeLabels[6].clear();
+    h_.state->record.timeLabels[6].clear();
     open();
     QVERIFY(focus(check("ChkSakuzu_4")));
     QTest::keyClick(check("ChkSakuzu_4"), Qt::Key_Return);
@@ -332,27 +305,27 @@ class TestFrmSettei : public QObject {
     QTest::keyClick(option("OptSakuzu_0"), Qt::Key_Up);
     QTRY_VERIFY(check("ChkSakuzu_9")->hasFocus());
     QVERIFY(option("OptSakuzu_0")->isChecked());  // moving the focus chooses nothing
-    QVERIFY(dialog_->isVisible());
+    QVERIFY(h_.dialog->isVisible());
   }
 
   void okWithoutAnEditLeavesModified() {
-    state_->record.boringDepth = 12;
+    h_.state->record.boringDepth = 12;
     open();
-    const MeasurementRecord before = state_->record;
+    const MeasurementRecord before = h_.state->record;
     child<QPushButton>("CmdOK")->click();
-    QVERIFY(!dialog_->isVisible());
-    QVERIFY(!state_->record.modified);
-    QCOMPARE(state_->record.format.columnStyles[4].colorIndex, before.format.columnStyles[4].colorIndex);
-    QCOMPARE(state_->record.format.depthRange, before.format.depthRange);
+    QVERIFY(!h_.dialog->isVisible());
+    QVERIFY(!h_.state->record.modified);
+    QCOMPARE(h_.state->record.format.columnStyles[4].colorIndex, before.format.columnStyles[4].colorIndex);
+    QCOMPARE(h_.state->record.format.depthRange, before.format.depthRange);
   }
 
   void theLogScaleIsWrittenWhenClicked() {
     open();
     QTest::mouseClick(check("ChkTaisu"), Qt::LeftButton);
-    QCOMPARE(state_->record.format.logScale, std::int16_t(1));
+    QCOMPARE(h_.state->record.format.logScale, std::int16_t(1));
     child<QPushButton>("CmdCansel")->click();
-    QCOMPARE(state_->record.format.logScale, std::int16_t(1));
-    QVERIFY(!state_->record.modified);
+    QCOMPARE(h_.state->record.format.logScale, std::int16_t(1));
+    QVERIFY(!h_.state->record.modified);
   }
 
   void theJudgementSwitchesGoToTheSettingsWithoutModified() {
@@ -360,11 +333,11 @@ class TestFrmSettei : public QObject {
     // Clicked on the box itself: the check boxes run across the column.
     for (const char* name : {"ChkFlwDir", "ChkHantei"})
       QTest::mouseClick(check(name), Qt::LeftButton, {}, QPoint(8, check(name)->height() / 2));
-    QVERIFY(!dialog_->formatChanged());
+    QVERIFY(!h_.dialog->formatChanged());
     child<QPushButton>("CmdOK")->click();
-    QCOMPARE(state_->settings.flowDirectionAnalysis, std::int16_t(1));
-    QCOMPARE(state_->settings.autoJudge, std::int16_t(0));
-    QVERIFY(!state_->record.modified);
+    QCOMPARE(h_.state->settings.flowDirectionAnalysis, std::int16_t(1));
+    QCOMPARE(h_.state->settings.autoJudge, std::int16_t(0));
+    QVERIFY(!h_.state->record.modified);
   }
 
   void okRefusesWhatTheChartCannotDraw_data() {
@@ -381,20 +354,20 @@ class TestFrmSettei : public QObject {
     QFETCH(QString, box);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    state_->record.format.depthRange = {1, 10, 20};
+    h_.state->record.format.depthRange = {1, 10, 20};
     open();
-    QWidget* w = dialog_->findChild<QWidget*>(box);
+    QWidget* w = h_.dialog->findChild<QWidget*>(box);
     typeAndLeave(w, text);
     typeAndLeave(edit("LftMgn"), "40");
     child<QPushButton>("CmdOK")->click();
-    QCOMPARE(prompts_.shown.size(), 1);
-    QCOMPARE(prompts_.shown[0].caption, QStringLiteral("作図書式設定"));
-    QCOMPARE(prompts_.shown[0].text, message);
-    QVERIFY(dialog_->isVisible());
+    QCOMPARE(h_.prompts.shown.size(), 1);
+    QCOMPARE(h_.prompts.shown[0].caption, QStringLiteral("作図書式設定"));
+    QCOMPARE(h_.prompts.shown[0].text, message);
+    QVERIFY(h_.dialog->isVisible());
     QTRY_VERIFY(w->hasFocus());
-    QCOMPARE(state_->record.format.leftMargin, std::int16_t(35));  // nothing written
-    QCOMPARE(state_->record.format.depthRange, (std::array<float, 3>{1, 10, 20}));
-    QVERIFY(!state_->record.modified);
+    QCOMPARE(h_.state->record.format.leftMargin, std::int16_t(35));  // nothing written
+    QCOMPARE(h_.state->record.format.depthRange, (std::array<float, 3>{1, 10, 20}));
+    QVERIFY(!h_.state->record.modified);
   }
 
   void opensFromTheMenuAndTheToolbar() {

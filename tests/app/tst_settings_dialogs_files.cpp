@@ -18,7 +18,7 @@
 #include "core/record/FixedTables.h"
 #include "core/text/Codec.h"
 #include "core/text/FileIO.h"
-#include "support/MainWindowHarness.h"
+#include "support/DialogHarness.h"
 
 using namespace kelvora;
 using kelvora::test::MainWindowHarness;
@@ -45,14 +45,7 @@ W* named(QWidget& d, const QString& name) {
   return d.findChild<W*>(name);
 }
 
-void retype(QWidget* w, const QString& text) {
-  QVERIFY(MainWindowHarness::focus(w));
-  QLineEdit* e = qobject_cast<QLineEdit*>(w);
-  if (!e) e = qobject_cast<QComboBox*>(w)->lineEdit();
-  e->selectAll();
-  QTest::keyClick(w, Qt::Key_Delete);
-  MainWindowHarness::type(w, text);
-}
+void retype(QWidget* w, const QString& text) { test::retypeBox(w, text); }
 
 void choose(QComboBox* box, const QString& item) {
   const int i = box->findText(item);

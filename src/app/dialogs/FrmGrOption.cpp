@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/QtText.h"
 #include "app/UserPrompts.h"
 #include "core/AppState.h"
 #include "core/record/FixedTables.h"
@@ -22,8 +23,6 @@ namespace {
 
 const char* const kCaption = "オプション設定";
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
 QLineEdit* lineEdit(const QString& name, int minWidth) {
   auto* e = new QLineEdit;

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/QtText.h"
 #include "app/UserPrompts.h"
 #include "core/AppState.h"
 #include "core/chart/LineSample.h"
@@ -33,8 +34,6 @@ using Kind = SetteiControl::Kind;
 
 const char* const kCaption = "作図書式設定";
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
 template <std::size_t N>
 void addItems(QComboBox* box, const std::array<std::string_view, N>& items) {

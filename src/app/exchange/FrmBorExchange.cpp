@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/QtText.h"
 #include "app/UserPrompts.h"
 #include "core/AppState.h"
 #include "core/exchange/ExchangeXml.h"
@@ -21,9 +22,6 @@
 
 namespace kelvora {
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
 const char* const kCaption = "データ交換用XMLファイル作成";
 

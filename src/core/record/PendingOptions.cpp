@@ -40,37 +40,35 @@ const PendingOptions& factoryOptions() {
 
 void setOptionDefaults(PendingOptions& p) { p = factoryOptions(); }
 
+namespace {
+
+// The options AppSettings holds, copied field by field; PendingOptions names them alike.
+template <typename From, typename To>
+void copySettingsOptions(const From& from, To& to) {
+  to.startupChartName = from.startupChartName;
+  to.stratumTitle = from.stratumTitle;
+  to.waterLevelTitle = from.waterLevelTitle;
+  to.chartKindTitles = from.chartKindTitles;
+  to.judgementTitle = from.judgementTitle;
+  to.depthUnitLabel = from.depthUnitLabel;
+  to.noWaterLevelText = from.noWaterLevelText;
+  to.frameLineWidths = from.frameLineWidths;
+  to.recoveryCriterion = from.recoveryCriterion;
+  to.judgementColors = from.judgementColors;
+  to.judgementRGB = from.judgementRGB;
+}
+
+}  // namespace
+
 PendingOptions currentOptions(const AppSettings& s, const MeasurementRecord& record) {
   PendingOptions p;
-  p.startupChartName = s.startupChartName;
-  p.stratumTitle = s.stratumTitle;
-  p.waterLevelTitle = s.waterLevelTitle;
-  p.chartKindTitles = s.chartKindTitles;
-  p.judgementTitle = s.judgementTitle;
-  p.depthUnitLabel = s.depthUnitLabel;
+  copySettingsOptions(s, p);
   p.resistivityUnit = record.format.resistivityUnit;
-  p.noWaterLevelText = s.noWaterLevelText;
   p.conversionFactor = record.format.conversionFactor;
-  p.frameLineWidths = s.frameLineWidths;
-  p.recoveryCriterion = s.recoveryCriterion;
-  p.judgementColors = s.judgementColors;
-  p.judgementRGB = s.judgementRGB;
   return p;
 }
 
-void applyOptionSettings(const PendingOptions& p, AppSettings& s) {
-  s.startupChartName = p.startupChartName;
-  s.stratumTitle = p.stratumTitle;
-  s.waterLevelTitle = p.waterLevelTitle;
-  s.chartKindTitles = p.chartKindTitles;
-  s.judgementTitle = p.judgementTitle;
-  s.depthUnitLabel = p.depthUnitLabel;
-  s.noWaterLevelText = p.noWaterLevelText;
-  s.frameLineWidths = p.frameLineWidths;
-  s.recoveryCriterion = p.recoveryCriterion;
-  s.judgementColors = p.judgementColors;
-  s.judgementRGB = p.judgementRGB;
-}
+void applyOptionSettings(const PendingOptions& p, AppSettings& s) { copySettingsOptions(p, s); }
 
 void applyPendingOptions(const PendingOptions& p, AppSettings& settings, MeasurementRecord& record) {
   applyOptionSettings(p, settings);

@@ -220,6 +220,8 @@ class TestFrmSettei : public QObject {
     QCOMPARE(edit("TxtFutosa_0")->text(), QStringLiteral("3"));
     QVERIFY(focus(edit("LftMgn")));
     QTRY_COMPARE(edit("LftMgn")->selectedText(), QStringLiteral("35"));
+    QVERIFY(focus(combo("CmbMax")));
+    QTRY_COMPARE(combo("CmbMax")->lineEdit()->selectedText(), QStringLiteral("自動"));
     child<QPushButton>("CmdOK")->click();
     QCOMPARE(h_.state->record.format.bottomMargin, std::int16_t(13));
     QCOMPARE(h_.state->record.format.columnStyles[0].markerSize, 8.0f);
@@ -306,6 +308,15 @@ class TestFrmSettei : public QObject {
     QTRY_VERIFY(check("ChkSakuzu_9")->hasFocus());
     QVERIFY(option("OptSakuzu_0")->isChecked());  // moving the focus chooses nothing
     QVERIFY(h_.dialog->isVisible());
+    // The chain ends on ＯＫ, and Enter there presses it.
+    typeAndLeave(edit("LftMgn"), "42");
+    QVERIFY(focus(edit("BtmMgn")));
+    QTest::keyClick(edit("BtmMgn"), Qt::Key_Return);
+    QTRY_VERIFY(child<QPushButton>("CmdOK")->hasFocus());
+    QVERIFY(h_.dialog->isVisible());
+    QTest::keyClick(child<QPushButton>("CmdOK"), Qt::Key_Return);
+    QTRY_VERIFY(!h_.dialog->isVisible());
+    QCOMPARE(h_.state->record.format.leftMargin, std::int16_t(42));
   }
 
   void okWithoutAnEditLeavesModified() {

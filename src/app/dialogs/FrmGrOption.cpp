@@ -60,7 +60,7 @@ FrmGrOption::FrmGrOption(AppState& state, UserPrompts& prompts, QWidget* parent)
   auto button = [&](const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromUtf8(caption));
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    b->setAutoDefault(true);  // Enter presses the button that has the focus; the boxes take Enter themselves
     buttons->addWidget(b);
     return b;
   };
@@ -139,7 +139,7 @@ QWidget* FrmGrOption::buildLinePage() {
     swatch->setEnabled(false);
     auto* change = new QPushButton(QString::fromUtf8(changeCaptions[i]));
     change->setObjectName(QStringLiteral("CmdColChange_%1").arg(i));
-    change->setAutoDefault(false);
+    change->setAutoDefault(true);
     connect(change, &QPushButton::clicked, this, [this, i] { changeColor(i); });
     CmdColChange[static_cast<std::size_t>(i)] = change;
     grid->addWidget(label(colorLabels[i]), 3 + i, 0);

@@ -345,7 +345,9 @@ void FrmSettei::setTabChain() {
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
   for (QWidget* w : chain)
     if (w != CmdOK && w != CmdCansel) w->installEventFilter(this);
-  for (QPushButton* b : {CmdOK, CmdCansel}) b->setAutoDefault(false);
+  // Enter on a button that has the focus presses it (the chain ends on ＯＫ); every other
+  // control takes Enter itself.
+  for (QPushButton* b : {CmdOK, CmdCansel}) b->setAutoDefault(true);
 }
 
 void FrmSettei::showForm(const ChartFormatForm& form) {

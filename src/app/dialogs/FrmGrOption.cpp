@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/ButtonKeys.h"
 #include "app/QtText.h"
 #include "app/UserPrompts.h"
 #include "core/AppState.h"
@@ -60,7 +61,7 @@ FrmGrOption::FrmGrOption(AppState& state, UserPrompts& prompts, QWidget* parent)
   auto button = [&](const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromUtf8(caption));
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(true);  // Enter presses the button that has the focus; the boxes take Enter themselves
+    b->setAutoDefault(false);
     buttons->addWidget(b);
     return b;
   };
@@ -91,6 +92,9 @@ FrmGrOption::FrmGrOption(AppState& state, UserPrompts& prompts, QWidget* parent)
   for (QPushButton* b : {initialize, ok, cancel}) chain(b);
   for (int i = 0; i < kOptionNumberBoxes; ++i) TxbKenso[static_cast<std::size_t>(i)]->installEventFilter(this);
   for (QLineEdit* e : TxbTousui) e->installEventFilter(this);
+
+  // Enter presses the button that has the focus; the boxes take Enter themselves.
+  pressButtonsOnEnter(this);
 
   pending_ = currentOptions(state_.settings, state_.record);
   showPending();
@@ -139,7 +143,7 @@ QWidget* FrmGrOption::buildLinePage() {
     swatch->setEnabled(false);
     auto* change = new QPushButton(QString::fromUtf8(changeCaptions[i]));
     change->setObjectName(QStringLiteral("CmdColChange_%1").arg(i));
-    change->setAutoDefault(true);
+    change->setAutoDefault(false);
     connect(change, &QPushButton::clicked, this, [this, i] { changeColor(i); });
     CmdColChange[static_cast<std::size_t>(i)] = change;
     grid->addWidget(label(colorLabels[i]), 3 + i, 0);

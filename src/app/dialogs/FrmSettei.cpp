@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/ButtonKeys.h"
 #include "app/QtText.h"
 #include "app/UserPrompts.h"
 #include "core/AppState.h"
@@ -347,7 +348,8 @@ void FrmSettei::setTabChain() {
     if (w != CmdOK && w != CmdCansel) w->installEventFilter(this);
   // Enter on a button that has the focus presses it (the chain ends on ＯＫ); every other
   // control takes Enter itself.
-  for (QPushButton* b : {CmdOK, CmdCansel}) b->setAutoDefault(true);
+  for (QPushButton* b : {CmdOK, CmdCansel}) b->setAutoDefault(false);
+  pressButtonsOnEnter(this);
 }
 
 void FrmSettei::showForm(const ChartFormatForm& form) {

@@ -18,6 +18,7 @@ class ScriptedPrompts : public UserPrompts {
     QString text;     // message text, the preset folder or path of a file dialog, or the
                       // colour a colour dialog opens on ("#rrggbb")
     QString filter;
+    bool defaultNo = false;  // a question whose default button (Enter) is No
   };
 
   // Answers, used in order; a question with no answer left gets No, Cancel or nothing.
@@ -31,6 +32,11 @@ class ScriptedPrompts : public UserPrompts {
     if (yesNoAnswers.empty()) return false;
     const bool a = yesNoAnswers.front();
     yesNoAnswers.pop_front();
+    return a;
+  }
+  bool askYesNoDefaultNo(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) override {
+    const bool a = askYesNo(parent, caption, text, icon);
+    shown.last().defaultNo = true;
     return a;
   }
   void inform(QWidget*, const QString& caption, const QString& text, PromptIcon) override {

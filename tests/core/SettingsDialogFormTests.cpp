@@ -63,6 +63,7 @@ TEST(OptionsForm, CollectsTheBoxesAsOkReadsThem) {
       {{"2", "3", "95", "10"}, 2, 3, 0.95f, 10},
       {{"2.5", "3.5", "98", "0.25"}, 2, 4, 0.98f, 0.25f},  // halves to the even neighbour
       {{"", "abc", "9.5%", "12x"}, 0, 0, 0.095f, 12},     // no number is 0; the leading number counts
+      {{"１", "４", "９７", "２．５"}, 1, 4, 0.97f, 2.5f},  // typed with a Japanese input method
   };
   for (const Case& c : cases) {
     PendingOptions p = factoryOptions();
@@ -180,6 +181,7 @@ TEST(ChartFormatForm, BoxesAreRewrittenWhenLeft) {
       {FormatBox::MarkerSize, "10", "10.0"},   {FormatBox::LeftMargin, "12.5", "13"},
       {FormatBox::BottomMargin, "5", "13"},    {FormatBox::BottomMargin, "", "13"},
       {FormatBox::BottomMargin, "20.4", "20"}, {FormatBox::BottomMargin, "13", "13"},
+      {FormatBox::BottomMargin, "２５", "25"}, {FormatBox::PlotMax, "２０", "20.0"},
   };
   for (const Case& c : cases) EXPECT_EQ(formatBoxOnLeaving(c.box, c.text), c.shown) << c.text;
 }
@@ -246,6 +248,7 @@ TEST(ChartFormatForm, OkRefusesWhatTheChartCannotDraw) {
       {"negative auxiliary interval", false, {"0", "0"}, {"10", "-1", "5"}, FormatRefusal::AuxTicks},
       {"empty label interval", false, {"0", "0"}, {"10", "1", "目盛"}, FormatRefusal::LabelTicks},
       {"1.5 rounds to 2", false, {"0", "0"}, {"1.5", "1", "5"}, FormatRefusal::None},
+      {"full-width digits", true, {"１０", "２０"}, {"１０", "１", "５"}, FormatRefusal::None},
       {"the range comes first", true, {"3", "2"}, {"0", "0", "0"}, FormatRefusal::RangeEnd},
   };
   for (const Case& c : cases) {

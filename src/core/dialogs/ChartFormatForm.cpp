@@ -11,7 +11,7 @@ namespace kelvora {
 
 namespace {
 
-std::int16_t wholeNumber(std::string_view text) { return toInt16HalfEven(leadingNumber(text)); }
+std::int16_t wholeNumber(std::string_view text) { return toInt16HalfEven(typedLeadingNumber(text)); }
 
 // The number in the first n characters of a list item ("12明るい赤" gives 12 for n = 2).
 std::int16_t leadingCode(std::string_view text, int n) {
@@ -64,14 +64,14 @@ ChartFormatForm chartFormatForm(const MeasurementRecord& record, const AppSettin
 std::string formatBoxOnLeaving(FormatBox box, std::string_view text) {
   switch (box) {
     case FormatBox::PlotMax:
-      return leadingNumber(text) != 0.0 ? formatOnLeaving(text, "0.0") : std::string(kAutomaticMax);
+      return typedLeadingNumber(text) != 0.0 ? formatOnLeaving(text, "0.0") : std::string(kAutomaticMax);
     case FormatBox::Range: return formatOnLeaving(text, "0.00");
     case FormatBox::Width: return formatOnLeaving(text, "0");
     case FormatBox::MarkerSize: return formatOnLeaving(text, "0.0");
     case FormatBox::LeftMargin: return formatOnLeaving(text, "0");
     case FormatBox::BottomMargin: {
       // The chart needs room under the plot for its name or credit line.
-      if (leadingNumber(text) < 13.0) return "13";
+      if (typedLeadingNumber(text) < 13.0) return "13";
       return formatOnLeaving(text, "0");
     }
   }
@@ -84,15 +84,15 @@ ColumnStyle columnStyleOf(const ColumnStyleTexts& row) {
   s.colorIndex = leadingCode(row.color, 2);
   s.lineWidth = wholeNumber(row.width);
   s.marker = row.marker;
-  s.markerSize = static_cast<float>(leadingNumber(row.size));
+  s.markerSize = static_cast<float>(typedLeadingNumber(row.size));
   s.drawn = row.drawn ? 1 : 0;
   return s;
 }
 
 FormatRefusal refusedChartFormat(const ChartFormatForm& form) {
   if (form.partialRange) {
-    const auto from = static_cast<float>(leadingNumber(form.range[0]));
-    const auto to = static_cast<float>(leadingNumber(form.range[1]));
+    const auto from = static_cast<float>(typedLeadingNumber(form.range[0]));
+    const auto to = static_cast<float>(typedLeadingNumber(form.range[1]));
     if (!(to > from)) return FormatRefusal::RangeEnd;
   }
   constexpr std::array<FormatRefusal, 3> tickRefusals = {FormatRefusal::MainTicks, FormatRefusal::AuxTicks,
@@ -108,8 +108,8 @@ void writeChartFormat(const ChartFormatForm& form, bool formatChanged, Measureme
   f.plotKind = static_cast<std::int16_t>(form.plotKind);
   f.plotMax = form.plotMax == kAutomaticMax ? std::int16_t{0} : wholeNumber(form.plotMax);
   f.depthRange[0] = form.partialRange ? 1.0f : 0.0f;
-  f.depthRange[1] = static_cast<float>(leadingNumber(form.range[0]));
-  f.depthRange[2] = static_cast<float>(leadingNumber(form.range[1]));
+  f.depthRange[1] = static_cast<float>(typedLeadingNumber(form.range[0]));
+  f.depthRange[2] = static_cast<float>(typedLeadingNumber(form.range[1]));
   for (std::size_t i = 0; i < 3; ++i) f.depthTicks[i] = wholeNumber(form.ticks[i]);
   f.legendPosition = static_cast<std::int16_t>(form.legendPosition);
   f.leftMargin = wholeNumber(form.leftMargin);

@@ -68,7 +68,8 @@ std::string formatBoxOnLeaving(FormatBox box, std::string_view text);
 
 // The style a row's controls stand for, as the sample and ＯＫ read them: the number in the
 // first character of the line-style name and in the first two of the colour name, the width
-// and the size read from their boxes, the marker as it is.
+// and the size read from their boxes, the marker as it is. Every number of the dialog is the
+// leading number of its text, full-width digits read as half-width (typedLeadingNumber).
 ColumnStyle columnStyleOf(const ColumnStyleTexts& row);
 
 // What ＯＫ refuses, because the chart cannot be drawn from it.

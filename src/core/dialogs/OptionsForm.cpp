@@ -42,10 +42,10 @@ OptionTexts optionTexts(const PendingOptions& p) {
 
 void collectOptionTexts(const OptionTexts& t, PendingOptions& p) {
   for (int i = 0; i < kOptionTitleBoxes; ++i) optionTitle(p, i) = t.titles[static_cast<std::size_t>(i)];
-  p.frameLineWidths[0] = toInt16HalfEven(leadingNumber(t.numbers[0]));
-  p.frameLineWidths[1] = toInt16HalfEven(leadingNumber(t.numbers[1]));
-  p.recoveryCriterion = static_cast<float>(leadingNumber(t.numbers[2]) / 100.0);
-  p.conversionFactor = static_cast<float>(leadingNumber(t.numbers[3]));
+  p.frameLineWidths[0] = toInt16HalfEven(typedLeadingNumber(t.numbers[0]));
+  p.frameLineWidths[1] = toInt16HalfEven(typedLeadingNumber(t.numbers[1]));
+  p.recoveryCriterion = static_cast<float>(typedLeadingNumber(t.numbers[2]) / 100.0);
+  p.conversionFactor = static_cast<float>(typedLeadingNumber(t.numbers[3]));
 }
 
 std::string optionNumberOnLeaving(int i, std::string_view text) {

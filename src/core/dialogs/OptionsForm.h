@@ -32,7 +32,8 @@ OptionTexts optionTexts(const PendingOptions& p);
 
 // ＯＫ collects the boxes into p: the titles as typed; each width the leading number of its box
 // rounded to a whole number; the criterion the leading number ÷ 100; the factor the leading
-// number (0 when a box does not begin with one). The colours of p are left as they are.
+// number (0 when a box does not begin with one; full-width digits read as half-width). The
+// colours of p are left as they are.
 void collectOptionTexts(const OptionTexts& texts, PendingOptions& p);
 
 // The text of TxbKenso(i) after it is left: a number under "0" for the widths and the

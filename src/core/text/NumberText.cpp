@@ -294,4 +294,6 @@ std::string formatOnLeaving(std::string_view text, std::string_view pattern) {
   return v ? format(*v, pattern) : std::string(text);
 }
 
+double typedLeadingNumber(std::string_view text) { return leadingNumber(halfWidthNumberText(text)); }
+
 }  // namespace kelvora

@@ -67,4 +67,8 @@ TypedNumber typedNumber(std::string_view text);
 // "0" is "12", "abc" stays "abc").
 std::string formatOnLeaving(std::string_view text, std::string_view pattern);
 
+// The leading number of a typed text in its half-width form ("１２．５ｍ" gives 12.5), 0 when
+// it does not begin with one.
+double typedLeadingNumber(std::string_view text);
+
 }  // namespace kelvora

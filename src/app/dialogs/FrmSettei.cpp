@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include <cmath>
 
 #include "app/ButtonKeys.h"
+#include "app/PreviewWindow.h"
 #include "app/QtText.h"
 #include "app/UserPrompts.h"
 #include "core/AppState.h"
@@ -426,27 +426,9 @@ void FrmSettei::drawSample(int k, DrawingSurface& surface) const {
 }
 
 void FrmSettei::drawLineSamples() {
-  // Drawn in the screen's own pixels (a high-density screen has several per logical pixel).
-  const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-  const double dpi = logicalDpiX() * ratio;
   for (int k = 0; k < kTimeColumns; ++k) {
     QLabel* box = PicSampl[static_cast<std::size_t>(k)];
-    const QSize pixels(static_cast<int>(std::lround(box->width() * ratio)),
-                       static_cast<int>(std::lround(box->height() * ratio)));
-    QImage image(pixels, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
-    image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
-    SurfaceGeometry g;
-    g.widthMm = pixels.width() / dpi * 25.4;
-    g.heightMm = pixels.height() / dpi * 25.4;
-    g.pixelsPerInch = dpi;
-    {
-      QPainterSurface surface(image, g, Qt::white);
-      drawSample(k, surface);
-    }
-    image.setDevicePixelRatio(ratio);
-    box->setPixmap(QPixmap::fromImage(image));
+    box->setPixmap(QPixmap::fromImage(drawPreviewImage(*box, Qt::white, [&](QPainterSurface& s) { drawSample(k, s); })));
   }
 }
 

@@ -1,6 +1,7 @@
 // The chart preview: its size in the page's proportions, the buttons over the drawing, the
 // kept drawing, and 印刷 without a printer (the page saved as a PDF file instead).
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -122,6 +123,32 @@ class TestFrmView : public QObject {
     view->resize(half);
     QTRY_COMPARE(view->size(), half);
     QCOMPARE(view->drawing(), kept);
+  }
+
+  void warnsOverTheDrawingWhenTheChartRunsOffThePage() {
+    {
+      auto view = open();
+      QVERIFY(view);
+      QTRY_VERIFY(!view->drawing().isNull());
+      QVERIFY(view->fitWarning().isEmpty());  // 30 m at 1/200 fits
+      QVERIFY(!view->findChild<QLabel*>(QStringLiteral("LblFit"))->isVisible());
+    }
+    state_->record.format.depthRange = {0, 0, 50};  // 250 mm of plot
+    state_->settings.paperSize = 9;
+    auto view = open();
+    QVERIFY(view);
+    QTRY_VERIFY(!view->drawing().isNull());
+    if (view->pageSizeMm() != QSizeF(210, 297)) QSKIP("the installed printer's paper is not A4");
+    QCOMPARE(view->fitWarning(),
+             QStringLiteral("解析図が用紙に収まりません（作図深度 0.00～50.00 m、縮尺 1/200：必要な高さ 250.0 mm、用紙の作図範囲 210.0 mm）"));
+    auto* line = view->findChild<QLabel*>(QStringLiteral("LblFit"));
+    QVERIFY(line && line->isVisible());
+    QCOMPARE(line->text(), view->fitWarning());
+    // Right of the two buttons, at the top of the drawing.
+    const auto* close = view->findChild<QPushButton*>(QStringLiteral("Command1_1"));
+    QVERIFY(line->geometry().left() >= close->geometry().right());
+    QCOMPARE(line->geometry().top(), 0);
+    QCOMPARE(state_->record.format.depthRange[2], 50.0f);
   }
 
   void printingWithoutAPrinterOffersAPdfFile() {

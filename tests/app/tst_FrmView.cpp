@@ -12,7 +12,6 @@
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
 #include "core/text/FileIO.h"
-#include "render/PrinterService.h"
 #include "support/ScriptedPrompts.h"
 
 using namespace kelvora;
@@ -62,8 +61,6 @@ class TestFrmView : public QObject {
   void init() {
     state_ = sampleState();
     QVERIFY(state_);
-    state_->settings.paperSize = 9;
-    state_->settings.orientation = 1;
     prompts_ = test::ScriptedPrompts();
   }
 
@@ -73,7 +70,7 @@ class TestFrmView : public QObject {
     QCOMPARE(view->windowTitle(), QStringLiteral("プレビュー"));
     QVERIFY(view->isModal());
     const QSizeF page = view->pageSizeMm();
-    if (!anyPrinterInstalled()) QCOMPARE(page, QSizeF(210, 297));
+    QCOMPARE(page, QSizeF(210, 297));  // no print service here: the current printer's A4 portrait
     const int screenHeight = view->screen()->geometry().height();
     QCOMPARE(view->frameGeometry().height(), qRound(screenHeight * 0.9));
     const QSize client = view->size();
@@ -152,7 +149,6 @@ class TestFrmView : public QObject {
   }
 
   void printingWithoutAPrinterOffersAPdfFile() {
-    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
     prompts_.yesNoAnswers = {true, false};
@@ -202,7 +198,6 @@ class TestFrmView : public QObject {
   }
 
   void aFailedSaveIsReported() {
-    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
     QTemporaryDir dir;
     prompts_.yesNoAnswers = {true};
     prompts_.fileAnswers = {dir.filePath(QStringLiteral("missing/chart.pdf"))};
@@ -217,7 +212,6 @@ class TestFrmView : public QObject {
 
   // A survey opened by a relative name: the PDF is offered beside it, by an absolute path.
   void pdfIsOfferedBesideTheSurveyByAnAbsolutePath() {
-    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
     QTemporaryDir work;
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));

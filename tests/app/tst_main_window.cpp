@@ -469,18 +469,6 @@ class TestMainWindow : public QObject {
     QVERIFY(h.prompts.shown[0].text.startsWith(QStringLiteral("設定ファイルを書き込めませんでした。")));
     QVERIFY(!h.window->isVisible());
   }
-
-  void placeholdersSayNotYetAvailable() {
-    MainWindowHarness h;
-    QVERIFY(h.start());
-    MainForm& f = h.f();
-    const QList<QAction*> actions = {f.actPrinter, f.actChartFormat, f.actOptions};
-    for (QAction* a : actions) a->trigger();
-    QCOMPARE(h.prompts.shown.size(), actions.size());
-    QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("プリンタ設定"));
-    QCOMPARE(h.prompts.shown[0].text, messages::notYetAvailable(QStringLiteral("プリンタ設定")));
-    QVERIFY(!h.record().modified);
-  }
 };
 
 QTEST_MAIN(TestMainWindow)

@@ -41,7 +41,7 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
                  ~Qt::WindowContextHelpButtonHint);
   setModal(true);
 
-  pageMm_ = chosenPaperSizeMm(state_.settings);
+  pageMm_ = currentPaperSizeMm(state_.printer);
   if (!(pageMm_.width() > 0) || !(pageMm_.height() > 0)) pageMm_ = QSizeF(210, 297);
 
   // The two buttons of 1100 × 330 twips lie over the drawing's top left corner.
@@ -117,10 +117,10 @@ void FrmView::paintEvent(QPaintEvent*) {
 
 bool FrmView::printChart() {
   const float pageHeight = static_cast<float>(pageMm_.height());
-  if (anyPrinterInstalled()) {
+  if (state_.printer.available()) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!applyPrinterChoiceTo(printer, state_.settings) || !printChartOn(printer, state_, pageHeight)) {
-      const QString name = printer.printerName().isEmpty() ? QString::fromStdString(state_.settings.printerName)
+    if (!preparePrintJob(printer, state_.printer) || !printChartOn(printer, state_, pageHeight)) {
+      const QString name = printer.printerName().isEmpty() ? QString::fromStdString(state_.printer.deviceName())
                                                            : printer.printerName();
       prompts_.inform(this, kCaption, messages::printFailed(name), PromptIcon::Warning);
       return false;

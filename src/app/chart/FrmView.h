@@ -20,8 +20,8 @@ class FrmView : public QDialog {
   Q_OBJECT
 
  public:
-  // Takes the printer page from the printer choice (the choice's own paper when no printer
-  // is installed) and sizes itself; the chart is drawn when the window is first shown.
+  // Takes the printer page from the current printer (its paper code and orientation when no
+  // printer is installed) and sizes itself; the chart is drawn when the window is first shown.
   FrmView(AppState& state, UserPrompts& prompts, QWidget* parent = nullptr);
 
   // The kept drawing (empty until the window has been shown).

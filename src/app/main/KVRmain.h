@@ -50,7 +50,6 @@ class KVRmain : public QMainWindow {
   void showStartState();
   void showHelp();
   void showAbout();
-  void notYetAvailable(const QString& feature);
 
   AppState& state_;
   UserPrompts& prompts_;

@@ -188,8 +188,4 @@ QString scaleCannotBeDrawn(const QString& scaleText) {
   return QStringLiteral("図の縮尺「%1」では解析図を描けません。\nメイン画面の図の縮尺に「1/200」のように入力してください。").arg(scaleText);
 }
 
-QString notYetAvailable(const QString& feature) {
-  return QStringLiteral("「%1」はこの版ではまだ使用できません。").arg(feature);
-}
-
 }  // namespace kelvora::messages

@@ -92,8 +92,5 @@ QString scaleNeedsPrefixNote();
 QString scaleUnusableNote(const QString& scaleText);
 QString scaleCannotBeDrawn(const QString& scaleText);
 
-// A command whose window is not part of this version yet.
-QString notYetAvailable(const QString& feature);
-
 }  // namespace messages
 }  // namespace kelvora

@@ -8,6 +8,7 @@
 // −y·s − height/2 on the surface, with width and height measured by the surface in the
 // current font; "top at y" puts its top at −y·s; "right-aligned at x" its left at x·s − width.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -17,7 +18,8 @@ namespace kelvora {
 
 class ChartCanvas {
  public:
-  ChartCanvas(DrawingSurface& surface, float pageScale) : s_(surface), k_(pageScale) {}
+  // The surface is in its drawing units already; its longer side is the paper's.
+  ChartCanvas(DrawingSurface& surface, float pageScale);
 
   DrawingSurface& surface() { return s_; }
   float scale() const { return k_; }
@@ -44,6 +46,15 @@ class ChartCanvas {
   void width(int px) { s_.DrawWidth(px); }
   void style(int drawStyle) { s_.DrawStyle(drawStyle); }
   void color(Rgb c) { s_.ForeColor(c); }
+
+  // The part of a user's text (a name, a title, a label) that can reach the paper, before it
+  // is measured or drawn: the whole text unless, even at smallestPt (the smallest size it is
+  // printed at), it runs beyond the paper's longer side or has more lines than that side
+  // holds; then the text up to and including the character that crosses (whole characters).
+  // What lies beyond cannot print, so every text that fits is drawn exactly as it is, and a
+  // page's time does not depend on how long a text is. A text of more than kMaxPaperTextBytes
+  // bytes is cut there whatever it measures (only zero-width characters could still fit).
+  std::string_view onPaper(std::string_view text, float smallestPt);
 
   // Extent of a text in page millimetres in the current font.
   float widthMm(std::string_view text) const { return s_.TextWidth(text) / k_; }
@@ -84,6 +95,10 @@ class ChartCanvas {
 
   DrawingSurface& s_;
   float k_;
+  float paperMm_;  // the paper's longer side in page millimetres
 };
+
+// The longest user text the chart hands to the surface, in bytes.
+inline constexpr std::size_t kMaxPaperTextBytes = 4096;
 
 }  // namespace kelvora

@@ -62,7 +62,7 @@ int runChart(const std::vector<std::string>& argv) {
   }
 
   AppState state;
-  startAsProgram(state, args.option("--settings"));
+  if (!startAsProgram(state, args.option("--settings"))) return kExitInput;
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
   if (!wholeForWriting(read, args.positional()[0])) return kExitInput;
   // The chart scale as the main window takes it from the scale box; an empty scale is 1/200.

@@ -15,7 +15,7 @@ int runXml(const std::vector<std::string>& argv) {
   if (!out) out = args.option("--output");
   if (args.positional().size() != 1 || !out) return usageError("xml takes IN.KVX -o OUT.XML");
   AppState state;
-  startAsProgram(state, args.option("--settings"));
+  if (!startAsProgram(state, args.option("--settings"))) return kExitInput;
   const std::string& in = args.positional()[0];
   const MeasurementRead read = openAsProgram(state, in);
   if (!wholeForWriting(read, in)) return kExitInput;
@@ -24,7 +24,7 @@ int runXml(const std::vector<std::string>& argv) {
   if (const auto memory = args.option("--exchange")) {
     const ExchangeMemoryRead m = loadExchangeMemoryFile(state.exchange, *memory);
     if (!m.found) {
-      std::cerr << "kelvora-cli: cannot open " << *memory << "\n";
+      std::cerr << "kelvora-cli: " << unreadableInput(*memory) << "\n";
       return kExitInput;
     }
     if (!m.clean) {

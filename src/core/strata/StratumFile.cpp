@@ -116,21 +116,38 @@ StratumFileKind readStratumText(const std::string& text, bool clm, MeasurementRe
       rec);
 }
 
-StratumRead readStratumFile(const std::string& path, MeasurementRecord& rec) {
+namespace {
+
+StratumRead readBoringLogFrom(LineReader& in, MeasurementRecord& rec) {
   StratumRead r;
-  if (isClmPath(path)) {
-    std::string bytes;
-    if (!readFileBytes(path, bytes)) return r;
-    readClm(decodeCp932(bytes, &r.clean), rec);
-    r.kind = StratumFileKind::Clm;
-    return r;
-  }
-  // A boring log is read line by line, only as far as its layers go.
-  LineReader in(path);
   if (!in.opened()) return r;
   r.kind = readBoringLog([&](std::string& line) { return in.next(line); }, rec);
   r.clean = in.clean();
   return r;
+}
+
+}  // namespace
+
+StratumRead readStratumBytes(std::string_view bytes, bool clm, MeasurementRecord& rec) {
+  if (clm) {
+    StratumRead r;
+    readClm(decodeCp932(bytes, &r.clean), rec);
+    r.kind = StratumFileKind::Clm;
+    return r;
+  }
+  LineReader in(LineReader::InMemory{bytes});
+  return readBoringLogFrom(in, rec);
+}
+
+StratumRead readStratumFile(const std::string& path, MeasurementRecord& rec) {
+  if (isClmPath(path)) {
+    std::string bytes;
+    if (!readFileBytes(path, bytes)) return {};
+    return readStratumBytes(bytes, true, rec);
+  }
+  // A boring log is read line by line, only as far as its layers go.
+  LineReader in(path);
+  return readBoringLogFrom(in, rec);
 }
 
 std::string clmText(const MeasurementRecord& rec, int* quotesReplaced) {

@@ -81,9 +81,10 @@ void expectEveryTextOnPaper(const RecordingSurface& s) {
 }
 
 TEST(ChartRobustness, DrawsOnlyWhatThePaperCanShowOfHugeTexts) {
-  const std::string huge(50u << 20, 'W');
-  std::string hugeLines;  // 4 Mi lines
-  for (std::size_t i = 0; i < (4u << 20); ++i) hugeLines += "ab\r\n";
+  // Every text longer than the chart's bound takes the same path; 50 MB is shown below.
+  const std::string huge(1u << 20, 'W');
+  std::string hugeLines;  // 256 Ki lines
+  for (std::size_t i = 0; i < (1u << 18); ++i) hugeLines.append("ab\r\n");
   using Field = std::function<void(ChartFixture&, const std::string&)>;
   const struct {
     const char* name;

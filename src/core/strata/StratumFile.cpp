@@ -37,8 +37,9 @@ void readClm(const std::string& text, MeasurementRecord& rec) {
   }
 }
 
-// The next line of a boring log (false at its end).
-using NextLine = std::function<bool(std::string&)>;
+// The next line of a boring log (false at its end); with skipEmpty the next line that is not
+// empty.
+using NextLine = std::function<bool(std::string&, bool skipEmpty)>;
 
 bool isSeparator(const std::string& line) { return line.compare(0, 2, "-1") == 0; }
 
@@ -48,24 +49,24 @@ void readQxm(const NextLine& next, MeasurementRecord& rec) {
   std::string line;
   // Lines 2..21 are skipped; line 22 holds the first layer.
   for (int skipped = 0; skipped < 20; ++skipped)
-    if (!next(line)) return;
-  if (!next(line)) return;
+    if (!next(line, false)) return;
+  if (!next(line, false)) return;
   for (int slot = 0; slot < kLayerCount; ++slot) {
     rec.layerDepths[slot] = static_cast<float>(leadingNumber(field(line, 0)));
     rec.layerNames[slot] = field(line, 1);
     // The next layer stands on the line after the next separator ("-1…"); two separators
     // in a row end the list.
     do {
-      if (!next(line)) return;
+      if (!next(line, true)) return;
     } while (!isSeparator(line));
-    if (!next(line) || isSeparator(line)) return;
+    if (!next(line, false) || isSeparator(line)) return;
   }
 }
 
 void readRzk(const NextLine& next, MeasurementRecord& rec) {
   rec.clearLayers();
   std::string line;
-  for (int slot = 0; slot < kLayerCount && next(line);) {
+  for (int slot = 0; slot < kLayerCount && next(line, true);) {
     if (line.compare(0, 4, "2000") != 0) continue;
     rec.layerDepths[slot] = static_cast<float>(leadingNumber(field(line, 1)));
     rec.layerNames[slot] = field(line, 2);
@@ -76,7 +77,7 @@ void readRzk(const NextLine& next, MeasurementRecord& rec) {
 // Reads a boring log by its first line; the table is left as it was when it names no variant.
 StratumFileKind readBoringLog(const NextLine& next, MeasurementRecord& rec) {
   std::string first;
-  next(first);
+  next(first, false);
   if (first == "QXM Lv305") {
     readQxm(next, rec);
     return StratumFileKind::QxmLv305;
@@ -104,7 +105,11 @@ StratumFileKind readStratumText(const std::string& text, bool clm, MeasurementRe
   }
   std::size_t pos = 0;
   return readBoringLog(
-      [&](std::string& line) {
+      [&](std::string& line, bool skipEmpty) {
+        if (skipEmpty) {
+          // Passes over the ends of empty lines (a CR LF pair is one such end).
+          while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
+        }
         if (pos >= text.size()) return false;
         const std::size_t end = text.find_first_of("\r\n", pos);
         const std::size_t stop = end == std::string::npos ? text.size() : end;
@@ -121,7 +126,7 @@ namespace {
 StratumRead readBoringLogFrom(LineReader& in, MeasurementRecord& rec) {
   StratumRead r;
   if (!in.opened()) return r;
-  r.kind = readBoringLog([&](std::string& line) { return in.next(line); }, rec);
+  r.kind = readBoringLog([&](std::string& line, bool skipEmpty) { return in.next(line, skipEmpty); }, rec);
   r.clean = in.clean();
   return r;
 }

@@ -333,6 +333,19 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes,
 
 #endif
 
+namespace {
+
+// The position of the first CR or LF in bytes (their size when there is none).
+std::size_t lineEndIn(std::string_view bytes) {
+  const auto* begin = bytes.data();
+  const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', bytes.size()));
+  const std::size_t beforeLf = lf ? static_cast<std::size_t>(lf - begin) : bytes.size();
+  const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', beforeLf));
+  return cr ? static_cast<std::size_t>(cr - begin) : beforeLf;
+}
+
+}  // namespace
+
 LineReader::LineReader(const std::string& path, std::size_t maxLineBytes) : maxLineBytes_(maxLineBytes) {
   std::error_code ec;
   const fs::path p = toPath(path);
@@ -371,7 +384,7 @@ bool LineReader::refill() {
   return true;
 }
 
-bool LineReader::next(std::string& line) {
+bool LineReader::next(std::string& line, bool skipEmpty) {
   if (!opened_ || ended_) return false;
   raw_.clear();
   bool started = false;  // some byte of this line (or its end) was taken
@@ -389,8 +402,17 @@ bool LineReader::next(std::string& line) {
         continue;
       }
     }
-    std::size_t i = 0;
-    while (i < data_.size() && data_[i] != '\r' && data_[i] != '\n') ++i;
+    if (skipEmpty && !started) {
+      // Line ends before the line's first byte end empty lines only.
+      std::size_t ends = 0;
+      while (ends < data_.size() && (data_[ends] == '\r' || data_[ends] == '\n')) ++ends;
+      if (ends > 0) {
+        afterCr_ = data_[ends - 1] == '\r';
+        data_.remove_prefix(ends);
+        continue;
+      }
+    }
+    const std::size_t i = lineEndIn(data_);
     if (i > 0) started = true;
     const std::size_t room = maxLineBytes_ > raw_.size() ? maxLineBytes_ - raw_.size() : 0;
     if (i > room) overlong = true;

@@ -71,7 +71,8 @@ class LineReader {
   bool opened() const { return opened_; }
   bool tooLarge() const { return tooLarge_; }
   // Decodes the next line to UTF-8; false at the end of the file (or when it cannot be read).
-  bool next(std::string& line);
+  // With skipEmpty, empty lines before it are passed over at the speed of a byte scan.
+  bool next(std::string& line, bool skipEmpty = false);
   // False once some bytes read so far were not code page 932 (they read as U+FFFD).
   bool clean() const { return clean_; }
   // True when some line was longer than maxLineBytes and was cut.

@@ -44,7 +44,7 @@ int usageError(const std::string& message);
 // Start-up as the program starts: factory defaults, then the settings file (the one given,
 // or KVRSET.INI of the application folder), then an empty document. Never writes the file.
 // False, with a message on stderr, when a settings file given cannot be read.
-bool startAsProgram(AppState& state, const std::optional<std::string>& settingsPath);
+[[nodiscard]] bool startAsProgram(AppState& state, const std::optional<std::string>& settingsPath);
 
 // Why an input file cannot be read, for a message: "cannot open F: no such file",
 // "F: too large (…)" with the size limit, and so on.

@@ -51,7 +51,7 @@ int runCsv(const std::vector<std::string>& argv) {
   if (!out) out = args.option("--output");
   if (args.positional().size() != 1 || !out || out->empty()) return usageError("csv takes IN.KVX -o OUT.CSV");
   AppState state;
-  startAsProgram(state, args.option("--settings"));
+  if (!startAsProgram(state, args.option("--settings"))) return kExitInput;
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
   if (!wholeForWriting(read, args.positional()[0])) return kExitInput;
   const CsvWrite w = writeCsvFile(*out, state.record);

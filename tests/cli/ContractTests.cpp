@@ -33,8 +33,8 @@ void expectRuns(const std::vector<Case>& cases, const test::TempFolder& dir) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_TRUE(contains(r.err, c.message)) << r.err;
     // Nothing is written when the run fails.
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out.KVX")) || std::filesystem::exists(dir.file("out.XML")) ||
-                 std::filesystem::exists(dir.file("out.pdf")));
+    for (const char* out : {"out.KVX", "out.XML", "out.pdf", "out.CSV"})
+      EXPECT_FALSE(std::filesystem::exists(dir.file(out))) << out;
   }
 }
 
@@ -45,6 +45,7 @@ TEST(CliContract, RefusesEmptyOptionValuesAsUsageErrors) {
     cases.push_back({{"convert", kSample, o, ""}, 2, "needs a value"});
     cases.push_back({{"xml", kSample, o, ""}, 2, "needs a value"});
     cases.push_back({{"chart", kSample, o, ""}, 2, "needs a value"});
+    cases.push_back({{"csv", kSample, o, ""}, 2, "needs a value"});
   }
   cases.push_back({{"convert", kSample, "--output="}, 2, "needs a value"});
   cases.push_back({{"show", kSample, "--settings", ""}, 2, "needs a value"});
@@ -64,6 +65,7 @@ TEST(CliContract, ASettingsFileNamedButUnreadableIsAnInputError) {
     cases.push_back({{"convert", kSample, "-o", dir.file("out.KVX"), "--settings", settings}, 3, why});
     cases.push_back({{"xml", kSample, "-o", dir.file("out.XML"), "--settings", settings}, 3, why});
     cases.push_back({{"chart", kSample, "-o", dir.file("out.pdf"), "--settings", settings}, 3, why});
+    cases.push_back({{"csv", kSample, "-o", dir.file("out.CSV"), "--settings", settings}, 3, why});
   }
   expectRuns(cases, dir);
   EXPECT_TRUE(runCli({"show", kSample, "--settings", missing}).out.empty());

@@ -11,6 +11,7 @@
 #include "core/chart/ChartCanvas.h"
 #include "core/chart/ChartPage.h"
 #include "core/draw/RecordingSurface.h"
+#include "core/record/GridTable.h"
 #include "core/record/MeasurementFile.h"
 #include "core/record/SettingsFile.h"
 #include "core/strata/StratumFile.h"
@@ -125,6 +126,26 @@ void chartPage(const std::uint8_t* data, std::size_t size) {
       require(!std::isnan(op.mmX1) && !std::isnan(op.mmY1) && !std::isnan(op.mmX2) && !std::isnan(op.mmY2));
       require(op.text.size() <= kMaxPaperTextBytes);
     }
+  }
+}
+
+void tableFile(const std::uint8_t* data, std::size_t size) {
+  std::vector<int> lineNumbers;
+  const Table table = parseDelimitedText(decodeTableFile(bytesOf(data, size)), &lineNumbers);
+  require(lineNumbers.size() == table.size());
+  MeasurementRecord rec;
+  rec.resetForNew("");
+  applyTable(rec, table, lineNumbers);
+  require(rec.lastRow >= -1 && rec.lastRow <= kMaxRow);
+  // The same block pasted at the grid's first box, near its last row and into the water
+  // levels stays inside the grid.
+  for (const PasteAnchor anchor : {PasteAnchor{false, 0, -1}, PasteAnchor{false, 790, 5}, PasteAnchor{true, 0, 3}}) {
+    MeasurementRecord pasted;
+    pasted.resetForNew("");
+    const PasteResult r = pasteBlock(pasted, anchor, table);
+    require(r.taken >= 0 && r.skipped >= 0 && r.leftOut >= 0);
+    pasted.recountRows();
+    require(pasted.lastRow >= -1 && pasted.lastRow <= kMaxRow);
   }
 }
 

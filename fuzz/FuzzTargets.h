@@ -29,4 +29,8 @@ void exchangeMemoryFile(const std::uint8_t* data, std::size_t size);
 // chart's bound for what can reach the paper.
 void chartPage(const std::uint8_t* data, std::size_t size);
 
+// Reads bytes as a CSV or tab-separated grid file into an empty document, and pastes the same
+// block at the grid's first and last rows and into the water levels.
+void tableFile(const std::uint8_t* data, std::size_t size);
+
 }  // namespace kelvora::fuzz

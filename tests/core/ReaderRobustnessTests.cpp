@@ -29,6 +29,7 @@ const Corpus kCorpora[] = {
     {"stratum", fuzz::stratumFile},
     {"chart", fuzz::chartPage},
     {"exchange", fuzz::exchangeMemoryFile},
+    {"table", fuzz::tableFile},
 };
 
 TEST(ReaderRobustness, ReplaysTheFuzzCorpus) {

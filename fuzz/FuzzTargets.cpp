@@ -8,7 +8,7 @@
 
 #include "core/exchange/ExchangeFields.h"
 #include "core/exchange/ExchangeXml.h"
-#include "core/chart/ChartCanvas.h"
+#include "core/draw/PaperText.h"
 #include "core/chart/ChartPage.h"
 #include "core/draw/RecordingSurface.h"
 #include "core/record/GridTable.h"

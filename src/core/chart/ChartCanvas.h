@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/draw/DrawingSurface.h"
+#include "core/draw/PaperText.h"
 
 namespace kelvora {
 
@@ -47,13 +48,9 @@ class ChartCanvas {
   void style(int drawStyle) { s_.DrawStyle(drawStyle); }
   void color(Rgb c) { s_.ForeColor(c); }
 
-  // The part of a user's text (a name, a title, a label) that can reach the paper, before it
-  // is measured or drawn: the whole text unless, even at smallestPt (the smallest size it is
-  // printed at), it runs beyond the paper's longer side or has more lines than that side
-  // holds; then the text up to and including the character that crosses (whole characters).
-  // What lies beyond cannot print, so every text that fits is drawn exactly as it is, and a
-  // page's time does not depend on how long a text is. A text of more than kMaxPaperTextBytes
-  // bytes is cut there whatever it measures (only zero-width characters could still fit).
+  // The part of a user's text (a name, a title, a label) that can reach the paper, as
+  // textOnPaper cuts it, with smallestPt the smallest size in points it is printed at on the
+  // page. Every user text of the chart passes through here before it is measured or drawn.
   std::string_view onPaper(std::string_view text, float smallestPt);
 
   // Extent of a text in page millimetres in the current font.
@@ -98,7 +95,5 @@ class ChartCanvas {
   float paperMm_;  // the paper's longer side in page millimetres
 };
 
-// The longest user text the chart hands to the surface, in bytes.
-inline constexpr std::size_t kMaxPaperTextBytes = 4096;
 
 }  // namespace kelvora

@@ -59,7 +59,7 @@ TEST(SafeWrite, LeavesOnlyTheTargetAndKeepsItsPermissionBits) {
 
 TEST(SafeWrite, RefusesWhatTheUserMayNotReplace) {
   test::TempFolder dir;
-  // A file made read-only stays as it is, even for a user the system lets write it.
+  // A file made read-only stays as it is, even for a privileged user the system lets write it.
   const std::string readOnly = dir.writeBytes("ro.KVX", "keep");
   ::chmod(readOnly.c_str(), 0444);
   WriteResult w = writeFileAtomically(readOnly, "lost");
@@ -78,6 +78,21 @@ TEST(SafeWrite, RefusesWhatTheUserMayNotReplace) {
   EXPECT_FALSE(w.ok);
   EXPECT_EQ(w.errorNumber, ENOENT);
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"folder", "ro.KVX"}));
+}
+
+TEST(SafeWrite, APrivilegedUserReplacesAnotherUsersFileAndKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a privileged user";
+  test::TempFolder dir;
+  const std::string path = dir.writeBytes("a.KVX", "old");
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ::chmod(path.c_str(), 0644);
+  ASSERT_TRUE(writeFileAtomically(path, "new").ok);
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(test::readBytes(path), "new");
 }
 
 TEST(SafeWrite, FollowsSymbolicLinksAndReplacesTheirTarget) {

@@ -178,17 +178,12 @@ bool followLinks(fs::path& p, int& error) {
   return false;
 }
 
-// True when the permission bits of an existing file let this process's user write it (the
-// owner's, the group's or the others' bit, whichever applies), so that a file the user made
-// read-only stays so even for a privileged user.
-bool permissionBitsAllowWriting(const struct stat& st) {
-  if (st.st_uid == ::geteuid()) return (st.st_mode & S_IWUSR) != 0;
-  if (st.st_gid == ::getegid()) return (st.st_mode & S_IWGRP) != 0;
-  gid_t groups[256];
-  const int n = ::getgroups(256, groups);
-  for (int i = 0; i < n; ++i)
-    if (groups[i] == st.st_gid) return (st.st_mode & S_IWGRP) != 0;
-  return (st.st_mode & S_IWOTH) != 0;
+// True when this process's user may replace an existing file: the system says so, and for a
+// privileged user, who may write anything, the file is not read-only for everyone (a file the
+// user made read-only stays so).
+bool mayReplace(const fs::path& target, const struct stat& st) {
+  if (::access(target.c_str(), W_OK) != 0) return false;
+  return ::geteuid() != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
 // Writes all bytes and syncs them; the system's error number, or 0.
@@ -313,7 +308,7 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes,
       result.fail(EINVAL);
       return result;
     }
-    if (::access(target.c_str(), W_OK) != 0 || !permissionBitsAllowWriting(st)) {
+    if (!mayReplace(target, st)) {
       result.fail(EACCES);
       return result;
     }

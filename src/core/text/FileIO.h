@@ -40,8 +40,9 @@ enum class TempFile {
 // file leaves nothing behind when the run is killed; a named one of a writer that no longer
 // runs is removed by the next write of the same target. A symbolic link at `path` is
 // followed and its target replaced. The old file's permission bits are kept (a new file gets
-// 0666 less the umask). A target that is a folder fails with EISDIR; one whose permission bits
-// (or the system) do not let this user write it fails with EACCES and is left as it is.
+// 0666 less the umask). A target that is a folder fails with EISDIR; one this user may not
+// write (or, for a privileged user, one that is read-only for everyone) fails with EACCES and
+// is left as it is.
 WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile temp = TempFile::Unnamed);
 
 // Splits decoded text into lines at CR LF, CR or LF; a final line end adds no empty line.

@@ -32,6 +32,8 @@ const Corpus kCorpora[] = {
     {"table", fuzz::tableFile},
 };
 
+void PrintTo(const Corpus& c, std::ostream* os) { *os << c.folder; }
+
 // One test per corpus, so that ctest replays them side by side.
 class CorpusReplay : public ::testing::TestWithParam<Corpus> {};
 

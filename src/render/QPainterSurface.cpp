@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <QPaintDevice>
+#include <QPrinter>
 #include <cmath>
 
 #include "render/FontMapping.h"
@@ -29,6 +30,16 @@ bool finite(const SurfaceOp& op) {
 
 }  // namespace
 
+SurfaceGeometry printableAreaGeometry(QPrinter& printer) {
+  printer.setFullPage(false);
+  const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+  SurfaceGeometry g;
+  g.widthMm = area.width();
+  g.heightMm = area.height();
+  g.pixelsPerInch = printer.resolution();
+  return g;
+}
+
 QPainterSurface::QPainterSurface(QPaintDevice& device, const SurfaceGeometry& geometry, QColor background)
     : device_(device),
       geometry_(geometry),
@@ -42,6 +53,14 @@ QPainterSurface::QPainterSurface(QPaintDevice& device, const SurfaceGeometry& ge
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
   }
+  resetUnits();
+}
+
+void QPainterSurface::startPage(const SurfaceGeometry& geometry) {
+  geometry_ = geometry;
+  pxPerMm_ = (geometry.pixelsPerInch > 0 ? geometry.pixelsPerInch : 96.0) / 25.4;
+  const int fontDpi = device_.logicalDpiY();
+  fontDpiRatio_ = fontDpi > 0 ? (pxPerMm_ * 25.4) / fontDpi : 1.0;
   resetUnits();
 }
 

@@ -10,6 +10,8 @@
 
 #include "core/draw/DrawingSurface.h"
 
+class QPrinter;
+
 namespace kelvora {
 
 // Where the drawable area lies on the device.
@@ -20,6 +22,10 @@ struct SurfaceGeometry {
   QPointF originPx{0, 0};        // device position of the drawable area's top-left corner
 };
 
+// The drawable area of a real printer's page: its printable area, addressed from that area's
+// corner at the printer's resolution. Puts the printer out of full-page mode.
+SurfaceGeometry printableAreaGeometry(QPrinter& printer);
+
 class QPainterSurface : public DrawingSurface {
  public:
   // Begins painting on the device (on a printer this starts the print job). active() tells
@@ -28,6 +34,11 @@ class QPainterSurface : public DrawingSurface {
   ~QPainterSurface() override;
 
   bool active() const { return painter_.isActive(); }
+
+  // Goes on to a new drawable area on the same device, painted by the same painter (the next
+  // page of a document, which the caller has begun): millimetre units with the origin at its
+  // top-left corner, as a new surface starts.
+  void startPage(const SurfaceGeometry& geometry);
 
  protected:
   double deviceWidthMm() const override { return geometry_.widthMm; }

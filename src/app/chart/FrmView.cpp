@@ -8,7 +8,11 @@
 #include <QShowEvent>
 #include <cmath>
 
+#include "app/ButtonKeys.h"
+#include "app/PreviewWindow.h"
 #include "app/UserPrompts.h"
+#include "app/main/FileCommands.h"
+#include "app/main/Messages.h"
 #include "core/chart/ChartPage.h"
 #include "render/ChartPrinting.h"
 #include "render/FontMapping.h"
@@ -21,14 +25,8 @@ namespace {
 
 const QString kCaption = QStringLiteral("プレビュー");
 
-QString pdfPresetPath(const AppState& state) {
-  QString base = QString::fromStdString(state.currentPath);
-  if (base.isEmpty()) return QString::fromStdString(state.savePath);
-  const int dot = base.lastIndexOf(QLatin1Char('.'));
-  const int slash = std::max(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
-  if (dot > slash) base.truncate(dot);
-  return base + QStringLiteral(".pdf");
-}
+// The PDF beside the survey's file, named after it; a new survey's in the folder last used.
+QString pdfPresetPath(const AppState& state) { return surveySiblingPath(state, QStringLiteral(".pdf"), QString()); }
 
 }  // namespace
 
@@ -59,58 +57,36 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
   }
   connect(printButton_, &QPushButton::clicked, this, [this] { printChart(); });
   connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+  pressButtonsOnEnter(this);
 
   fitToScreen();
 }
 
-void FrmView::fitToScreen() {
-  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QRect screenRect = s ? s->geometry() : QRect(0, 0, 1280, 1024);
-  // Window frame as far as it is known (nothing before the window manager framed it).
-  const QSize frame = frameGeometry().size() - geometry().size();
-  const int outerHeight = static_cast<int>(std::lround(screenRect.height() * 0.9));
-  const int clientHeight = std::max(1, outerHeight - frame.height());
-  const int clientWidth =
-      std::max(1, static_cast<int>(std::lround(clientHeight * pageMm_.width() / pageMm_.height())));
-  resize(clientWidth, clientHeight);
-  move(screenRect.x() + (screenRect.width() - clientWidth - frame.width()) / 2,
-       screenRect.y() + (screenRect.height() - outerHeight) / 2);
-  // Client width in twips over the page width in twips: surface mm per page mm.
-  const double clientWidthMm = clientWidth / static_cast<double>(logicalDpiX()) * 25.4;
-  pageScale_ = static_cast<float>(clientWidthMm / pageMm_.width());
-}
+void FrmView::fitToScreen() { pageScale_ = fitPreviewToScreen(*this, pageMm_); }
 
 void FrmView::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (drawn_) return;
   fitToScreen();
   drawPreview();
+  // A scale the chart cannot use draws nothing: say why instead of showing a blank page.
+  const float denominator = state_.record.scaleDenominator;
+  if (!(denominator > 0.0f) || !std::isfinite(denominator)) {
+    prompts_.inform(this, kCaption, messages::scaleCannotBeDrawn(QString::fromStdString(state_.record.scaleText)),
+                    PromptIcon::Warning);
+  }
 }
 
 void FrmView::drawPreview() {
   drawn_ = true;
-  // Drawn in the screen's own pixels (a high-density screen has several per logical pixel).
-  const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-  const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
-  const double dpi = logicalDpiX() * ratio;
-  drawing_ = QImage(pixels, QImage::Format_RGB32);
-  drawing_.fill(palette().color(QPalette::Window));
-  drawing_.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
-  drawing_.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
-  SurfaceGeometry g;
-  g.widthMm = pixels.width() / dpi * 25.4;
-  g.heightMm = pixels.height() / dpi * 25.4;
-  g.pixelsPerInch = dpi;
-  {
-    QPainterSurface surface(drawing_, g, palette().color(QPalette::Window));
+  drawing_ = drawPreviewImage(*this, palette().color(QPalette::Window), [&](QPainterSurface& surface) {
     ChartPageSetup setup;
     setup.pageScale = pageScale_;
     setup.pageHeightMm = static_cast<float>(pageMm_.height());
     setup.thinWidthPx = 1;
     setup.thickWidthPx = 2;
     drawAnalysisChart(surface, state_.record, state_.settings, setup);
-  }
-  drawing_.setDevicePixelRatio(ratio);
+  });
   update();
 }
 
@@ -124,8 +100,13 @@ bool FrmView::printChart() {
   const float pageHeight = static_cast<float>(pageMm_.height());
   if (anyPrinterInstalled()) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!applyPrinterChoiceTo(printer, state_.settings)) return false;
-    return printChartOn(printer, state_, pageHeight);
+    if (!applyPrinterChoiceTo(printer, state_.settings) || !printChartOn(printer, state_, pageHeight)) {
+      const QString name = printer.printerName().isEmpty() ? QString::fromStdString(state_.settings.printerName)
+                                                           : printer.printerName();
+      prompts_.inform(this, kCaption, messages::printFailed(name), PromptIcon::Warning);
+      return false;
+    }
+    return true;
   }
   if (!prompts_.askYesNo(this, kCaption,
                          QStringLiteral("プリンタがインストールされていません。\n解析図をPDFファイルに保存しますか？")))
@@ -135,7 +116,7 @@ bool FrmView::printChart() {
   if (!path || path->isEmpty()) return false;
   const WriteResult w = saveChartAsPdf(path->toStdString(), state_, pageHeight);
   if (!w.ok) {
-    prompts_.inform(this, kCaption, QStringLiteral("PDFファイルを保存できませんでした。\n") + *path, PromptIcon::Warning);
+    prompts_.inform(this, kCaption, messages::pdfWriteFailed(*path, w), PromptIcon::Warning);
     return false;
   }
   return true;

@@ -45,7 +45,7 @@ int runSheet(const std::vector<std::string>& argv) {
   }
 
   AppState state;
-  startAsProgram(state, args.option("--settings"));
+  if (!startAsProgram(state, args.option("--settings"))) return kExitInput;
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
   if (!wholeForWriting(read, args.positional()[0])) return kExitInput;
   const int pages = sheetPageCountFor(state.record.lastRow);

@@ -1,5 +1,5 @@
-// The chart under records a user would not make but a file can hold: depth ranges that run
-// upward or are empty, and texts of any length.
+// The chart and the record sheet under records a user would not make but a file can hold:
+// depth ranges that run upward or are empty, and texts of any length.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "ChartTestSupport.h"
 #include "core/record/FixedTables.h"
+#include "core/sheet/RecordSheet.h"
 
 namespace kelvora {
 namespace {
@@ -138,6 +139,22 @@ TEST(ChartRobustness, CutsAHugeNameToThePartThatReachesThePaper) {
   const std::string& shown = names[0].text;
   EXPECT_GT(widthAt(shown, 4.5f), 297.0f);
   EXPECT_LE(widthAt(shown.substr(1), 4.5f), 297.0f);
+}
+
+TEST(RecordSheetRobustness, DrawsOnlyWhatThePaperCanShowOfHugeTexts) {
+  const std::string huge(50u << 20, 'W');
+  std::string hugeLines;
+  for (std::size_t i = 0; i < (1u << 18); ++i) hugeLines.append("ab\r\n");
+  for (const std::string* text : {&huge, static_cast<const std::string*>(&hugeLines)}) {
+    ChartFixture f(0, 20, 100);
+    fillCurveRows(f.record);
+    MeasurementRecord& r = f.record;
+    r.surveyName = r.boringNo = r.testDate = r.tester = r.notes = r.format.resistivityUnit = *text;
+    r.timeLabels[0] = r.timeLabels[1] = r.timeLabels[2] = *text;
+    RecordingSurface s(297, 210);  // A4 landscape
+    ASSERT_TRUE(drawRecordSheetPaperPage(s, r, f.settings, 1));
+    expectEveryTextOnPaper(s);
+  }
 }
 
 }  // namespace

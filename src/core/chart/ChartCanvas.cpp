@@ -17,8 +17,8 @@ ChartCanvas::ChartCanvas(DrawingSurface& surface, float pageScale) : s_(surface)
   paperMm_ = std::isfinite(side) && side > 0.0f ? side : kLongestPaperMm;
 }
 
-std::string_view ChartCanvas::onPaper(std::string_view text, float smallestPt) {
-  return textOnPaper(s_, text, smallestPt * k_, paperMm_ * k_);
+std::string_view ChartCanvas::onPaper(std::string_view text, float smallestPt, int lines) {
+  return textOnPaper(s_, text, smallestPt * k_, paperMm_ * k_ * static_cast<float>(std::max(lines, 1)));
 }
 
 }  // namespace kelvora

@@ -50,8 +50,10 @@ class ChartCanvas {
 
   // The part of a user's text (a name, a title, a label) that can reach the paper, as
   // textOnPaper cuts it, with smallestPt the smallest size in points it is printed at on the
-  // page. Every user text of the chart passes through here before it is measured or drawn.
-  std::string_view onPaper(std::string_view text, float smallestPt);
+  // page; a text that wraps onto at most `lines` lines (the notes box) may run that many times
+  // the paper's side. Every user text of the chart passes through here before it is measured
+  // or drawn.
+  std::string_view onPaper(std::string_view text, float smallestPt, int lines = 1);
 
   // Extent of a text in page millimetres in the current font.
   float widthMm(std::string_view text) const { return s_.TextWidth(text) / k_; }

@@ -156,7 +156,8 @@ void drawNotes(ChartContext& ctx) {
   const float bottomLimit = ctx.frameY[2] + 3.5f;
   float top = ctx.frameY[5] - 1.0f;
   float x = 102.0f;
-  const auto chars = utf8Chars(c.onPaper(ctx.record.notes, 10.0f));
+  // The box shows at most five lines.
+  const auto chars = utf8Chars(c.onPaper(ctx.record.notes, 10.0f, 5));
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const bool lineBreak = chars[i] == "\r" || chars[i] == "\n";
     if (lineBreak) {

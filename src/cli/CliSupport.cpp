@@ -114,4 +114,9 @@ bool wholeForWriting(const MeasurementRead& read, const std::string& path) {
   return false;
 }
 
+void printOut(const std::string& text) {
+  std::cout << text;
+  std::cout.flush();
+}
+
 }  // namespace kelvora::cli

@@ -64,4 +64,7 @@ void reportUnopened(const MeasurementRead& read, const std::string& path);
 // was read (a part read writes nothing).
 bool wholeForWriting(const MeasurementRead& read, const std::string& path);
 
+// Writes a short text to stdout as it is.
+void printOut(const std::string& text);
+
 }  // namespace kelvora::cli

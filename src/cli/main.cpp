@@ -17,7 +17,7 @@ void printHelp() {
   std::cout << "\n  --help       this text\n  --version    the program version\n\n"
                "exit codes: 0 done, 1 an output could not be written, 2 usage error,\n"
                "            3 an input (the file, --settings, --exchange) cannot be opened, is over\n"
-               "            the 64 MiB limit or was read only in part\n";
+               "            the 64 MiB limit or was read only in part (package: a survey was skipped)\n";
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ TEST(CliContract, RefusesEmptyOptionValuesAsUsageErrors) {
     cases.push_back({{"chart", kSample, o, ""}, 2, "needs a value"});
     cases.push_back({{"csv", kSample, o, ""}, 2, "needs a value"});
     cases.push_back({{"sheet", kSample, o, ""}, 2, "needs a value"});
+    cases.push_back({{"package", kSample, o, ""}, 2, "needs a value"});
   }
   cases.push_back({{"convert", kSample, "--output="}, 2, "needs a value"});
   cases.push_back({{"show", kSample, "--settings", ""}, 2, "needs a value"});
@@ -68,6 +69,7 @@ TEST(CliContract, ASettingsFileNamedButUnreadableIsAnInputError) {
     cases.push_back({{"chart", kSample, "-o", dir.file("out.pdf"), "--settings", settings}, 3, why});
     cases.push_back({{"csv", kSample, "-o", dir.file("out.CSV"), "--settings", settings}, 3, why});
     cases.push_back({{"sheet", kSample, "-o", dir.file("out.pdf"), "--settings", settings}, 3, why});
+    cases.push_back({{"package", kSample, "-o", dir.file("out.pdf"), "--settings", settings}, 3, why});
   }
   expectRuns(cases, dir);
   EXPECT_TRUE(runCli({"show", kSample, "--settings", missing}).out.empty());

@@ -29,6 +29,14 @@ class QPainterSurface : public DrawingSurface {
 
   bool active() const { return painter_.isActive(); }
 
+  // Operations that lie wholly outside the page (with their pen width and a pixel for the
+  // anti-aliased edge) are not passed to the painter: the picture is the same, and a chart
+  // deeper than the page does not fill a PDF with segments no one sees. On by default; a
+  // test turns it off to compare the two pictures.
+  void setSkipOperationsOutsidePage(bool skip) { skipOutside_ = skip; }
+  // How many operations were left out so far.
+  int skippedOperations() const { return skipped_; }
+
  protected:
   double deviceWidthMm() const override { return geometry_.widthMm; }
   double deviceHeightMm() const override { return geometry_.heightMm; }
@@ -40,12 +48,18 @@ class QPainterSurface : public DrawingSurface {
   QFont fontFor(const std::string& fontName, float sizePt) const;
   QPointF toPx(double xMm, double yMm) const;
   QPen penFor(const SurfaceOp& op) const;
+  // True when skipping is on and the device rectangle r, grown by marginPx on every side,
+  // does not meet the page; counts the skipped operation.
+  bool skipOutside(const QRectF& r, double marginPx);
 
   QPaintDevice& device_;
   SurfaceGeometry geometry_;
   QColor background_;
   double pxPerMm_;
   double fontDpiRatio_;  // our resolution ÷ the device's font resolution
+  QRectF pagePx_;        // what can show: the drawable area and the device, in device pixels
+  bool skipOutside_ = true;
+  int skipped_ = 0;
   QPainter painter_;
 };
 

@@ -9,6 +9,7 @@
 #include "cli/Commands.h"
 #include "core/chart/ChartPage.h"
 #include "core/text/NumberText.h"
+#include "render/FontMapping.h"
 #include "render/PageTarget.h"
 
 namespace kelvora::cli {
@@ -33,6 +34,7 @@ void ensureGuiApplication() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  usePageFontConfiguration();
   static int argc = 1;
   static char name[] = "kelvora-cli";
   static char* argv[] = {name, nullptr};

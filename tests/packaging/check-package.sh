@@ -19,7 +19,7 @@ deb="${debs[0]}"
 
 id=jp.kelvora.Kelvora
 dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/contents"
-for f in ./usr/bin/kelvora ./usr/bin/kelvora-cli ./usr/share/kelvora/kvrreadme.txt \
+for f in ./usr/bin/kelvora ./usr/bin/kelvora-cli ./usr/share/kelvora/kvrreadme.txt ./usr/share/kelvora/kelvora-page-fonts.conf \
          ./usr/share/kelvora/examples/sample.KVX ./usr/share/applications/$id.desktop \
          ./usr/share/mime/packages/$id.xml ./usr/share/icons/hicolor/scalable/apps/$id.svg \
          ./usr/share/metainfo/$id.metainfo.xml; do

@@ -126,13 +126,13 @@ class TestQPainterSurface : public QObject {
     QCOMPARE(titleParts, (QStringList{QStringLiteral("孔内"), QStringLiteral("水位")}));
   }
 
-  // Leaving out what lies outside the page changes no pixel: a whole chart with markers and
-  // texts up to the page's edges, and operations placed at the page's edges whose pen,
-  // anti-aliased edge or glyphs reach just inside, beside ones wholly outside.
+  // Leaving out what lies outside the page changes no pixel: the chart of a survey five
+  // times deeper than the page, with markers, and operations placed at the page's edges
+  // whose pen, anti-aliased edge or glyphs reach just inside, beside ones wholly outside.
   void operationsOutsideThePageAreLeftOutWithoutChangingThePicture_data() {
     QTest::addColumn<int>("scene");
     QTest::addColumn<int>("minSkipped");
-    QTest::newRow("whole chart") << 0 << 0;
+    QTest::newRow("survey deeper than the page") << 0 << 5000;
     QTest::newRow("edges") << 1 << 12;
   }
 
@@ -141,7 +141,7 @@ class TestQPainterSurface : public QObject {
     QFETCH(int, minSkipped);
     const int dpi = 150;
     MeasurementRecord record = bench::fullSurveyRecord();
-    record.format.depthRange = {1, 0, 40};
+    record.format.depthRange = {1, 0, 200.25f};  // 1000 mm at 1/200
     record.format.columnStyles[3].marker = "○";
     record.format.columnStyles[3].markerSize = 6;
     AppSettings settings;

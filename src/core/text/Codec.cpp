@@ -1,8 +1,8 @@
 #include "core/text/Codec.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -136,7 +136,7 @@ struct Utf8Unit {
   std::uint8_t length = 0;
 };
 
-// The decoding table: the single bytes at once (256 system conversions), the double-byte
+// The decoding table: the single bytes at once (128 system conversions), the double-byte
 // characters one lead byte at a time, when a text first uses that lead byte. A small file
 // uses a few leads and pays for those only; the whole table is 60 rows of 192 conversions.
 class DecodeTable {
@@ -157,16 +157,23 @@ class DecodeTable {
   const Utf8Unit& single(unsigned char b) const { return single_[b]; }
   bool isLead(unsigned char b) const { return isLead_[b]; }
 
+  ~DecodeTable() {
+    for (auto& row : rows_) delete[] row.load(std::memory_order_relaxed);
+  }
+  DecodeTable(const DecodeTable&) = delete;
+  DecodeTable& operator=(const DecodeTable&) = delete;
+
   // The character of lead byte `lead` (a lead byte) and trail byte `trail`.
   const Utf8Unit& pair(unsigned char lead, unsigned char trail) {
-    std::call_once(rowOnce_[lead - 0x80], [&] { fillRow(lead); });
-    return rows_[lead - 0x80][trail];
+    const Utf8Unit* row = rows_[lead - 0x80].load(std::memory_order_acquire);
+    return (row ? row : fillRow(lead))[trail];
   }
 
  private:
-  void fillRow(unsigned char lead) {
-    auto& row = rows_[lead - 0x80];
-    row = std::make_unique<Utf8Unit[]>(256);
+  const Utf8Unit* fillRow(unsigned char lead) {
+    const std::lock_guard<std::mutex> lock(fillMutex_);
+    if (const Utf8Unit* done = rows_[lead - 0x80].load(std::memory_order_acquire)) return done;
+    auto* row = new Utf8Unit[256];
     for (int trail = 0x40; trail < 0x100; ++trail) {
       const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
       std::string out;
@@ -175,12 +182,14 @@ class DecodeTable {
         std::memcpy(row[trail].bytes, out.data(), out.size());
       }
     }
+    rows_[lead - 0x80].store(row, std::memory_order_release);
+    return row;
   }
 
   Utf8Unit single_[256];
   bool isLead_[256] = {};
-  std::unique_ptr<Utf8Unit[]> rows_[128];
-  std::once_flag rowOnce_[128];
+  std::atomic<const Utf8Unit*> rows_[128] = {};  // filled once, kept for the run
+  std::mutex fillMutex_;
 };
 
 DecodeTable& decodeTable() {

@@ -15,6 +15,7 @@ struct Command {
 
 int runShow(const std::vector<std::string>& args);
 int runConvert(const std::vector<std::string>& args);
+int runCsv(const std::vector<std::string>& args);
 int runStrata(const std::vector<std::string>& args);
 int runXml(const std::vector<std::string>& args);
 int runAnalyse(const std::vector<std::string>& args);

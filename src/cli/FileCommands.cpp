@@ -1,10 +1,11 @@
-// The commands that read and write the program's own files: show, convert, strata.
+// The commands that read and write the program's own files: show, convert, strata, csv.
 
 #include <iostream>
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/RecordJson.h"
+#include "core/record/GridTable.h"
 #include "core/strata/StratumFile.h"
 
 namespace kelvora::cli {
@@ -39,6 +40,25 @@ int runConvert(const std::vector<std::string>& argv) {
   if (!w.lossless || w.quotesReplaced > 0) {
     std::cerr << "kelvora-cli: warning: some characters could not be stored as typed\n";
   }
+  return kExitOk;
+}
+
+int runCsv(const std::vector<std::string>& argv) {
+  Args args(argv, {"-o", "--output", "--settings"}, {});
+  if (!args.ok()) return usageError(args.error());
+  auto out = args.option("-o");
+  if (!out) out = args.option("--output");
+  if (args.positional().size() != 1 || !out || out->empty()) return usageError("csv takes IN.KVX -o OUT.CSV");
+  AppState state;
+  startAsProgram(state, args.option("--settings"));
+  const MeasurementRead read = openAsProgram(state, args.positional()[0]);
+  if (!wholeForWriting(read, args.positional()[0])) return kExitInput;
+  const CsvWrite w = writeCsvFile(*out, state.record);
+  if (!w.write.ok) {
+    std::cerr << "kelvora-cli: cannot write " << *out << ": " << w.write.reason << "\n";
+    return kExitWriteFailed;
+  }
+  if (!w.lossless) std::cerr << "kelvora-cli: warning: some characters could not be stored as typed\n";
   return kExitOk;
 }
 

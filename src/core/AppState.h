@@ -6,6 +6,7 @@
 
 #include "core/exchange/ExchangeFields.h"
 #include "core/record/AppSettings.h"
+#include "core/record/EditHistory.h"
 #include "core/record/MeasurementRecord.h"
 
 namespace kelvora {
@@ -14,6 +15,7 @@ struct AppState {
   MeasurementRecord record;
   AppSettings settings;
   ExchangeFields exchange;
+  EditHistory edits;        // undo and redo of the main window's edits
   std::string appFolder;    // where KVRSET.INI, KVLITEM.TXT and KVXEXCH.INI live
   std::string currentPath;  // the document's file; "" for a new document
   std::string savePath;     // the folder of the last file dialog

@@ -60,6 +60,20 @@ TEST(CliConvert, WritesTheCurrentLayoutAndRefusesPartReads) {
   EXPECT_EQ(runCli({"convert", kSample, "-o", dir.file("no/such/dir/x.KVX")}).exitCode, 1);
 }
 
+TEST(CliCsv, WritesTheGridTableAsTheWindowDoesAndRefusesPartReads) {
+  test::TempFolder dir;
+  const auto run = runCli({"csv", kSample, "-o", dir.file("sample.CSV")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string text = decodeCp932(test::readBytes(dir.file("sample.CSV")));
+  EXPECT_EQ(text.rfind("No.,深度(m),投入前,投入直後,5分後,", 0), 0u) << text.substr(0, 80);
+  EXPECT_TRUE(contains(text, "\r\n孔内水位,,3.05,3.02,"));
+  EXPECT_TRUE(contains(text, "\r\n54,30.00,"));
+  const std::string cut = dir.writeBytes("cut.KVX", test::readBytes(kSample).substr(0, 300));
+  EXPECT_EQ(runCli({"csv", cut, "-o", dir.file("cut.CSV")}).exitCode, 3);
+  EXPECT_TRUE(test::readBytes(dir.file("cut.CSV")).empty());
+  EXPECT_EQ(runCli({"csv", kSample, "-o", ""}).exitCode, 2);
+}
+
 TEST(CliStrata, PrintsTheLayersOfEachKind) {
   test::TempFolder dir;
   const std::string bor = dir.writeBytes("a.BOR", encodeCp932("RZK Lv305\r\n2000 1.50 粘性土 x\r\n2000 4.2 砂\r\n"));

@@ -75,6 +75,7 @@ void FileCommands::resetDocument() {
   editor_.refreshColumnHeaders();
   editor_.refreshGrid();
   r.modified = false;
+  state_.edits.reset(r);
 }
 
 void FileCommands::refreshHeaderFields() {
@@ -120,6 +121,7 @@ void FileCommands::loadDocument(const std::optional<QString>& chosen) {
   f_.LblUnit->setText(qs(r.format.resistivityUnit));
   f_.bvno->setFocus(Qt::OtherFocusReason);
   r.modified = false;
+  state_.edits.reset(r);
   // The window shows what was read before it says that the file was read only in part.
   if (const QString text = messages::readIncomplete(qs(state_.currentPath), read, existed); !text.isEmpty()) {
     prompts_.inform(&window_, messages::kOpenCaption, text, PromptIcon::Warning);
@@ -133,6 +135,7 @@ bool FileCommands::writeTo(const QString& path) {
                     PromptIcon::Critical);
     return false;
   }
+  state_.edits.markSaved(state_.record);
   if (const QString text = messages::writeChangedText(w); !text.isEmpty()) {
     prompts_.inform(&window_, messages::kSaveCaption, text, PromptIcon::Information);
   }

@@ -20,6 +20,7 @@
 #include "app/main/GridEditor.h"
 #include "app/main/Messages.h"
 #include "app/main/RowColumnCommands.h"
+#include "app/main/TableCommands.h"
 #include "core/AppState.h"
 #include "core/record/FixedTables.h"
 #include "core/record/SettingsFile.h"
@@ -40,6 +41,7 @@ KVRmain::KVRmain(AppState& state, UserPrompts& prompts, QWidget* parent)
   editor_ = std::make_unique<GridEditor>(state_, f_);
   rowColumn_ = std::make_unique<RowColumnCommands>(state_, f_, *editor_);
   files_ = std::make_unique<FileCommands>(state_, prompts_, f_, *editor_, *this);
+  table_ = std::make_unique<TableCommands>(state_, prompts_, f_, *editor_, *files_, *this);
   connectCommands();
   showStartState();
   // Centred on the screen at its natural size.

@@ -16,6 +16,7 @@ class UserPrompts;
 class GridEditor;
 class RowColumnCommands;
 class FileCommands;
+class TableCommands;
 
 class KVRmain : public QMainWindow {
   Q_OBJECT
@@ -31,6 +32,7 @@ class KVRmain : public QMainWindow {
   GridEditor& editor() { return *editor_; }
   RowColumnCommands& rowColumnCommands() { return *rowColumn_; }
   FileCommands& fileCommands() { return *files_; }
+  TableCommands& tableCommands() { return *table_; }
 
   // The help window while it is open.
   FrmHelp* helpWindow() const { return help_; }
@@ -54,6 +56,7 @@ class KVRmain : public QMainWindow {
   std::unique_ptr<GridEditor> editor_;
   std::unique_ptr<RowColumnCommands> rowColumn_;
   std::unique_ptr<FileCommands> files_;
+  std::unique_ptr<TableCommands> table_;
   QPointer<FrmHelp> help_;
 };
 

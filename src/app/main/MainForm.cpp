@@ -78,6 +78,9 @@ void buildMenus(QMainWindow& window, MainForm& f) {
   f.actSaveAs = menuItem(file, QStringLiteral("名前を付けて保存(&A)"), "actSaveAs");
   f.actSave = menuItem(file, QStringLiteral("上書保存(&S)"), "actSave");
   file->addSeparator();
+  f.actCsvExport = menuItem(file, QStringLiteral("CSV書き出し(&E)"), "actCsvExport");
+  f.actCsvImport = menuItem(file, QStringLiteral("CSV読み込み(&I)"), "actCsvImport");
+  file->addSeparator();
   f.actQuit = menuItem(file, QStringLiteral("終了(&Q)"), "actQuit");
 
   QMenu* print = bar->addMenu(QStringLiteral("印刷(&P)"));
@@ -89,6 +92,11 @@ void buildMenus(QMainWindow& window, MainForm& f) {
 
   QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
   edit->setObjectName(QStringLiteral("mnuEdit"));
+  f.actUndo = menuItem(edit, QStringLiteral("元に戻す(&U)"), "actUndo");
+  f.actUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  f.actRedo = menuItem(edit, QStringLiteral("やり直し"), "actRedo");
+  f.actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  edit->addSeparator();
   f.actChartFormat = menuItem(edit, QStringLiteral("解析図書式設定(&F)"), "actChartFormat");
   f.actStrata = menuItem(edit, QStringLiteral("地層区分(&S)"), "actStrata");
   edit->addSeparator();
@@ -108,6 +116,10 @@ void buildMenus(QMainWindow& window, MainForm& f) {
   f.actColumnClear = menuItem(column, QStringLiteral("クリア(&L)"), "actColumnClear");
   f.actColumnCopy = menuItem(column, QStringLiteral("コピー(&C)"), "actColumnCopy");
   f.actColumnPaste = menuItem(column, QStringLiteral("貼り付け(&P)"), "actColumnPaste");
+  f.actTableCopy = menuItem(edit, QStringLiteral("表のコピー(&Y)"), "actTableCopy");
+  f.actTableCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  f.actTablePaste = menuItem(edit, QStringLiteral("表の貼り付け(&T)"), "actTablePaste");
+  f.actTablePaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
   edit->addSeparator();
   f.actExchange = menuItem(edit, QStringLiteral("データ交換ファイル(&B)"), "actExchange");
   edit->addSeparator();

@@ -54,10 +54,16 @@ struct MainForm {
   QAction* actOpen = nullptr;
   QAction* actSaveAs = nullptr;
   QAction* actSave = nullptr;
+  QAction* actCsvExport = nullptr;
+  QAction* actCsvImport = nullptr;
   QAction* actQuit = nullptr;
   QAction* actChart = nullptr;
   QAction* actRecordSheet = nullptr;
   QAction* actPrinter = nullptr;
+  QAction* actUndo = nullptr;
+  QAction* actRedo = nullptr;
+  QAction* actTableCopy = nullptr;
+  QAction* actTablePaste = nullptr;
   QAction* actChartFormat = nullptr;
   QAction* actStrata = nullptr;
   QAction* actDirectionDown = nullptr;

@@ -7,6 +7,7 @@
 #include "app/main/GridEditor.h"
 #include "app/main/MainForm.h"
 #include "app/main/RowColumnEdits.h"
+#include "app/main/TableCommands.h"
 #include "core/AppState.h"
 
 namespace kelvora {
@@ -49,6 +50,7 @@ RowTarget rowTarget(int focusCol) {
 }  // namespace
 
 void RowColumnCommands::insertRow() {
+  EditStep step(state_);
   const int a = editor_.recordRow(editor_.focusRow());
   insertRowAt(state_.record, a, rowTarget(editor_.focusCol()), editor_.focusCol());
   editor_.refreshGrid();
@@ -57,6 +59,7 @@ void RowColumnCommands::insertRow() {
 }
 
 void RowColumnCommands::deleteRow() {
+  EditStep step(state_);
   const int a = editor_.recordRow(editor_.focusRow());
   const RowTarget target = rowTarget(editor_.focusCol());
   if (!deleteRowAt(state_.record, a, target, editor_.focusCol())) {
@@ -76,6 +79,7 @@ void RowColumnCommands::deleteRow() {
 }
 
 void RowColumnCommands::insertColumn() {
+  EditStep step(state_);
   const int c = focusedTimeColumn();
   if (c < 0) return;
   insertColumnAt(state_.record, c);
@@ -86,6 +90,7 @@ void RowColumnCommands::insertColumn() {
 }
 
 void RowColumnCommands::deleteColumn() {
+  EditStep step(state_);
   const int c = focusedTimeColumn();
   if (c < 0) return;
   deleteColumnAt(state_.record, c);
@@ -96,6 +101,7 @@ void RowColumnCommands::deleteColumn() {
 }
 
 void RowColumnCommands::clearColumn() {
+  EditStep step(state_);
   const int c = focusedTimeColumn();
   if (c < 0) return;
   clearColumnAt(state_.record, c);
@@ -113,6 +119,7 @@ void RowColumnCommands::copyColumn() {
 }
 
 void RowColumnCommands::pasteColumn() {
+  EditStep step(state_);
   const int c = focusedTimeColumn();
   if (c < 0) return;
   if (pasteColumnAt(state_.record, c)) {

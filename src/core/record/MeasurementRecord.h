@@ -26,6 +26,8 @@ struct ColumnStyle {
   std::string marker = "なし";   // marker symbol, "なし" for none
   float markerSize = 6.0f;       // points
   std::int16_t drawn = 1;        // 1 drawn on the chart, 0 not
+
+  bool operator==(const ColumnStyle&) const = default;
 };
 
 // Per-document chart format, stored in the measurement file.
@@ -41,6 +43,8 @@ struct ChartFormat {
   std::int16_t logScale = 0;        // 1 logarithmic value axis, 0 linear
   std::string resistivityUnit = "kΩ･cm";
   float conversionFactor = 10.0f;   // from the record's unit to Ω·m
+
+  bool operator==(const ChartFormat&) const = default;
 };
 
 // One layer of the stratum column: lower-boundary depth (m) and name.

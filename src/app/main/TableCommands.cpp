@@ -1,0 +1,249 @@
+#include "app/main/TableCommands.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
+
+#include "app/UserPrompts.h"
+#include "app/main/FileCommands.h"
+#include "app/main/GridEditor.h"
+#include "app/main/MainForm.h"
+#include "app/main/Messages.h"
+#include "core/AppState.h"
+
+namespace kelvora {
+namespace {
+
+const QString kCsvFilter = QStringLiteral("CSVファイル (*.CSV);;すべてのファイル (*.*)");
+const QString kCsvExportCaption = QStringLiteral("CSV書き出し");
+const QString kCsvImportCaption = QStringLiteral("CSV読み込み");
+const QString kPasteCaption = QStringLiteral("表の貼り付け");
+
+// Bad lines named in a message at the most; the rest are counted.
+constexpr std::size_t kLinesNamed = 20;
+
+QString pasteNote(const PasteResult& r) {
+  return QStringLiteral("貼り付け: %1 個のセルを取り込みました（数値でないため飛ばしたセル %2 個、表の外にはみ出したセル %3 個）。")
+      .arg(r.taken)
+      .arg(r.skipped)
+      .arg(r.leftOut);
+}
+
+QString badLinesText(const std::vector<int>& lines) {
+  QStringList named;
+  for (std::size_t i = 0; i < lines.size() && i < kLinesNamed; ++i) named << QString::number(lines[i]);
+  QString text = QStringLiteral("次の行は読み込めなかったため、取り込んでいません。\n%1行目").arg(named.join(QStringLiteral("、")));
+  if (lines.size() > kLinesNamed) text += QStringLiteral(" ほか %1 行").arg(lines.size() - kLinesNamed);
+  return text;
+}
+
+}  // namespace
+
+EditStep::EditStep(AppState& state) : state_(state) { state_.edits.commit(state_.record); }
+EditStep::~EditStep() { state_.edits.commit(state_.record); }
+
+TableCommands::TableCommands(AppState& state, UserPrompts& prompts, MainForm& form, GridEditor& editor,
+                             FileCommands& files, QMainWindow& window, QObject* parent)
+    : QObject(parent), state_(state), prompts_(prompts), f_(form), editor_(editor), files_(files), window_(window) {
+  QWidget* const header[] = {f_.Chosamei, f_.bvno,    f_.BVdep,  f_.GLHigt, f_.CmbScl,
+                             f_.TestDate, f_.TestPsn, f_.TxtKiji, f_.ZuBan1};
+  for (QWidget* w : header) watch(w);
+  for (int c = 0; c < kTimeColumns; ++c) {
+    watch(f_.WL[c]);
+    watch(f_.Tm[c]);
+  }
+  for (int i = 0; i < kViewportRows; ++i) {
+    watch(f_.Dno[i]);
+    watch(f_.Bbdep[i]);
+  }
+  for (QLineEdit* e : f_.R0) watch(e);
+
+  connect(f_.actUndo, &QAction::triggered, this, &TableCommands::undo);
+  connect(f_.actRedo, &QAction::triggered, this, &TableCommands::redo);
+  connect(f_.actTableCopy, &QAction::triggered, this, &TableCommands::copyTable);
+  connect(f_.actTablePaste, &QAction::triggered, this, &TableCommands::pasteTable);
+  connect(f_.actCsvExport, &QAction::triggered, this, &TableCommands::exportCsv);
+  connect(f_.actCsvImport, &QAction::triggered, this, &TableCommands::importCsv);
+}
+
+void TableCommands::watch(QWidget* w) {
+  w->installEventFilter(this);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    if (combo->lineEdit()) combo->lineEdit()->installEventFilter(this);
+  }
+}
+
+std::optional<PasteAnchor> TableCommands::anchorOf(QObject* box) const {
+  if (!box) return std::nullopt;
+  for (int c = 0; c < kTimeColumns; ++c)
+    if (box == f_.WL[c]) return PasteAnchor{true, 0, c};
+  for (int i = 0; i < kViewportRows; ++i)
+    if (box == f_.Bbdep[i]) return PasteAnchor{false, editor_.recordRow(i), -1};
+  for (int k = 0; k < kTimeColumns * kViewportRows; ++k)
+    if (box == f_.R0[k]) return PasteAnchor{false, editor_.recordRow(k % kViewportRows), k / kViewportRows};
+  return std::nullopt;
+}
+
+bool TableCommands::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      // The box left before has rewritten its text by now: its step ends here, before this
+      // box is entered (and takes its automatic depth, which belongs to this box's step).
+      state_.edits.commit(state_.record);
+      if (anchorOf(watched)) lastGridBox_ = watched;
+      return false;
+    case QEvent::FocusOut: {
+      // Leaving for a button or another window ends the step too, once the box has
+      // rewritten its text.
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        QTimer::singleShot(0, this, [this] { state_.edits.commit(state_.record); });
+      }
+      return false;
+    }
+    case QEvent::KeyPress: {
+      // The boxes' own undo and paste give way to the window's: one history for the whole form,
+      // and a spreadsheet's block lands in the grid rather than in one box.
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->matches(QKeySequence::Undo)) {
+        undo();
+        return true;
+      }
+      if (key->matches(QKeySequence::Redo) || (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Y)) {
+        redo();
+        return true;
+      }
+      if (key->matches(QKeySequence::Paste) && anchorOf(watched)) {
+        lastGridBox_ = watched;
+        pasteTable();
+        return true;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+void TableCommands::showRecord(bool headerToo) {
+  MeasurementRecord& r = state_.record;
+  const bool modified = r.modified;
+  if (headerToo) files_.refreshHeaderFields();
+  editor_.refreshColumnHeaders();
+  editor_.refreshGrid();
+  r.modified = modified;
+}
+
+void TableCommands::undo() {
+  if (!state_.edits.undo(state_.record)) return;
+  showRecord(true);
+  state_.edits.resync(state_.record);
+}
+
+void TableCommands::redo() {
+  if (!state_.edits.redo(state_.record)) return;
+  showRecord(true);
+  state_.edits.resync(state_.record);
+}
+
+void TableCommands::showNote(const QString& text) {
+  lastNote_ = text;
+  window_.statusBar()->showMessage(text);
+}
+
+PasteResult TableCommands::pasteAt(const PasteAnchor& anchor, const QString& text) {
+  EditStep step(state_);
+  Table block = parseDelimitedText(text.toStdString());
+  MeasurementRecord& r = state_.record;
+  const PasteResult result = pasteBlock(r, anchor, block);
+  if (!anchor.waterLevels && !block.empty()) {
+    // The grid scrolls as far as the deepest row the paste reached.
+    const int deepest = std::min(anchor.row + static_cast<int>(block.size()) - 1, kMaxRow);
+    if (deepest > r.rowSpan) r.rowSpan = static_cast<std::int16_t>(deepest);
+  }
+  if (result.changed()) showRecord(false);
+  showNote(pasteNote(result));
+  return result;
+}
+
+void TableCommands::pasteTable() {
+  const auto anchor = anchorOf(lastGridBox_);
+  if (!anchor) {
+    showNote(QStringLiteral("貼り付け先の表の欄（深度・測定値・孔内水位）を選んでから貼り付けてください。"));
+    return;
+  }
+  pasteAt(*anchor, QGuiApplication::clipboard()->text());
+  if (auto* w = qobject_cast<QWidget*>(lastGridBox_.data())) w->setFocus(Qt::OtherFocusReason);
+}
+
+void TableCommands::copyTable() {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(tabSeparatedText(gridTable(state_.record))));
+  showNote(QStringLiteral("表をクリップボードにコピーしました。"));
+}
+
+QString TableCommands::csvPreset() const {
+  if (state_.currentPath.empty()) {
+    const std::string& folder = state_.savePath.empty() ? std::string() : state_.savePath;
+    return folder.empty() ? QDir::homePath() : QFileInfo(QString::fromStdString(folder)).absolutePath();
+  }
+  const QFileInfo doc(QString::fromStdString(state_.currentPath));
+  return doc.absoluteDir().filePath(doc.completeBaseName() + QStringLiteral(".CSV"));
+}
+
+void TableCommands::exportCsv() {
+  const auto chosen = prompts_.saveFileName(&window_, kCsvExportCaption, csvPreset(), kCsvFilter);
+  if (!chosen) return;
+  const CsvWrite w = writeCsvFile(chosen->toStdString(), state_.record);
+  if (!w.write.ok) {
+    prompts_.inform(&window_, kCsvExportCaption, messages::writeFailed(*chosen, w.write.reason), PromptIcon::Critical);
+    return;
+  }
+  if (!w.lossless) {
+    prompts_.inform(&window_, kCsvExportCaption,
+                    QStringLiteral("シフトJISで書けない文字があったため、「?」として書き出しました。"),
+                    PromptIcon::Information);
+  }
+  showNote(QStringLiteral("CSVファイルに書き出しました: %1").arg(QDir::toNativeSeparators(*chosen)));
+}
+
+void TableCommands::importCsv() {
+  const auto chosen = prompts_.openFileName(&window_, kCsvImportCaption, QFileInfo(csvPreset()).absolutePath(), kCsvFilter);
+  if (!chosen) return;
+  Table table;
+  std::vector<int> lines;
+  if (!readTableFile(chosen->toStdString(), table, lines)) {
+    prompts_.inform(&window_, kCsvImportCaption,
+                    QStringLiteral("ファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(*chosen)),
+                    PromptIcon::Warning);
+    return;
+  }
+  if (gridHoldsData(state_.record) &&
+      !prompts_.askYesNo(&window_, kCsvImportCaption,
+                         QStringLiteral("表に入力されているデータを、CSVファイルの内容で置き換えます。よろしいですか？"))) {
+    return;
+  }
+  TableRead read;
+  {
+    EditStep step(state_);
+    read = applyTable(state_.record, table, lines);
+    editor_.setTopRow(0);
+    showRecord(false);
+  }
+  if (!read.badLines.empty()) {
+    prompts_.inform(&window_, kCsvImportCaption, badLinesText(read.badLines), PromptIcon::Warning);
+  }
+  showNote(QStringLiteral("CSVファイルを読み込みました: %1").arg(QDir::toNativeSeparators(*chosen)));
+}
+
+}  // namespace kelvora

@@ -1,0 +1,388 @@
+#include "core/record/GridTable.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/text/Codec.h"
+#include "core/text/NumberText.h"
+
+namespace kelvora {
+namespace {
+
+std::string twoDecimals(float v) { return format(v, "0.00"); }
+
+std::string cellText(float v) { return v == 0.0f ? std::string() : twoDecimals(v); }
+
+std::string levelText(float v) { return v == noWaterLevel ? std::string() : twoDecimals(v); }
+
+// The last row holding a depth or a value in a time column; -1 when there is none.
+int lastRowHoldingData(const MeasurementRecord& r) {
+  for (int row = kMaxRow; row >= 0; --row) {
+    if (r.depths[row] != 0.0f) return row;
+    for (int c = 0; c < kTimeColumns; ++c)
+      if (r.resistivity[row][c] != 0.0f) return row;
+  }
+  return -1;
+}
+
+std::string trimmed(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+// Appends the half-width form of the full-width digit, point, sign or blank encoded at the
+// start of s (3 bytes of UTF-8), or returns false.
+bool appendHalfWidth(std::string_view s, std::string& out) {
+  if (s.size() < 3) return false;
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  const auto b1 = static_cast<unsigned char>(s[1]);
+  const auto b2 = static_cast<unsigned char>(s[2]);
+  const unsigned cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+  if ((b0 & 0xF0u) != 0xE0u) return false;
+  if (cp >= 0xFF10 && cp <= 0xFF19) {
+    out += static_cast<char>('0' + (cp - 0xFF10));
+  } else if (cp == 0xFF0E) {
+    out += '.';
+  } else if (cp == 0xFF0D || cp == 0x2212) {
+    out += '-';
+  } else if (cp == 0xFF0B) {
+    out += '+';
+  } else if (cp == 0x3000) {
+    out += ' ';
+  } else if (cp == 0xFF45 || cp == 0xFF25) {
+    out += 'e';
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool validUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    unsigned cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      n = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+      if (i + k >= s.size()) return false;
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    // Overlong forms and surrogates are not UTF-8.
+    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+bool emptyLine(const TableRow& row) {
+  return std::all_of(row.begin(), row.end(), [](const std::string& c) { return trimmed(c).empty(); });
+}
+
+// Reads the cells first .. first + out.size() - 1 of a line as numbers, an empty or missing
+// cell as emptyValue. False when one of them is not a number.
+template <std::size_t N>
+bool readNumberCells(const TableRow& row, std::size_t first, float emptyValue, std::array<float, N>& out) {
+  for (std::size_t k = 0; k < N; ++k) {
+    const std::size_t i = first + k;
+    if (i >= row.size() || trimmed(row[i]).empty()) {
+      out[k] = emptyValue;
+    } else if (const auto v = readTypedNumber(row[i])) {
+      out[k] = *v;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Table gridTable(const MeasurementRecord& record) {
+  Table t;
+  TableRow caption{std::string(kTableNumberCaption), std::string(kTableDepthCaption)};
+  TableRow levels{std::string(kTableLevelCaption), std::string()};
+  for (int c = 0; c < kTimeColumns; ++c) {
+    caption.push_back(record.timeLabels[c]);
+    levels.push_back(levelText(record.waterLevels[c]));
+  }
+  t.push_back(std::move(caption));
+  t.push_back(std::move(levels));
+  MeasurementRecord counted = record;
+  counted.recountRows();
+  const int last = std::max<int>(counted.lastRow, lastRowHoldingData(record));
+  for (int row = 0; row <= last; ++row) {
+    TableRow line{std::to_string(row + 1), cellText(record.depths[row])};
+    for (int c = 0; c < kTimeColumns; ++c) line.push_back(cellText(record.resistivity[row][c]));
+    t.push_back(std::move(line));
+  }
+  return t;
+}
+
+std::string tabSeparatedText(const Table& table) {
+  std::string out;
+  for (const TableRow& row : table) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) out += '\t';
+      out += row[i];
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string csvLine(const TableRow& row) {
+  std::string out;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (i > 0) out += ',';
+    const std::string& cell = row[i];
+    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+      out += cell;
+      continue;
+    }
+    out += '"';
+    for (char c : cell) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  return out;
+}
+
+std::optional<float> readTypedNumber(std::string_view text) {
+  std::string half;
+  half.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (appendHalfWidth(text.substr(i), half)) {
+      i += 3;
+    } else {
+      half += text[i];
+      ++i;
+    }
+  }
+  const auto v = parseNumberItem(half);
+  if (!v) return std::nullopt;
+  return static_cast<float>(*v);
+}
+
+Table parseDelimitedText(std::string_view text, std::vector<int>* lineNumbers) {
+  Table table;
+  if (lineNumbers) lineNumbers->clear();
+  const std::size_t firstEnd = text.find_first_of("\r\n");
+  const char separator = text.substr(0, firstEnd).find('\t') != std::string_view::npos ? '\t' : ',';
+  TableRow row;
+  std::string cell;
+  int line = 1;
+  int rowLine = 1;
+  bool quoted = false;
+  bool inRow = false;
+  const auto endRow = [&] {
+    row.push_back(std::move(cell));
+    cell.clear();
+    table.push_back(std::move(row));
+    row.clear();
+    if (lineNumbers) lineNumbers->push_back(rowLine);
+    inRow = false;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!inRow) {
+      inRow = true;
+      rowLine = line;
+    }
+    if (quoted) {
+      if (c == '"') {
+        if (i + 1 < text.size() && text[i + 1] == '"') {
+          cell += '"';
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        if (c == '\n' || (c == '\r' && !(i + 1 < text.size() && text[i + 1] == '\n'))) ++line;
+        cell += c;
+      }
+      continue;
+    }
+    if (c == '"' && cell.empty()) {
+      quoted = true;
+    } else if (c == separator) {
+      row.push_back(std::move(cell));
+      cell.clear();
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      endRow();
+      ++line;
+    } else {
+      cell += c;
+    }
+  }
+  if (inRow) endRow();
+  return table;
+}
+
+PasteResult pasteBlock(MeasurementRecord& record, const PasteAnchor& anchor, const Table& block) {
+  PasteResult result;
+  for (std::size_t li = 0; li < block.size(); ++li) {
+    const TableRow& line = block[li];
+    for (std::size_t ci = 0; ci < line.size(); ++ci) {
+      const std::string cell = trimmed(line[ci]);
+      const long long column = static_cast<long long>(anchor.column) + static_cast<long long>(ci);
+      const long long row = static_cast<long long>(anchor.row) + static_cast<long long>(li);
+      const bool beyond = anchor.waterLevels ? (li > 0 || column >= kTimeColumns)
+                                             : (row > kMaxRow || column >= kTimeColumns);
+      if (beyond) {
+        ++result.leftOut;
+        continue;
+      }
+      std::optional<float> v;
+      if (cell.empty()) {
+        v = anchor.waterLevels ? noWaterLevel : 0.0f;
+      } else {
+        v = readTypedNumber(cell);
+      }
+      if (!v) {
+        ++result.skipped;
+        continue;
+      }
+      if (anchor.waterLevels) {
+        record.waterLevels[column] = *v;
+      } else if (column < 0) {
+        record.depths[row] = *v;
+      } else {
+        record.resistivity[row][column] = *v;
+      }
+      ++result.taken;
+    }
+  }
+  if (result.taken > 0) record.modified = true;
+  return result;
+}
+
+std::string decodeTableFile(std::string_view bytes) {
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  if (bytes.substr(0, 3) == bom) return std::string(bytes.substr(3));
+  if (validUtf8(bytes)) return std::string(bytes);
+  return decodeCp932(bytes);
+}
+
+bool gridHoldsData(const MeasurementRecord& record) {
+  if (lastRowHoldingData(record) >= 0) return true;
+  for (int c = 0; c < kTimeColumns; ++c)
+    if (record.waterLevels[c] != noWaterLevel && record.waterLevels[c] != 0.0f) return true;
+  return false;
+}
+
+TableRead applyTable(MeasurementRecord& record, const Table& table, const std::vector<int>& lineNumbers) {
+  TableRead read;
+  read.opened = true;
+  const auto lineOf = [&](std::size_t i) { return i < lineNumbers.size() ? lineNumbers[i] : static_cast<int>(i) + 1; };
+  for (auto& row : record.depths) row = 0.0f;
+  for (auto& row : record.resistivity)
+    for (int c = 0; c < kTimeColumns; ++c) row[c] = 0.0f;
+  for (int c = 0; c < kTimeColumns; ++c) record.waterLevels[c] = noWaterLevel;
+
+  int nextRow = 0;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const TableRow& line = table[i];
+    if (emptyLine(line)) continue;
+    const std::string first = trimmed(line[0]);
+    // Cells past the last time column must be empty: otherwise the line is not of the layout.
+    bool extra = false;
+    for (std::size_t k = 2 + kTimeColumns; k < line.size(); ++k)
+      if (!trimmed(line[k]).empty()) extra = true;
+    if (extra) {
+      read.badLines.push_back(lineOf(i));
+      continue;
+    }
+    if (first == kTableNumberCaption) {
+      for (int c = 0; c < kTimeColumns; ++c) {
+        const std::size_t k = 2 + static_cast<std::size_t>(c);
+        record.timeLabels[c] = k < line.size() ? trimmed(line[k]) : std::string();
+      }
+      continue;
+    }
+    if (first == kTableLevelCaption) {
+      std::array<float, kTimeColumns> levels{};
+      if (!readNumberCells(line, 2, noWaterLevel, levels)) {
+        read.badLines.push_back(lineOf(i));
+        continue;
+      }
+      for (int c = 0; c < kTimeColumns; ++c) record.waterLevels[c] = levels[c];
+      continue;
+    }
+    int row = nextRow;
+    if (!first.empty()) {
+      const auto n = readTypedNumber(first);
+      if (!n || *n != std::floor(*n) || *n < 1.0f || *n > static_cast<float>(kRowCount)) {
+        read.badLines.push_back(lineOf(i));
+        continue;
+      }
+      row = static_cast<int>(*n) - 1;
+    }
+    if (row > kMaxRow) {
+      read.badLines.push_back(lineOf(i));
+      continue;
+    }
+    std::array<float, 1 + kTimeColumns> values{};  // the depth, then the ten time columns
+    if (!readNumberCells(line, 1, 0.0f, values)) {
+      read.badLines.push_back(lineOf(i));
+      continue;
+    }
+    record.depths[row] = values[0];
+    for (int c = 0; c < kTimeColumns; ++c) record.resistivity[row][c] = values[1 + static_cast<std::size_t>(c)];
+    nextRow = row + 1;
+  }
+  record.recountRows();
+  record.modified = true;
+  return read;
+}
+
+bool readTableFile(const std::string& path, Table& table, std::vector<int>& lineNumbers) {
+  std::string bytes;
+  if (!readFileBytes(path, bytes)) return false;
+  table = parseDelimitedText(decodeTableFile(bytes), &lineNumbers);
+  return true;
+}
+
+TableRead readCsvFile(const std::string& path, MeasurementRecord& record) {
+  Table table;
+  std::vector<int> lines;
+  if (!readTableFile(path, table, lines)) return {};
+  return applyTable(record, table, lines);
+}
+
+CsvWrite writeCsvFile(const std::string& path, const MeasurementRecord& record) {
+  CsvWrite w;
+  std::string text;
+  for (const TableRow& row : gridTable(record)) {
+    text += csvLine(row);
+    text += "\r\n";
+  }
+  w.write = writeFileAtomically(path, encodeCp932(text, &w.lossless));
+  return w;
+}
+
+}  // namespace kelvora

@@ -44,10 +44,23 @@ QString anyCaseFileFilter(const QString& filter) {
   return out.join(QStringLiteral(";;"));
 }
 
-bool QtUserPrompts::askYesNo(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) {
+namespace {
+
+bool askWithDefault(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon,
+                    QMessageBox::StandardButton defaultButton) {
   QMessageBox box(toIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parent);
-  box.setDefaultButton(QMessageBox::Yes);
+  box.setDefaultButton(defaultButton);
   return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace
+
+bool QtUserPrompts::askYesNo(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) {
+  return askWithDefault(parent, caption, text, icon, QMessageBox::Yes);
+}
+
+bool QtUserPrompts::askYesNoDefaultNo(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) {
+  return askWithDefault(parent, caption, text, icon, QMessageBox::No);
 }
 
 void QtUserPrompts::inform(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) {

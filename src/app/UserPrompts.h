@@ -20,6 +20,13 @@ class UserPrompts {
   virtual bool askYesNo(QWidget* parent, const QString& caption, const QString& text,
                         PromptIcon icon = PromptIcon::Question) = 0;
 
+  // As askYesNo, with No as the button a stray Enter presses: for a question whose Yes drops
+  // unsaved work. The default form asks as askYesNo does.
+  virtual bool askYesNoDefaultNo(QWidget* parent, const QString& caption, const QString& text,
+                                 PromptIcon icon = PromptIcon::Question) {
+    return askYesNo(parent, caption, text, icon);
+  }
+
   // A message box with OK only.
   virtual void inform(QWidget* parent, const QString& caption, const QString& text,
                       PromptIcon icon = PromptIcon::Information) = 0;
@@ -48,6 +55,7 @@ QString anyCaseFileFilter(const QString& filter);
 class QtUserPrompts : public UserPrompts {
  public:
   bool askYesNo(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) override;
+  bool askYesNoDefaultNo(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) override;
   void inform(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) override;
   std::optional<QString> openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                       const QString& filter) override;

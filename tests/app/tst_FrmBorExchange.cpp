@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QtTest>
 #include <memory>
 
@@ -374,7 +375,8 @@ class TestFrmBorExchange : public QObject {
     button(d, "CmdBEDfile")->click();
     QCOMPARE(prompts_.shown.size(), 1);
     QCOMPARE(prompts_.shown[0].kind, QStringLiteral("save"));
-    QCOMPARE(prompts_.shown[0].text, QStringLiteral("TSnnnmmm.XML"));
+    // A new survey: the name in the home folder (an absolute path, never the working folder).
+    QCOMPARE(prompts_.shown[0].text, QDir::home().filePath(QStringLiteral("TSnnnmmm.XML")));
     QCOMPARE(prompts_.shown[0].filter, QStringLiteral("交換ファイル (*.XML) (*.XML);;すべてのファイル (*.*) (*.*)"));
     QCOMPARE(state_->record.format.conversionFactor, 100.0f);
     QVERIFY(state_->record.modified);
@@ -408,6 +410,7 @@ class TestFrmBorExchange : public QObject {
     QCOMPARE(prompts_.shown[1].kind, QStringLiteral("inform"));
     QCOMPARE(prompts_.shown[1].caption, QStringLiteral("データ交換用XMLファイル作成"));
     QVERIFY(prompts_.shown[1].text.contains("no-such-folder"));
+    QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("フォルダがありません。")));
   }
 
   void undeliverableCharactersAreNamedBeforeWriting() {
@@ -431,6 +434,87 @@ class TestFrmBorExchange : public QObject {
     button(d, "CmdBEDfile")->click();
     QCOMPARE(prompts_.shown.size(), 3);
     QVERIFY(fileText(path).find("<発注機関名称>ｶﾌﾞｼｷｶﾞｲｼｬ</発注機関名称>") != std::string::npos);
+  }
+
+  // Characters Shift_JIS cannot hold, in the data sheet and in the memory file: named by their
+  // labels before the write; いいえ writes nothing (and keeps the dialog open), はい writes "?".
+  void unencodableCharactersAreNamedBeforeEachWrite() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    state_->record.tester = "𠮷田";
+    title(d, 0)->setText(QStringLiteral("😀測量"));
+    test(d, 10)->setText(QStringLiteral("①晴れ"));  // only undeliverable: asked about separately
+    const QString path = dir_->filePath("TS.XML");
+    prompts_.yesNoAnswers = {false};
+    prompts_.fileAnswers.push_back(path);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QVERIFY(prompts_.shown[0].text.startsWith(QStringLiteral("次の項目に、Shift_JIS で表せない文字")));
+    QVERIFY(prompts_.shown[0].text.contains(QStringLiteral("試験者（メイン画面）")));
+    QVERIFY(prompts_.shown[0].text.contains(QStringLiteral("調査業者名")));
+    QVERIFY(!prompts_.shown[0].text.contains(QStringLiteral("天候")));
+    QVERIFY(!QFile::exists(path));
+    prompts_.shown.clear();
+    prompts_.yesNoAnswers = {true, true};
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 3);  // Shift_JIS, delivery, file dialog; nothing after the write
+    QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("天候")));
+    QVERIFY(!prompts_.shown[1].text.contains(QStringLiteral("調査業者名")));
+    QVERIFY(fileText(path).find("<調査業者名>?測量</") != std::string::npos);
+    // The memory file: いいえ keeps the dialog open and writes nothing.
+    prompts_.shown.clear();
+    prompts_.yesNoAnswers = {false};
+    button(d, "CmdOK")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QVERIFY(prompts_.shown[0].text.contains(QStringLiteral("調査業者名")));
+    QVERIFY(d->isVisible());
+    QVERIFY(!QFile::exists(memoryPath()));
+    prompts_.yesNoAnswers = {true};
+    closeBy(d, "CmdOK");
+    QVERIFY(QFile::exists(memoryPath()));
+  }
+
+  // The survey was opened by a relative name: the XML is offered in the survey's folder.
+  void exportStartsInTheSurveysFolder() {
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("site")));
+    state_->currentPath = "site/B-7.KVX";
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    prompts_.fileAnswers.push_back(std::nullopt);
+    button(d, "CmdBEDfile")->click();
+    QDir::setCurrent(before);
+    QCOMPARE(prompts_.shown.last().text, QDir(work.path()).filePath(QStringLiteral("site/TSnnnmmm.XML")));
+  }
+
+  // Rows typed since the last count are written; rows after an empty row ask first.
+  void exportRecountsTheRowsFirst() {
+    MeasurementRecord& r = state_->record;
+    for (int row = 0; row < 54; ++row) {
+      r.depths[row] = 0.5f * (row + 1);
+      r.resistivity[row] = {5.0f, 1.0f, 2.0f, 3.0f};
+    }
+    r.lastRow = -1;  // not counted since they were typed
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    const QString path = dir_->filePath("TS.XML");
+    prompts_.fileAnswers.push_back(path);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    const std::string xml = fileText(path);
+    QVERIFY(xml.find("<電気抵抗測定_測定番号>54</") != std::string::npos);
+    // Row 10 emptied: asked; いいえ writes nothing.
+    r.resistivity[9] = {};
+    QFile::remove(path);
+    prompts_.shown.clear();
+    prompts_.fileAnswers.push_back(path);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QCOMPARE(prompts_.shown[0].kind, QStringLiteral("yesno"));
+    QVERIFY(prompts_.shown[0].text.startsWith(QStringLiteral("10行目の")));
+    QVERIFY(!QFile::exists(path));
   }
 
   void failedMemoryWriteTellsTheUser() {

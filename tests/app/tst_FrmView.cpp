@@ -154,6 +154,26 @@ class TestFrmView : public QObject {
     QVERIFY(!QFile::exists(pdf));
   }
 
+  // A scale the chart cannot use: the preview says so instead of showing a blank page.
+  void anUnusableScaleIsSaid() {
+    for (const char* scale : {"1/0", "1/abc"}) {
+      state_->record.scaleText = scale;
+      state_->record.scaleDenominator = scaleDenominatorOf(scale);
+      prompts_.shown.clear();
+      auto view = open();
+      QVERIFY(view);
+      QCOMPARE(prompts_.shown.size(), 1);
+      QCOMPARE(prompts_.shown[0].caption, QStringLiteral("プレビュー"));
+      QVERIFY(prompts_.shown[0].text.startsWith(QStringLiteral("図の縮尺「%1」では解析図を描けません。").arg(QLatin1String(scale))));
+    }
+    state_->record.scaleText = "1/200";
+    state_->record.scaleDenominator = 200;
+    prompts_.shown.clear();
+    auto view = open();
+    QVERIFY(view);
+    QVERIFY(prompts_.shown.isEmpty());
+  }
+
   void aFailedSaveIsReported() {
     if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
     QTemporaryDir dir;
@@ -164,6 +184,24 @@ class TestFrmView : public QObject {
     QVERIFY(!view->printChart());
     QCOMPARE(prompts_.shown.size(), 3);
     QCOMPARE(prompts_.shown[2].kind, QStringLiteral("inform"));
+    QVERIFY(prompts_.shown[2].text.contains(QStringLiteral("missing")));
+    QVERIFY2(prompts_.shown[2].text.contains(QStringLiteral("フォルダがありません。")), qPrintable(prompts_.shown[2].text));
+  }
+
+  // A survey opened by a relative name: the PDF is offered beside it, by an absolute path.
+  void pdfIsOfferedBesideTheSurveyByAnAbsolutePath() {
+    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    state_->currentPath = "survey.KVX";
+    prompts_.yesNoAnswers = {true};
+    prompts_.fileAnswers = {std::nullopt};
+    auto view = open();
+    QVERIFY(view);
+    view->printChart();
+    QDir::setCurrent(before);
+    QCOMPARE(prompts_.shown[1].text, QDir(work.path()).filePath(QStringLiteral("survey.pdf")));
   }
 };
 

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QtTest>
 
 #include "app/UserPrompts.h"
@@ -105,6 +106,34 @@ class TestUserPrompts : public QObject {
     QVERIFY(!prompts.saveFileName(nullptr, QString(), dir.filePath(preset), messages::kMeasurementFilter));
     QCOMPARE(seenName, name);
     QCOMPARE(seenFolder, QDir(dir.filePath(folder)).absolutePath());
+  }
+
+  // A stray Enter in a question presses its default button: No where Yes would drop work.
+  void enterPressesTheDefaultButton_data() {
+    QTest::addColumn<bool>("defaultNo");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("askYesNo") << false << true;
+    QTest::newRow("askYesNoDefaultNo") << true << false;
+  }
+  void enterPressesTheDefaultButton() {
+    QFETCH(bool, defaultNo);
+    QFETCH(bool, answer);
+    QTimer poll;
+    bool pressed = false;
+    connect(&poll, &QTimer::timeout, this, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || pressed || !box->isVisible()) return;
+      pressed = true;
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start(10);
+    QtUserPrompts real;
+    UserPrompts& prompts = real;
+    const QString caption = QStringLiteral("プログラムの終了");
+    const bool yes = defaultNo ? prompts.askYesNoDefaultNo(nullptr, caption, messages::kQuitQuestion)
+                               : prompts.askYesNo(nullptr, caption, messages::kQuitQuestion);
+    QCOMPARE(yes, answer);
+    QVERIFY(pressed);
   }
 };
 

@@ -239,21 +239,67 @@ class TestMainFiles : public QObject {
     QVERIFY(!h.record().modified);
   }
 
-  void saveWritesRowsUpToTheFirstGap() {
+  // Rows typed after an empty row: every save command asks, naming the row and how many
+  // rows hold values after it; Yes writes rows up to the gap, No writes nothing and puts the
+  // focus into the empty row. A survey without such rows is saved without a question.
+  void saveAsksBeforeLeavingOutRowsAfterAGap_data() {
+    QTest::addColumn<int>("command");  // 0 上書保存 (menu), 1 名前を付けて保存, 2 toolbar 上書保存, 3 toolbar 保存
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("上書保存, はい") << 0 << true;
+    QTest::newRow("上書保存, いいえ") << 0 << false;
+    QTest::newRow("名前を付けて保存, いいえ") << 1 << false;
+    QTest::newRow("toolbar 上書保存, いいえ") << 2 << false;
+    QTest::newRow("toolbar 保存, はい") << 3 << true;
+  }
+  void saveAsksBeforeLeavingOutRowsAfterAGap() {
+    QFETCH(int, command);
+    QFETCH(bool, answer);
     MainWindowHarness h;
     QVERIFY(h.start());
-    for (int r = 0; r < 26; ++r) {
-      if (r >= 10 && r < 20) continue;
-      h.record().resistivity[r][0] = 1.0f + r;
+    for (int r = 0; r < 54; ++r) {
       h.record().depths[r] = 0.5f * (r + 1);
+      if (r == 9) continue;  // 投入前–10分後 of row 10 emptied
+      for (int c = 0; c < 4; ++c) h.record().resistivity[r][c] = 1.0f + r;
     }
     const QString path = h.path(QStringLiteral("gap.KVX"));
+    h.state.currentPath = command == 0 || command == 2 ? path.toStdString() : std::string();
     h.prompts.fileAnswers = {path};
+    h.prompts.yesNoAnswers = {answer};
+    QAction* actions[] = {h.f().actSave, h.f().actSaveAs, h.f().toolButtons[3], h.f().toolButtons[2]};
+    actions[command]->trigger();
+    QCOMPARE(h.prompts.shown[0].kind, QStringLiteral("yesno"));
+    QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("ファイルの保存"));
+    QVERIFY2(h.prompts.shown[0].text.startsWith(QStringLiteral("10行目の「投入前」～「10分後」が空のため")),
+             qPrintable(h.prompts.shown[0].text));
+    QVERIFY(h.prompts.shown[0].text.contains(QStringLiteral("値のある45行は書き込まれません")));
+    if (answer) {
+      const MeasurementRecord back = readBack(path);
+      QCOMPARE(back.lastRow, std::int16_t(8));
+      QCOMPARE(back.resistivity[20][0], 0.0f);
+      QCOMPARE(h.record().resistivity[20][0], 21.0f);  // still in the window's record
+    } else {
+      QVERIFY(!QFileInfo::exists(path));
+      QCOMPARE(h.prompts.shown.size(), 1);  // no file dialog either
+      QTRY_COMPARE(MainWindowHarness::focused(), static_cast<QWidget*>(h.f().R0[9]));
+      QCOMPARE(h.editor().recordRow(9), 9);
+    }
+  }
+
+  void saveOfFarRowsAfterAGapScrollsToTheEmptyRow() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    for (int r = 0; r < 40; ++r) h.record().resistivity[r][0] = 1.0f;
+    h.record().resistivity[60][2] = 5.0f;
+    h.prompts.yesNoAnswers = {false};
     h.f().actSaveAs->trigger();
-    const MeasurementRecord back = readBack(path);
-    QCOMPARE(back.lastRow, std::int16_t(9));
-    QCOMPARE(back.resistivity[20][0], 0.0f);
-    QCOMPARE(h.record().resistivity[20][0], 21.0f);  // still in the window's record
+    QVERIFY(h.prompts.shown[0].text.contains(QStringLiteral("値のある1行")));
+    QTRY_VERIFY(MainWindowHarness::focused() != nullptr);
+    const int k = h.f().R0.size();
+    int at = -1;
+    for (int i = 0; i < k; ++i)
+      if (h.f().R0[i] == MainWindowHarness::focused()) at = i;
+    QVERIFY(at >= 0 && at < 15);  // column 投入前
+    QCOMPARE(h.editor().recordRow(at), 40);
   }
 
   void saveAsAlwaysAsksAndKeepsTheTypedName() {
@@ -293,19 +339,35 @@ class TestMainFiles : public QObject {
     QVERIFY(h.state.currentPath.empty());
   }
 
-  void saveSaysWhatTheFileCouldNotHold() {
+  // Characters Shift_JIS cannot hold are named by their fields before the write: いいえ writes
+  // nothing, はい writes "?"; double quotes inside texts are reported after the write.
+  void saveNamesWhatTheFileCannotHoldFirst() {
     MainWindowHarness h;
     QVERIFY(h.start());
     h.record().resistivity[0][0] = 1.0f;
     h.f().Chosamei->setText(QStringLiteral("𠮷田"));
+    h.f().Tm[4]->setText(QStringLiteral("😀分後"));
     h.f().TestPsn->setText(QStringLiteral("山田\"太郎\""));
     const QString path = h.path(QStringLiteral("lossy.KVX"));
     h.prompts.fileAnswers = {path};
+    h.prompts.yesNoAnswers = {false};
     h.f().actSaveAs->trigger();
     QCOMPARE(h.prompts.shown.size(), 2);
-    QCOMPARE(h.prompts.shown[1].kind, QStringLiteral("inform"));
-    QVERIFY(h.prompts.shown[1].text.contains(QStringLiteral("「?」")));
-    QVERIFY(h.prompts.shown[1].text.contains(QStringLiteral("「”」")));
+    QCOMPARE(h.prompts.shown[1].kind, QStringLiteral("yesno"));
+    const QString question = h.prompts.shown[1].text;
+    QVERIFY(question.contains(QStringLiteral("　・調査名\n")));
+    QVERIFY(question.contains(QStringLiteral("経過時間の見出し（5列目）")));
+    QVERIFY(!question.contains(QStringLiteral("試験者")));
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(h.record().modified);
+    h.prompts.shown.clear();
+    h.prompts.fileAnswers = {path};
+    h.prompts.yesNoAnswers = {true};
+    h.f().actSaveAs->trigger();
+    QCOMPARE(h.prompts.shown.size(), 3);
+    QCOMPARE(h.prompts.shown[2].kind, QStringLiteral("inform"));
+    QVERIFY(!h.prompts.shown[2].text.contains(QStringLiteral("「?」")));
+    QVERIFY(h.prompts.shown[2].text.contains(QStringLiteral("「”」")));
     QVERIFY(!h.record().modified);  // written all the same
     QCOMPARE(readBack(path).surveyName, std::string("?田"));
   }

@@ -201,7 +201,9 @@ class TestMainRowColumn : public QObject {
     const auto stylesBefore = h.record().format.columnStyles;
     const auto labelsBefore = h.record().timeLabels;
     QVERIFY(h.focus(h.f().R0[5]));
+    h.prompts.yesNoAnswers = {true};
     h.f().actColumnInsert->trigger();
+    QCOMPARE(h.prompts.shown.size(), 1);  // column 9 held values: asked, and はい
     QCOMPARE(h.f().Tm[0]->text(), QStringLiteral("分後"));
     QVERIFY(h.f().WL[0]->text().isEmpty());
     QCOMPARE(h.record().waterLevels[0], noWaterLevel);
@@ -214,6 +216,44 @@ class TestMainRowColumn : public QObject {
     for (int c = 0; c < 10; ++c) QCOMPARE(h.record().format.columnStyles[c].colorIndex, stylesBefore[c].colorIndex);
     QVERIFY(h.record().modified);
     QCOMPARE(h.focused(), h.f().R0[5]);
+  }
+
+  // 列挿入 asks only when the last column holds a water level or a value; いいえ changes nothing.
+  void insertColumnAsksWhenTheLastColumnHoldsValues_data() {
+    QTest::addColumn<int>("what");  // 0 nothing in column 9, 1 a water level, 2 a value beyond row 14
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("label only") << 0 << false;
+    QTest::newRow("water level") << 1 << true;
+    QTest::newRow("value in row 30") << 2 << true;
+  }
+  void insertColumnAsksWhenTheLastColumnHoldsValues() {
+    QFETCH(int, what);
+    QFETCH(bool, asked);
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    MeasurementRecord& r = h.record();
+    for (int row = 0; row < 40; ++row) r.resistivity[row][0] = 1.0f;
+    if (what == 1) r.waterLevels[9] = 2.5f;
+    if (what == 2) r.resistivity[30][9] = 4.0f;
+    r.recountRows();
+    h.editor().refreshColumnHeaders();
+    h.editor().refreshGrid();
+    r.modified = false;
+    QVERIFY(h.focus(h.f().R0[15 * 2]));
+    h.prompts.yesNoAnswers = {false};
+    h.f().actColumnInsert->trigger();
+    QCOMPARE(h.prompts.shown.size(), asked ? 1 : 0);
+    if (asked) {
+      QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("列の挿入"));
+      QVERIFY(h.prompts.shown[0].text.startsWith(QStringLiteral("最後の列「240分後」に値があります。")));
+      QCOMPARE(r.timeLabels[2], std::string("5分後"));  // いいえ: nothing moved
+      QCOMPARE(r.timeLabels[9], std::string("240分後"));
+      QVERIFY(!r.modified);
+    } else {
+      QCOMPARE(r.timeLabels[2], std::string("分後"));
+      QVERIFY(r.modified);
+    }
+    QTRY_COMPARE(h.focused(), h.f().R0[15 * 2]);
   }
 
   void deleteColumnNine() {

@@ -9,6 +9,8 @@
 #include "app/main/Messages.h"
 #include "core/record/SettingsFile.h"
 #include "core/text/FileIO.h"
+#include <QStatusBar>
+
 #include "support/MainWindowHarness.h"
 
 using namespace kelvora;
@@ -267,10 +269,10 @@ class TestMainWindow : public QObject {
     QVERIFY(h.focus(f.R0[1]));
     QCOMPARE(f.R0[0]->text(), QStringLiteral("12.35"));
     QCOMPARE(h.record().resistivity[0][0], 12.35f);
-    // Text that is not a number stays as typed and stores its leading number.
+    // Text that is not a number stores its leading number and shows it once left.
     h.type(f.R0[1], QStringLiteral("3.5abc"));
     QVERIFY(h.focus(f.R0[2]));
-    QCOMPARE(f.R0[1]->text(), QStringLiteral("3.5abc"));
+    QCOMPARE(f.R0[1]->text(), QStringLiteral("3.50"));
     QCOMPARE(h.record().resistivity[1][0], 3.5f);
     QVERIFY(h.focus(f.BVdep));
     MainWindowHarness::retype(f.BVdep, QStringLiteral("30.125"));
@@ -334,6 +336,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(h.record().scaleText, std::string("200"));
     QVERIFY(h.focus(f.TestDate));
     QTRY_COMPARE(h.focused(), static_cast<QWidget*>(f.CmbScl));
+    QCOMPARE(f.StatusBar1->currentMessage(), QStringLiteral("図の縮尺は「1/」で始めてください（例: 1/200）。"));
     f.CmbScl->lineEdit()->selectAll();
     h.type(f.CmbScl, QStringLiteral("1/250"));
     QCOMPARE(h.record().scaleDenominator, 250.0f);
@@ -344,6 +347,37 @@ class TestMainWindow : public QObject {
     f.CmbScl->setCurrentIndex(0);
     QCOMPARE(h.record().scaleText, std::string("1/50"));
     QCOMPARE(h.record().scaleDenominator, 50.0f);
+  }
+
+  // A scale the chart cannot use is noted on leaving; a full-width scale becomes half-width.
+  void scaleBoxNotesWhatTheChartCannotUse_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<float>("denominator");
+    QTest::addColumn<bool>("noted");
+    QTest::newRow("1/0") << "1/0" << "1/0" << 0.0f << true;
+    QTest::newRow("1/abc") << "1/abc" << "1/abc" << 0.0f << true;
+    QTest::newRow("１／２５０") << "１／２５０" << "1/250" << 250.0f << false;
+    QTest::newRow("1/500") << "1/500" << "1/500" << 500.0f << false;
+  }
+  void scaleBoxNotesWhatTheChartCannotUse() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(float, denominator);
+    QFETCH(bool, noted);
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    MainForm& f = h.f();
+    QVERIFY(h.focus(f.CmbScl));
+    f.CmbScl->lineEdit()->selectAll();
+    h.type(f.CmbScl, typed);
+    QVERIFY(h.focus(f.TestDate));
+    QCOMPARE(f.CmbScl->currentText(), shown);
+    QCOMPARE(h.record().scaleText, shown.toStdString());
+    QCOMPARE(h.record().scaleDenominator, denominator);
+    QCOMPARE(f.StatusBar1->currentMessage().contains(QStringLiteral("解析図を描けません")), noted);
+    QTest::qWait(20);
+    QCOMPARE(h.focused(), static_cast<QWidget*>(f.TestDate));  // not trapped: it begins with "1/"
   }
 
   void commandsFollowFocusKind() {

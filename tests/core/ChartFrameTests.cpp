@@ -278,3 +278,51 @@ TEST(ChartFrame, HostileRecordsDrawABoundedPage) {
 
 }  // namespace
 }  // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+using namespace kelvora::testing;
+
+TEST(ChartDepthRange, AnEmptyRangeUnder全てDrawsTheBoringOrTheRows) {
+  struct Case {
+    const char* what;
+    std::array<float, 3> range;
+    float boringDepth;
+    float deepestRow;  // 0: no rows
+    float from, to;
+  };
+  const Case cases[] = {
+      {"after New, 掘削深さ typed", {0, 0, 0}, 30, 0, 0, 30},
+      {"after New, only rows", {0, 0, 0}, 0, 27.5f, 0, 27.5f},
+      {"end above start under 全て", {0, 10, 5}, 12, 0, 0, 12},
+      {"nothing to go by", {0, 0, 0}, 0, 0, 0, 0},
+      {"a valid stored range under 全て is used", {0, 2, 18}, 30, 25, 2, 18},
+      {"部分 keeps even an empty range", {1, 5, 5}, 30, 25, 5, 5},
+  };
+  for (const Case& c : cases) {
+    ChartFixture f;
+    f.record.format.depthRange = c.range;
+    f.record.boringDepth = c.boringDepth;
+    if (c.deepestRow > 0) {
+      for (int r = 0; r < 5; ++r) {
+        f.record.depths[r] = c.deepestRow * (r + 1) / 5;
+        f.record.resistivity[r][0] = 1.0f;
+      }
+    }
+    f.record.recountRows();
+    const auto [from, to] = chartDepthRange(f.record);
+    EXPECT_EQ(from, c.from) << c.what;
+    EXPECT_EQ(to, c.to) << c.what;
+    EXPECT_EQ(f.record.format.depthRange, c.range) << c.what;  // the record is not changed
+  }
+  // Drawn: the frame of a new survey with 掘削深さ 30 m at 1/200 is 150 mm high, plus the header.
+  ChartFixture f(0, 0, 200);
+  f.record.format.depthRange = {0, 0, 0};
+  f.record.boringDepth = 30;
+  const RecordingSurface s = f.draw();
+  EXPECT_FLOAT_EQ(s.ops().back().y2, -190.0f);
+}
+
+}  // namespace
+}  // namespace kelvora

@@ -41,6 +41,33 @@ TEST(RecountRows, EndsTheDataAtTheFirstRowWithNothingInColumnsZeroToThree) {
   }
 }
 
+TEST(RowsLeftOut, CountsTheRowsHoldingValuesAfterTheEmptyRow) {
+  struct Case {
+    const char* what;
+    void (*fill)(MeasurementRecord&);
+    int firstRow;
+    int count;
+  };
+  const Case cases[] = {
+      {"empty record", [](MeasurementRecord&) {}, 0, 0},
+      {"no gap", [](MeasurementRecord& r) { fillRows(r, 0, 53); }, 54, 0},
+      {"row 9 emptied of a 54-row survey", [](MeasurementRecord& r) { fillRows(r, 0, 8); fillRows(r, 10, 53); }, 9, 44},
+      {"the empty row's depth counts",
+       [](MeasurementRecord& r) { fillRows(r, 0, 4); r.depths[5] = 2.5f; }, 5, 1},
+      {"a value in column 7 after the gap counts",
+       [](MeasurementRecord& r) { fillRows(r, 0, 4); r.resistivity[30][7] = 3.0f; }, 5, 1},
+      {"row 800 counts", [](MeasurementRecord& r) { fillRows(r, 1, 1); r.depths[800] = 80.0f; }, 0, 2},
+  };
+  for (const auto& c : cases) {
+    MeasurementRecord rec;
+    c.fill(rec);
+    rec.recountRows();
+    const RowsLeftOut out = rowsLeftOut(rec);
+    EXPECT_EQ(out.firstRow, c.firstRow) << c.what;
+    EXPECT_EQ(out.count, c.count) << c.what;
+  }
+}
+
 TEST(RecordLifecycle, NewResetsTheDocumentButKeepsTheSharedValues) {
   MeasurementRecord rec;
   rec.applyStartupDefaults();
@@ -76,7 +103,7 @@ TEST(RecordLifecycle, NewResetsTheDocumentButKeepsTheSharedValues) {
   EXPECT_EQ(rec.scaleText, "1/500");
   EXPECT_EQ(rec.scaleDenominator, 500);
   EXPECT_EQ(rec.timeLabels[2], "7分後");
-  EXPECT_EQ(rec.stratumFilePath, "a.CLM");
+  EXPECT_TRUE(rec.stratumFilePath.empty());  // the layers are emptied, so the link goes too
   EXPECT_EQ(rec.format.logScale, 1);
   EXPECT_EQ(rec.format.resistivityUnit, "Ω･m");
   EXPECT_EQ(rec.format.conversionFactor, 1);
@@ -166,7 +193,8 @@ TEST(StartUp, GivesTheFactoryDocumentWithoutASettingsFile) {
 
 TEST(ScaleText, GivesTheDenominatorFromTheThirdCharacterOn) {
   const std::pair<const char*, float> cases[] = {{"1/200", 200}, {"1/250", 250}, {"1/", 0}, {"", 0},
-                                                 {"1/12.5", 12.5f}, {"１/500", 500}, {"1:100", 100}, {"x", 0}};
+                                                 {"1/12.5", 12.5f}, {"１/500", 500}, {"1:100", 100}, {"x", 0},
+                                                 {"１／２５０", 250}, {"1/０", 0}, {"1/abc", 0}};
   for (const auto& [text, expected] : cases) EXPECT_EQ(scaleDenominatorOf(text), expected) << text;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/text/Codec.h"
@@ -70,6 +71,44 @@ TEST(ShortestSingle, WritesPlainDecimalsThatReadBack) {
     EXPECT_EQ(s.find_first_of("eE"), std::string::npos) << s;
     EXPECT_EQ(static_cast<float>(std::stod(s)), v) << s;
   }
+}
+
+TEST(ShortestSingle, WritesTheNearestNumberForValuesNoFileHolds) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::string max = shortestSingle(std::numeric_limits<float>::max());
+  EXPECT_EQ(shortestSingle(inf), max);
+  EXPECT_EQ(shortestSingle(-inf), "-" + max);
+  EXPECT_EQ(shortestSingle(std::numeric_limits<float>::quiet_NaN()), "0");
+  EXPECT_EQ(format(inf, "0.00"), max + ".00");
+  EXPECT_EQ(format(-inf, "0"), "-" + max);
+  EXPECT_EQ(format(std::nan(""), "0.00"), "0.00");
+  EXPECT_TRUE(parseNumberItem(max));
+}
+
+TEST(TypedNumber, ReadsWhatAJapaneseInputMethodTypes) {
+  using K = TypedNumber::Kind;
+  struct Case {
+    const char* text;
+    K kind;
+    double value;
+  };
+  const Case cases[] = {
+      {"０．５", K::Number, 0.5},       {"ー", K::NotANumber, 0},        {"－１２．２５", K::Number, -12.25},
+      {"−3", K::Number, -3},            {"　１２　", K::Number, 12},      {"  12 ", K::Number, 12},
+      {"-0", K::Number, 0},             {"abc", K::NotANumber, 0},       {"1,5", K::NotANumber, 1},
+      {"１，５", K::NotANumber, 1},     {"5m", K::NotANumber, 5},        {"1e40", K::OutOfRange, 0},
+      {"-1e39", K::OutOfRange, 0},      {"1e40abc", K::OutOfRange, 0},   {"3.4e38", K::Number, 3.4e38},
+      {"", K::Empty, 0},                {"   ", K::Empty, 0},            {"１Ｅ３", K::Number, 1000},
+  };
+  for (const Case& c : cases) {
+    const TypedNumber t = typedNumber(c.text);
+    EXPECT_EQ(t.kind, c.kind) << c.text;
+    EXPECT_EQ(t.value, c.value) << c.text;
+    EXPECT_FALSE(std::signbit(t.value) && t.value == 0) << c.text;
+  }
+  EXPECT_EQ(halfWidthNumberText("１／２００"), "1/200");
+  EXPECT_EQ(halfWidthNumberText("ＡＢ１２分後"), "ＡＢ12分後");  // letters other than E stay
+  EXPECT_EQ(halfWidthNumberText("𠮷"), "𠮷");
 }
 
 TEST(ParseNumberItem, AcceptsOnlyWholeNumberItems) {

@@ -8,7 +8,10 @@
 #include <QShowEvent>
 #include <cmath>
 
+#include "app/ButtonKeys.h"
 #include "app/UserPrompts.h"
+#include "app/main/FileCommands.h"
+#include "app/main/Messages.h"
 #include "core/chart/ChartPage.h"
 #include "render/ChartPrinting.h"
 #include "render/FontMapping.h"
@@ -21,14 +24,8 @@ namespace {
 
 const QString kCaption = QStringLiteral("プレビュー");
 
-QString pdfPresetPath(const AppState& state) {
-  QString base = QString::fromStdString(state.currentPath);
-  if (base.isEmpty()) return QString::fromStdString(state.savePath);
-  const int dot = base.lastIndexOf(QLatin1Char('.'));
-  const int slash = std::max(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
-  if (dot > slash) base.truncate(dot);
-  return base + QStringLiteral(".pdf");
-}
+// The PDF beside the survey's file, named after it; a new survey's in the folder last used.
+QString pdfPresetPath(const AppState& state) { return surveySiblingPath(state, QStringLiteral(".pdf"), QString()); }
 
 }  // namespace
 
@@ -59,6 +56,7 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
   }
   connect(printButton_, &QPushButton::clicked, this, [this] { printChart(); });
   connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+  pressButtonsOnEnter(this);
 
   fitToScreen();
 }
@@ -85,6 +83,12 @@ void FrmView::showEvent(QShowEvent* event) {
   if (drawn_) return;
   fitToScreen();
   drawPreview();
+  // A scale the chart cannot use draws nothing: say why instead of showing a blank page.
+  const float denominator = state_.record.scaleDenominator;
+  if (!(denominator > 0.0f) || !std::isfinite(denominator)) {
+    prompts_.inform(this, kCaption, messages::scaleCannotBeDrawn(QString::fromStdString(state_.record.scaleText)),
+                    PromptIcon::Warning);
+  }
 }
 
 void FrmView::drawPreview() {
@@ -124,8 +128,13 @@ bool FrmView::printChart() {
   const float pageHeight = static_cast<float>(pageMm_.height());
   if (anyPrinterInstalled()) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!applyPrinterChoiceTo(printer, state_.settings)) return false;
-    return printChartOn(printer, state_, pageHeight);
+    if (!applyPrinterChoiceTo(printer, state_.settings) || !printChartOn(printer, state_, pageHeight)) {
+      const QString name = printer.printerName().isEmpty() ? QString::fromStdString(state_.settings.printerName)
+                                                           : printer.printerName();
+      prompts_.inform(this, kCaption, messages::printFailed(name), PromptIcon::Warning);
+      return false;
+    }
+    return true;
   }
   if (!prompts_.askYesNo(this, kCaption,
                          QStringLiteral("プリンタがインストールされていません。\n解析図をPDFファイルに保存しますか？")))
@@ -135,7 +144,7 @@ bool FrmView::printChart() {
   if (!path || path->isEmpty()) return false;
   const WriteResult w = saveChartAsPdf(path->toStdString(), state_, pageHeight);
   if (!w.ok) {
-    prompts_.inform(this, kCaption, QStringLiteral("PDFファイルを保存できませんでした。\n") + *path, PromptIcon::Warning);
+    prompts_.inform(this, kCaption, messages::pdfWriteFailed(*path, w), PromptIcon::Warning);
     return false;
   }
   return true;

@@ -1,7 +1,10 @@
 #include "app/exchange/FrmBorExchange.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,7 +17,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/ButtonKeys.h"
 #include "app/UserPrompts.h"
+#include "app/main/FileCommands.h"
+#include "app/main/Messages.h"
+#include "app/main/RowsInUse.h"
 #include "core/AppState.h"
 #include "core/exchange/ExchangeXml.h"
 #include "core/text/NumberText.h"
@@ -93,6 +100,7 @@ FrmBorExchange::FrmBorExchange(AppState& state, UserPrompts& prompts, QWidget* p
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addLayout(buttons);
+  pressButtonsOnEnter(this);
 
   // Tab follows the same chain as Enter, page by page, then the buttons.
   QWidget* previous = nullptr;
@@ -246,7 +254,10 @@ void FrmBorExchange::collectExchangeFields() {
     f.codeChoice[static_cast<std::size_t>(list)] = utf8(codes_[static_cast<std::size_t>(list)]->currentText());
   for (int i = 0; i < kTestInfoCount; ++i) f.testInfo[static_cast<std::size_t>(i)] = utf8(shiken_[static_cast<std::size_t>(i)]->text());
   // The factor is part of the measurement file: a changed one must not be lost at closing.
-  const auto factor = static_cast<float>(leadingNumber(utf8(shiken_[kTestInfoCount]->text())));
+  // Typed as a Japanese input method gives it, read half-width; a number too large is not taken.
+  const TypedNumber typed = typedNumber(utf8(shiken_[kTestInfoCount]->text()));
+  const float factor = typed.kind == TypedNumber::Kind::OutOfRange ? state_.record.format.conversionFactor
+                                                                   : static_cast<float>(typed.value);
   if (factor != state_.record.format.conversionFactor) {
     state_.record.format.conversionFactor = factor;
     state_.record.modified = true;
@@ -258,10 +269,29 @@ void FrmBorExchange::clearFields() {
   showExchangeFields();
 }
 
+namespace {
+
+QStringList labelsOf(const std::vector<SheetField>& fields) {
+  QStringList labels;
+  for (const SheetField& f : fields) labels << fieldLabel(f);
+  return labels;
+}
+
+}  // namespace
+
 void FrmBorExchange::exportXml() {
   collectExchangeFields();
   const QString caption = QString::fromUtf8(kCaption);
-  const std::vector<SheetField> undeliverable = undeliverableFields(state_.record, state_.exchange);
+  // The rows as they stand now (typed since the last save too); rows after an empty row ask.
+  if (!confirmRowsInUse(state_.record, prompts_, this, caption)) return;
+  // Characters the file cannot hold at all are named first; they are written as "?" only after はい.
+  const std::vector<SheetField> unencodable = unencodableSheetFields(state_.record, state_.exchange);
+  if (!unencodable.empty() &&
+      !prompts_.askYesNo(this, caption, messages::unencodableQuestion(labelsOf(unencodable)), PromptIcon::Warning)) {
+    return;
+  }
+  std::vector<SheetField> undeliverable = undeliverableFields(state_.record, state_.exchange);
+  std::erase_if(undeliverable, [&](const SheetField& f) { return std::ranges::find(unencodable, f) != unencodable.end(); });
   if (!undeliverable.empty()) {
     QString text = QStringLiteral(
         "次の項目に、電子納品のデータシートに使えない文字（半角カタカナ、①やⅠなどの機種依存文字）があります。\n\n");
@@ -270,31 +300,31 @@ void FrmBorExchange::exportXml() {
     if (!prompts_.askYesNo(this, caption, text, PromptIcon::Warning)) return;
   }
   // Each filter entry: the description the dialog shows, then its pattern.
-  const auto path = prompts_.saveFileName(this, QStringLiteral("名前を付けて保存"), QStringLiteral("TSnnnmmm.XML"),
+  const auto path = prompts_.saveFileName(this, QStringLiteral("名前を付けて保存"),
+                                          QDir(surveyFolder(state_)).filePath(QStringLiteral("TSnnnmmm.XML")),
                                           QStringLiteral("交換ファイル (*.XML) (*.XML);;すべてのファイル (*.*) (*.*)"));
   if (!path) return;
   const ExchangeXmlWrite w = writeExchangeXml(utf8(*path), state_.record, state_.exchange);
   if (!w.write.ok) {
     prompts_.inform(this, caption,
-                    QStringLiteral("XMLファイルを書き込めませんでした。\n") + *path + QLatin1Char('\n') + qs(w.write.reason),
+                    messages::xmlWriteFailed(*path, w.write),
                     PromptIcon::Critical);
-  } else if (!w.lossless) {
-    prompts_.inform(this, caption,
-                    QStringLiteral("Shift_JIS で表せない文字があったため、その文字を「?」として書き込みました。"),
-                    PromptIcon::Warning);
   }
 }
 
 void FrmBorExchange::finish() {
   collectExchangeFields();
+  const QString caption = QString::fromUtf8(kCaption);
+  // いいえ keeps the dialog open, so that the texts can be mended before they are remembered.
+  const std::vector<SheetField> unencodable = unencodableMemoryFields(state_.exchange);
+  if (!unencodable.empty() &&
+      !prompts_.askYesNo(this, caption, messages::unencodableQuestion(labelsOf(unencodable)), PromptIcon::Warning)) {
+    return;
+  }
   const LineFileWrite w = saveExchangeMemory(state_.exchange, state_.appFolder);
   if (!w.write.ok) {
-    prompts_.inform(this, QString::fromUtf8(kCaption),
-                    QStringLiteral("入力内容を記憶ファイル KVXEXCH.INI に保存できませんでした。\n") + qs(w.write.reason),
-                    PromptIcon::Warning);
-  } else if (!w.lossless) {
-    prompts_.inform(this, QString::fromUtf8(kCaption),
-                    QStringLiteral("Shift_JIS で表せない文字があったため、記憶ファイルにはその文字を「?」として保存しました。"),
+    prompts_.inform(this, caption,
+                    messages::exchangeMemoryWriteFailed(qs(exchangeMemoryPath(state_.appFolder)), w.write),
                     PromptIcon::Warning);
   }
   accept();

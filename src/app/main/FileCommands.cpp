@@ -2,14 +2,17 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QWidget>
 
 #include "app/UserPrompts.h"
 #include "app/main/GridEditor.h"
 #include "app/main/MainForm.h"
 #include "app/main/Messages.h"
+#include "app/main/RowsInUse.h"
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
 #include "core/text/FileIO.h"
@@ -38,15 +41,26 @@ FileCommands::FileCommands(AppState& state, UserPrompts& prompts, MainForm& form
 
 void FileCommands::updateCaption() { window_.setWindowTitle(messages::windowCaption(qs(state_.currentPath))); }
 
-QString FileCommands::dialogFolder() const {
-  const std::string& known = state_.currentPath.empty() ? state_.savePath : state_.currentPath;
-  if (!known.empty()) return qs(parentFolder(known));
+QString surveyFolder(const AppState& state) {
+  const std::string& known = state.currentPath.empty() ? state.savePath : state.currentPath;
+  if (!known.empty()) {
+    const QFileInfo file(qs(known));
+    if (file.absoluteDir().exists()) return file.absolutePath();
+  }
   return QDir::homePath();
 }
 
+QString surveySiblingPath(const AppState& state, const QString& extension, const QString& fallbackName) {
+  const QDir folder(surveyFolder(state));
+  if (state.currentPath.empty()) return folder.filePath(fallbackName);
+  return folder.filePath(QFileInfo(qs(state.currentPath)).completeBaseName() + extension);
+}
+
+QString FileCommands::dialogFolder() const { return surveyFolder(state_); }
+
 void FileCommands::newDocument() {
   if (state_.record.modified &&
-      !prompts_.askYesNo(&window_, messages::kNewCaption, messages::kContinueQuestion)) {
+      !prompts_.askYesNoDefaultNo(&window_, messages::kNewCaption, messages::kContinueQuestion)) {
     return;
   }
   resetDocument();
@@ -69,8 +83,11 @@ void FileCommands::resetDocument() {
   editor_.showText({BoxKind::TxtKiji}, QString());
   editor_.setTopRow(0);
   r.rowSpan = 14;
+  // At start and after New the input direction is ↓.
+  f_.OptNHoukou[0]->setChecked(true);
   state_.currentPath.clear();
   state_.savePath.clear();
+  readInPart_ = false;
   updateCaption();
   editor_.refreshColumnHeaders();
   editor_.refreshGrid();
@@ -93,7 +110,7 @@ void FileCommands::refreshHeaderFields() {
 
 void FileCommands::openDocument() {
   if (state_.record.modified &&
-      !prompts_.askYesNo(&window_, messages::kOpenCaption, messages::kContinueQuestion)) {
+      !prompts_.askYesNoDefaultNo(&window_, messages::kOpenCaption, messages::kContinueQuestion)) {
     return;
   }
   loadDocument(prompts_.openFileName(&window_, QString(), dialogFolder(), messages::kMeasurementFilter));
@@ -107,9 +124,12 @@ void FileCommands::loadDocument(const std::optional<QString>& chosen) {
   bool existed = false;
   if (chosen) {
     state_.record.clearRecordForLoad();
-    state_.currentPath = chosen->toStdString();
+    // Kept absolute: a name given relative to the working folder (at start-up) would send
+    // every later dialog and derived file name somewhere else.
+    state_.currentPath = (chosen->isEmpty() ? *chosen : QFileInfo(*chosen).absoluteFilePath()).toStdString();
     existed = fileExists(state_.currentPath);
     read = readMeasurementFile(state_.currentPath, state_.record);
+    readInPart_ = existed && !read.complete;
   }
   MeasurementRecord& r = state_.record;
   r.recountRows();
@@ -129,34 +149,59 @@ void FileCommands::loadDocument(const std::optional<QString>& chosen) {
 }
 
 bool FileCommands::writeTo(const QString& path) {
+  // Characters the file cannot hold are named before anything is written.
+  if (const auto fields = unencodableFields(state_.record); !fields.empty()) {
+    QStringList labels;
+    for (const MeasurementTextField& f : fields) labels << messages::fieldLabel(f);
+    if (!prompts_.askYesNo(&window_, messages::kSaveCaption, messages::unencodableQuestion(labels), PromptIcon::Warning)) {
+      return false;
+    }
+  }
   const MeasurementWrite w = writeMeasurementFile(path.toStdString(), state_.record);
   if (!w.write.ok) {
-    prompts_.inform(&window_, messages::kSaveCaption, messages::writeFailed(path, w.write.reason),
+    prompts_.inform(&window_, messages::kSaveCaption, messages::writeFailed(path, w.write),
                     PromptIcon::Critical);
     return false;
   }
   state_.edits.markSaved(state_.record);
-  if (const QString text = messages::writeChangedText(w); !text.isEmpty()) {
+  if (const QString text = messages::writeChangedQuotes(w); !text.isEmpty()) {
     prompts_.inform(&window_, messages::kSaveCaption, text, PromptIcon::Information);
   }
   return true;
 }
 
+// Rows typed after an empty row would be left out of the file: ask first; No writes nothing
+// and puts the focus into the empty row.
+bool FileCommands::confirmRows() {
+  if (confirmRowsInUse(state_.record, prompts_, &window_, messages::kSaveCaption)) return true;
+  editor_.focusRecordRow(state_.record.lastRow + 1, 0);
+  return false;
+}
+
 bool FileCommands::saveDocument() {
-  state_.record.recountRows();
-  if (state_.currentPath.empty()) return saveDocumentAs();
+  if (!confirmRows()) return false;
+  if (state_.currentPath.empty()) return saveToChosenFile();
+  if (readInPart_) {
+    if (!prompts_.askYesNo(&window_, messages::kSaveCaption, messages::overwriteReadInPartQuestion(qs(state_.currentPath)),
+                           PromptIcon::Warning)) {
+      return saveToChosenFile();
+    }
+    readInPart_ = false;
+  }
   state_.savePath = state_.currentPath;
   return writeTo(qs(state_.savePath));
 }
 
-bool FileCommands::saveDocumentAs() {
-  state_.record.recountRows();
+bool FileCommands::saveDocumentAs() { return confirmRows() && saveToChosenFile(); }
+
+bool FileCommands::saveToChosenFile() {
   // Preset to the document's file; a new document starts in the folder last used.
   const QString preset = state_.currentPath.empty() ? dialogFolder() : qs(state_.currentPath);
   const auto chosen = prompts_.saveFileName(&window_, QString(), preset, messages::kMeasurementFilter);
   if (!chosen) return false;
   state_.savePath = chosen->toStdString();
   if (!writeTo(*chosen)) return false;
+  readInPart_ = false;
   state_.currentPath = state_.savePath;
   updateCaption();
   return true;

@@ -16,6 +16,14 @@ struct MainForm;
 class GridEditor;
 class UserPrompts;
 
+// The absolute folder the file dialogs of a survey start from: the folder of the document's
+// file, else that of the last file used, else the home folder.
+QString surveyFolder(const AppState& state);
+
+// The document's file with its extension replaced (".pdf", …), absolute, in surveyFolder; for a
+// new document fallbackName in surveyFolder.
+QString surveySiblingPath(const AppState& state, const QString& extension, const QString& fallbackName);
+
 class FileCommands : public QObject {
   Q_OBJECT
 
@@ -45,6 +53,9 @@ class FileCommands : public QObject {
   // Open from step 3 on: the chosen file, or nothing when the dialog was cancelled.
   void loadDocument(const std::optional<QString>& chosen);
   bool writeTo(const QString& path);
+  bool confirmRows();
+  // Save As after the rows are confirmed: the dialog, then the write.
+  bool saveToChosenFile();
   QString dialogFolder() const;
 
   AppState& state_;
@@ -52,6 +63,9 @@ class FileCommands : public QObject {
   MainForm& f_;
   GridEditor& editor_;
   QWidget& window_;
+  // The document came from a file read only in part: 上書保存 asks once before it replaces
+  // that file with what could be read.
+  bool readInPart_ = false;
 };
 
 }  // namespace kelvora

@@ -12,10 +12,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
+#include "app/main/Messages.h"
 #include "core/AppState.h"
 #include "core/text/DateText.h"
 #include "core/text/NumberText.h"
@@ -27,8 +32,6 @@ constexpr int kLastViewportRow = kViewportRows - 1;
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
-float numberOf(const QString& text) { return static_cast<float>(leadingNumber(utf8(text))); }
-
 QString shown(float v) { return QString::fromStdString(format(v, "0.00")); }
 
 // A grid value as its box shows it: "0.00", empty for 0.
@@ -36,9 +39,26 @@ QString cellText(float v) { return v == 0.0f ? QString() : shown(v); }
 
 QString levelText(float v) { return v == noWaterLevel ? QString() : shown(v); }
 
-// The boxes whose text is rewritten in "0.00" when they are left.
-bool rewritesNumber(BoxKind k) {
-  return k == BoxKind::BVdep || k == BoxKind::GLHigt || k == BoxKind::WL || k == BoxKind::Bbdep || k == BoxKind::R0;
+// What a numeric box stores for its text: the number, or the leading number of a text that is
+// not one (0 when it has none; for a water level no level); nothing for a number outside the
+// single-precision range, which is not stored.
+std::optional<float> storedNumber(BoxKind k, const TypedNumber& t) {
+  switch (t.kind) {
+    case TypedNumber::Kind::Empty: return k == BoxKind::WL ? noWaterLevel : 0.0f;
+    case TypedNumber::Kind::Number: return static_cast<float>(t.value);
+    case TypedNumber::Kind::NotANumber:
+      if (k == BoxKind::WL && !t.hasLeadingNumber) return noWaterLevel;
+      return static_cast<float>(t.value);
+    case TypedNumber::Kind::OutOfRange: break;
+  }
+  return std::nullopt;
+}
+
+// A stored number as its box shows it.
+QString displayed(BoxKind k, float v) {
+  if (k == BoxKind::WL) return levelText(v);
+  if (k == BoxKind::Bbdep || k == BoxKind::R0) return cellText(v);
+  return shown(v);
 }
 
 }  // namespace
@@ -92,8 +112,10 @@ void GridEditor::bindSignals() {
   }
   for (int i = 0; i < kViewportRows; ++i) onText(f_.Bbdep[i], {BoxKind::Bbdep, i});
   for (int k = 0; k < kTimeColumns * kViewportRows; ++k) onText(f_.R0[k], {BoxKind::R0, k});
-  connect(f_.CmbScl, &QComboBox::editTextChanged, this,
-          [this](const QString& t) { storeBox({BoxKind::CmbScl}, t); });
+  connect(f_.CmbScl, &QComboBox::editTextChanged, this, [this](const QString& t) {
+    storeBox({BoxKind::CmbScl}, t);
+    followScaleText(t);
+  });
   connect(f_.TxtKiji, &QPlainTextEdit::textChanged, this,
           [this] { storeBox({BoxKind::TxtKiji}, f_.TxtKiji->toPlainText()); });
   connect(f_.ZuBan1, &QPlainTextEdit::textChanged, this,
@@ -123,39 +145,67 @@ void GridEditor::storeBox(BoxId box, const QString& text) {
       r.testDate = d ? formatDateYmd(*d) : utf8(text);
       break;
     }
-    case BoxKind::BVdep: r.boringDepth = numberOf(text); break;
-    case BoxKind::GLHigt: r.collarElevation = numberOf(text); break;
     case BoxKind::CmbScl:
       r.scaleText = utf8(text);
       r.scaleDenominator = scaleDenominatorOf(r.scaleText);
       break;
+    case BoxKind::BVdep:
+    case BoxKind::GLHigt:
     case BoxKind::WL:
-      if (text.isEmpty() || text == QLatin1String("999")) {
-        r.waterLevels[box.index] = noWaterLevel;
-        if (!text.isEmpty()) f_.WL[box.index]->clear();
-      } else {
-        r.waterLevels[box.index] = numberOf(text);
-      }
-      break;
-    case BoxKind::Bbdep: {
-      float& cell = r.depths[topRow_ + box.index];
-      const float v = numberOf(text);
-      if (v != cell) r.modified = true;
-      cell = v;
+    case BoxKind::Bbdep:
+    case BoxKind::R0:
+      storeNumber(box, text);
       return;
-    }
-    case BoxKind::R0: {
-      const int c = box.index / kViewportRows;
-      const int i = box.index % kViewportRows;
-      float& cell = r.resistivity[topRow_ + i][c];
-      const float v = numberOf(text);
-      if (v != cell) r.modified = true;
-      cell = v;
-      return;
-    }
     case BoxKind::Dno: return;
   }
   r.modified = true;
+}
+
+float* GridEditor::numberField(BoxId box) {
+  MeasurementRecord& r = state_.record;
+  const int i = std::clamp(box.index, 0, kTimeColumns * kViewportRows - 1);
+  switch (box.kind) {
+    case BoxKind::BVdep: return &r.boringDepth;
+    case BoxKind::GLHigt: return &r.collarElevation;
+    case BoxKind::WL: return &r.waterLevels[std::min(i, kTimeColumns - 1)];
+    case BoxKind::Bbdep: return &r.depths[topRow_ + std::min(i, kLastViewportRow)];
+    case BoxKind::R0: return &r.resistivity[topRow_ + i % kViewportRows][i / kViewportRows];
+    default: return nullptr;
+  }
+}
+
+void GridEditor::storeNumber(BoxId box, const QString& text) {
+  MeasurementRecord& r = state_.record;
+  float* field = numberField(box);
+  if (box.kind == BoxKind::WL && text == QLatin1String("999")) {
+    f_.WL[box.index]->clear();
+    return;
+  }
+  const std::optional<float> typed = storedNumber(box.kind, typedNumber(utf8(text)));
+  const float v = typed ? *typed : (field == enteredField_ ? enteredValue_ : *field);
+  // The grid's cells mark the document changed only when their value changes; the header's
+  // numbers on every change of their text.
+  const bool cell = box.kind == BoxKind::Bbdep || box.kind == BoxKind::R0;
+  if (!cell || v != *field) r.modified = true;
+  *field = v;
+}
+
+void GridEditor::note(const QString& text) { f_.StatusBar1->showMessage(text); }
+
+// A box whose text does not read as a number shows what is stored, and says why.
+void GridEditor::leaveNumberBox(BoxId box) {
+  auto* e = static_cast<QLineEdit*>(widget(box));
+  const QString typed = e->text();
+  const TypedNumber t = typedNumber(utf8(typed));
+  if (t.kind == TypedNumber::Kind::Empty) return;
+  if (t.kind == TypedNumber::Kind::Number) {
+    e->setText(shown(static_cast<float>(t.value)));
+    return;
+  }
+  const QString display = displayed(box.kind, *numberField(box));
+  e->setText(display);
+  note(t.kind == TypedNumber::Kind::OutOfRange ? messages::numberOutOfRangeNote(typed, display)
+                                               : messages::notANumberNote(typed, display));
 }
 
 void GridEditor::showText(BoxId box, const QString& text) {
@@ -169,6 +219,21 @@ void GridEditor::showText(BoxId box, const QString& text) {
   }
   // An unchanged text raises no change signal; the shown text is stored all the same.
   storeBox(box, text);
+  if (box.kind == BoxKind::CmbScl) followScaleText(text);
+}
+
+// The scale list's position follows the text: the choice it names, or no choice (so that the
+// Down arrow goes to the first one) for any other text.
+void GridEditor::followScaleText(const QString& text) {
+  QComboBox* c = f_.CmbScl;
+  const int index = c->findText(text, Qt::MatchExactly);
+  if (index == c->currentIndex()) return;
+  QLineEdit* e = c->lineEdit();
+  const int cursor = e ? e->cursorPosition() : 0;
+  const QSignalBlocker quiet(c);
+  c->setCurrentIndex(index);
+  if (c->currentText() != text) c->setEditText(text);  // no choice empties the text
+  if (e) e->setCursorPosition(cursor);
 }
 
 QWidget* GridEditor::widget(BoxId box) const {
@@ -271,6 +336,8 @@ void GridEditor::runDepthStep(int i) {
 void GridEditor::enterBox(BoxId box) {
   QWidget* w = widget(box);
   lastEntered_ = w;
+  enteredField_ = numberField(box);
+  if (enteredField_) enteredValue_ = *enteredField_;
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     e->selectAll();
     // A mouse click places the caret after the focus arrives; select again once it has.
@@ -308,16 +375,21 @@ void GridEditor::enterBox(BoxId box) {
 }
 
 void GridEditor::leaveBox(BoxId box) {
-  QWidget* w = widget(box);
-  if (rewritesNumber(box.kind)) {
-    auto* e = static_cast<QLineEdit*>(w);
-    if (const auto v = parseNumberItem(utf8(e->text()))) e->setText(shown(static_cast<float>(*v)));
+  if (numberField(box)) {
+    leaveNumberBox(box);
   } else if (box.kind == BoxKind::TestDate) {
     if (const auto d = parseDate(utf8(f_.TestDate->text()))) f_.TestDate->setText(QString::fromStdString(formatDateYmd(*d)));
   } else if (box.kind == BoxKind::CmbScl) {
+    // Typed with a Japanese input method ("１／２５０"): the box takes the half-width form.
+    const QString typed = f_.CmbScl->currentText();
+    const QString half = QString::fromStdString(halfWidthNumberText(utf8(typed)));
+    if (half != typed) showText({BoxKind::CmbScl}, half);
     // The scale must begin with "1/" before the box can be left.
-    if (f_.CmbScl->currentText().left(2) != QLatin1String("1/")) {
+    if (half.left(2) != QLatin1String("1/")) {
+      note(messages::scaleNeedsPrefixNote());
       QTimer::singleShot(0, f_.CmbScl, [this] { f_.CmbScl->setFocus(Qt::OtherFocusReason); });
+    } else if (const float d = state_.record.scaleDenominator; !(d > 0.0f) || !std::isfinite(d)) {
+      note(messages::scaleUnusableNote(half));
     }
   }
 }
@@ -329,6 +401,15 @@ void GridEditor::focusBox(BoxId box) {
   } else {
     w->setFocus(Qt::OtherFocusReason);
   }
+}
+
+void GridEditor::focusRecordRow(int row, int column) {
+  row = std::clamp(row, 0, kMaxRow);
+  MeasurementRecord& r = state_.record;
+  if (row > r.rowSpan) r.rowSpan = static_cast<std::int16_t>(row);
+  if (row < topRow_ || row > topRow_ + kLastViewportRow) setTopRow(row);
+  refreshGrid();
+  focusBox({BoxKind::R0, std::clamp(column, 0, kTimeColumns - 1) * kViewportRows + (row - topRow_)});
 }
 
 void GridEditor::applyNavigation(const NavResult& r) {

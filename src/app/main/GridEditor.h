@@ -56,6 +56,10 @@ class GridEditor : public QObject {
   // Gives the focus to a box; when it already has it, entering it runs again.
   void focusBox(BoxId box);
 
+  // Scrolls record row `row` into view (the editor's range grows to it when needed) and gives
+  // the focus to its cell of time column `column`.
+  void focusRecordRow(int row, int column);
+
   // The record row shown in a viewport row.
   int recordRow(int viewportRow) const { return topRow_ + viewportRow; }
 
@@ -69,6 +73,12 @@ class GridEditor : public QObject {
   void bindSignals();
   void watch(QWidget* w, BoxId box);
   void storeBox(BoxId box, const QString& text);
+  // The record's number behind a numeric box (nullptr for the other boxes).
+  float* numberField(BoxId box);
+  void storeNumber(BoxId box, const QString& text);
+  void leaveNumberBox(BoxId box);
+  void note(const QString& text);
+  void followScaleText(const QString& text);
   void enterBox(BoxId box);
   void leaveBox(BoxId box);
   bool handleKey(BoxId box, QKeyEvent* key);
@@ -87,6 +97,10 @@ class GridEditor : public QObject {
   int focusCol_ = 0;
   int focusCell_ = 0;
   bool refreshing_ = false;
+  // The number of the numeric box last entered, as it was then: a typed number out of range
+  // puts it back.
+  float* enteredField_ = nullptr;
+  float enteredValue_ = 0.0f;
 };
 
 }  // namespace kelvora

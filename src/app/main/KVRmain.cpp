@@ -8,8 +8,17 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QMenuBar>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStatusBar>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
 
+#include "app/ButtonKeys.h"
 #include "app/UserPrompts.h"
 #include "app/chart/FrmView.h"
 #include "app/exchange/FrmBorExchange.h"
@@ -39,17 +48,41 @@ KVRmain::KVRmain(AppState& state, UserPrompts& prompts, QWidget* parent)
   setObjectName(QStringLiteral("KVRmain"));
   setWindowTitle(messages::kProgramTitle);
   editor_ = std::make_unique<GridEditor>(state_, f_);
-  rowColumn_ = std::make_unique<RowColumnCommands>(state_, f_, *editor_);
+  rowColumn_ = std::make_unique<RowColumnCommands>(state_, prompts_, f_, *editor_);
   files_ = std::make_unique<FileCommands>(state_, prompts_, f_, *editor_, *this);
   table_ = std::make_unique<TableCommands>(state_, prompts_, f_, *editor_, *files_, *this);
   connectCommands();
+  pressButtonsOnEnter(this);
   showStartState();
-  // Centred on the screen at its natural size.
-  resize(sizeHint());
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+  fitToScreen();
+}
+
+// Centred on the screen at the form's natural size, or at the screen's available area when
+// that is smaller (the form then scrolls inside the window).
+void KVRmain::fitToScreen() {
+  QWidget* content = f_.FormScroll->widget();
+  QSize natural = content->sizeHint().expandedTo(content->minimumSizeHint());
+  natural.rheight() += menuBar()->sizeHint().height() + f_.Toolbar1->sizeHint().height() +
+                       f_.StatusBar1->sizeHint().height();
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) {
+    resize(natural);
+    return;
   }
+  const QRect area = screen->availableGeometry();
+  // The frame the window manager adds is known only once the window is shown: until then
+  // leave room for a title bar and borders.
+  const QSize known = frameGeometry().size() - geometry().size();
+  const QSize frame = known.width() > 0 || known.height() > 0 ? known : QSize(16, 40);
+  const QSize size = natural.boundedTo(area.size() - frame);
+  // A window that could not show the whole form gets room for the scroll bars.
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  QSize withBars = size;
+  if (size.height() < natural.height()) withBars.rwidth() = std::min(size.width() + bar, area.width() - frame.width());
+  if (size.width() < natural.width()) withBars.rheight() = std::min(size.height() + bar, area.height() - frame.height());
+  resize(withBars);
+  move(area.x() + (area.width() - withBars.width() - frame.width()) / 2,
+       area.y() + (area.height() - withBars.height() - frame.height()) / 2);
 }
 
 KVRmain::~KVRmain() = default;
@@ -114,8 +147,19 @@ void KVRmain::showAbout() {
 
 QString KVRmain::settingsPath() const { return QString::fromStdString(settingsFilePath(state_.appFolder)); }
 
+void KVRmain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (fitted_) return;
+  fitted_ = true;
+  // Once the window manager has framed the window, fit again with the real frame.
+  QTimer::singleShot(300, this, [this] {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.width() > 0 || frame.height() > 0) fitToScreen();
+  });
+}
+
 void KVRmain::closeEvent(QCloseEvent* event) {
-  if (state_.record.modified && !prompts_.askYesNo(this, messages::kQuitCaption, messages::kQuitQuestion)) {
+  if (state_.record.modified && !prompts_.askYesNoDefaultNo(this, messages::kQuitCaption, messages::kQuitQuestion)) {
     event->ignore();
     return;
   }
@@ -123,7 +167,7 @@ void KVRmain::closeEvent(QCloseEvent* event) {
     const QString path = settingsPath();
     const LineFileWrite w = writeSettings(path.toStdString(), state_.settings, state_.record, state_.modernOS);
     if (!w.write.ok) {
-      prompts_.inform(this, messages::kQuitCaption, messages::settingsWriteFailed(path, w.write.reason),
+      prompts_.inform(this, messages::kQuitCaption, messages::settingsWriteFailed(path, w.write),
                       PromptIcon::Warning);
     } else if (!w.lossless) {
       prompts_.inform(this, messages::kQuitCaption, messages::settingsWriteChangedText(), PromptIcon::Information);

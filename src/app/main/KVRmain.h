@@ -42,9 +42,11 @@ class KVRmain : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void connectCommands();
+  void fitToScreen();
   void showStartState();
   void showHelp();
   void showAbout();
@@ -58,6 +60,7 @@ class KVRmain : public QMainWindow {
   std::unique_ptr<FileCommands> files_;
   std::unique_ptr<TableCommands> table_;
   QPointer<FrmHelp> help_;
+  bool fitted_ = false;
 };
 
 }  // namespace kelvora

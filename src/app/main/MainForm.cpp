@@ -10,13 +10,16 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -82,10 +85,16 @@ void buildMenus(QMainWindow& window, MainForm& f) {
   f.actCsvImport = menuItem(file, QStringLiteral("CSV読み込み(&I)"), "actCsvImport");
   file->addSeparator();
   f.actQuit = menuItem(file, QStringLiteral("終了(&Q)"), "actQuit");
+  // The shortcuts every desktop program has.
+  f.actNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  f.actOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  f.actSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  f.actSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 
   QMenu* print = bar->addMenu(QStringLiteral("印刷(&P)"));
   print->setObjectName(QStringLiteral("mnuPrint"));
   f.actChart = menuItem(print, QStringLiteral("解析図(&G)"), "actChart");
+  f.actChart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));  // the preview, which prints
   f.actRecordSheet = menuItem(print, QStringLiteral("測定記録(&D)"), "actRecordSheet");
   print->addSeparator();
   f.actPrinter = menuItem(print, QStringLiteral("プリンタ設定(&F)"), "actPrinter");
@@ -294,7 +303,14 @@ MainForm buildMainForm(QMainWindow& window) {
   column->addLayout(bottom);
   column->addStretch();
 
-  window.setCentralWidget(central);
+  // The form keeps its layout at its natural size; on a screen too small for it, it scrolls.
+  f.FormScroll = named(new QScrollArea, QStringLiteral("FormScroll"));
+  f.FormScroll->setWidget(central);
+  f.FormScroll->setWidgetResizable(true);
+  f.FormScroll->setFrameShape(QFrame::NoFrame);
+  window.setCentralWidget(f.FormScroll);
+  f.StatusBar1 = named(window.statusBar(), QStringLiteral("StatusBar1"));
+  f.StatusBar1->setSizeGripEnabled(false);
   return f;
 }
 

@@ -15,7 +15,9 @@ class QMainWindow;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QScrollBar;
+class QStatusBar;
 class QToolBar;
 class QWidget;
 
@@ -48,6 +50,8 @@ struct MainForm {
   QPlainTextEdit* ZuBan1 = nullptr;
   QCheckBox* ChkZuIchi = nullptr;
   QLabel* User1 = nullptr;
+  // The status line: short notes on what a box did with its text (no modal box while typing).
+  QStatusBar* StatusBar1 = nullptr;
 
   // Menu commands
   QAction* actNew = nullptr;
@@ -79,6 +83,9 @@ struct MainForm {
   QAction* actOptions = nullptr;
   QAction* actHelp = nullptr;
   QAction* actAbout = nullptr;
+
+  // The scrolling area that holds the whole form below the toolbar.
+  QScrollArea* FormScroll = nullptr;
 
   // Toolbar Toolbar1: ten buttons in order, each action named by its key.
   QToolBar* Toolbar1 = nullptr;

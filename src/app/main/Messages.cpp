@@ -1,15 +1,16 @@
 #include "app/main/Messages.h"
 
 #include <QDir>
+#include <cerrno>
 
 #include "core/record/MeasurementFile.h"
+#include "core/record/MeasurementRecord.h"
+#include "core/text/FileIO.h"
 
 namespace kelvora::messages {
 namespace {
 
-QString reasonText(const std::string& reason) {
-  return reason.empty() ? QStringLiteral("原因は不明です。") : QString::fromStdString(reason);
-}
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 }  // namespace
 
@@ -52,30 +53,139 @@ QString readIncomplete(const QString& path, const MeasurementRead& read, bool fi
       .arg(QDir::toNativeSeparators(path), detail);
 }
 
-QString writeFailed(const QString& path, const std::string& reason) {
-  return QStringLiteral("ファイルを書き込めませんでした。\n%1\n%2\nデータは保存されていません。")
-      .arg(QDir::toNativeSeparators(path), reasonText(reason));
+QString overwriteReadInPartQuestion(const QString& path) {
+  return QStringLiteral("このファイルは一部しか読み込めませんでした。\n%1\n上書保存すると、読み込めなかった部分は失われます。\n\n"
+                        "上書きしますか？（「いいえ」で別の名前を付けて保存します）")
+      .arg(QDir::toNativeSeparators(path));
 }
 
-QString writeChangedText(const MeasurementWrite& write) {
-  QString text;
-  if (!write.lossless) {
-    text += QStringLiteral("ファイルに書けない文字があったため、「?」に置き換えて保存しました。");
+QString columnInsertLosesQuestion(const QString& label) {
+  return QStringLiteral("最後の列「%1」に値があります。\n列を挿入すると、この列の水位と値は失われます。\n\n挿入しますか？").arg(label);
+}
+
+QString fieldLabel(const MeasurementTextField& field) {
+  using S = MeasurementTextField::Source;
+  switch (field.source) {
+    case S::SurveyName: return QStringLiteral("調査名");
+    case S::BoringNo: return QStringLiteral("ボーリング番号");
+    case S::ScaleText: return QStringLiteral("図の縮尺");
+    case S::TestDate: return QStringLiteral("試験日");
+    case S::Tester: return QStringLiteral("試験者");
+    case S::ChartName: return QStringLiteral("図名");
+    case S::Notes: return QStringLiteral("記事");
+    case S::StratumLink: return QStringLiteral("地層区分ファイル");
+    case S::TimeLabel: return QStringLiteral("経過時間の見出し（%1列目）").arg(field.index + 1);
+    case S::Marker: return QStringLiteral("マーカー（%1列目）").arg(field.index + 1);
+    case S::Unit: return QStringLiteral("比抵抗の単位");
   }
-  if (write.quotesReplaced > 0) {
-    if (!text.isEmpty()) text += QLatin1Char('\n');
-    text += QStringLiteral("文字の中の「\"」（%1か所）を「”」に置き換えて保存しました。").arg(write.quotesReplaced);
-  }
+  return {};
+}
+
+QString unencodableQuestion(const QStringList& fieldLabels) {
+  QString text = QStringLiteral("次の項目に、Shift_JIS で表せない文字（𠮷や絵文字など）があります。\n\n");
+  for (const QString& l : fieldLabels) text += QStringLiteral("　・") + l + QLatin1Char('\n');
+  text += QStringLiteral("\nこれらの文字は「?」として書き込まれます。このまま書き込みますか？");
   return text;
 }
 
-QString settingsWriteFailed(const QString& path, const std::string& reason) {
+QString systemErrorText(int errorNumber, const std::string& systemReason) {
+  switch (errorNumber) {
+    case EROFS: return QStringLiteral("読み取り専用のファイルシステムです。");
+    case ENOSPC: return QStringLiteral("ディスクの空きがありません。");
+#ifdef EDQUOT
+    case EDQUOT: return QStringLiteral("ディスクの使用量の上限に達しています。");
+#endif
+    case EACCES:
+    case EPERM: return QStringLiteral("書き込む権限がありません。");
+    case ENOENT: return QStringLiteral("フォルダがありません。");
+    case ENOTDIR: return QStringLiteral("パスの途中にフォルダでないものがあります。");
+    case EISDIR: return QStringLiteral("同じ名前のフォルダがあります。");
+    case EFBIG: return QStringLiteral("ファイルが大きすぎます。");
+    case ENAMETOOLONG: return QStringLiteral("ファイル名が長すぎます。");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("ファイルが使用中です。");
+    case EIO: return QStringLiteral("ディスクの読み書きでエラーが起きました。");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("開いているファイルが多すぎます。");
+    case EINVAL: return QStringLiteral("このファイル名は使えません。");
+    default: break;
+  }
+  if (!systemReason.empty()) return QStringLiteral("システムのエラー: %1").arg(QString::fromStdString(systemReason));
+  return QStringLiteral("原因は不明です。");
+}
+
+QString failureReason(const WriteResult& write) { return systemErrorText(write.errorNumber, write.reason); }
+
+QString writeFailed(const QString& path, const WriteResult& write) {
+  return QStringLiteral("ファイルを書き込めませんでした。\n%1\n%2\nデータは保存されていません。")
+      .arg(native(path), failureReason(write));
+}
+
+QString writeChangedQuotes(const MeasurementWrite& write) {
+  if (write.quotesReplaced == 0) return {};
+  return QStringLiteral("文字の中の「\"」（%1か所）を「”」に置き換えて保存しました。").arg(write.quotesReplaced);
+}
+
+QString settingsWriteFailed(const QString& path, const WriteResult& write) {
   return QStringLiteral("設定ファイルを書き込めませんでした。\n%1\n%2\n今回変更した設定は次回に引き継がれません。")
-      .arg(QDir::toNativeSeparators(path), reasonText(reason));
+      .arg(native(path), failureReason(write));
+}
+
+QString xmlWriteFailed(const QString& path, const WriteResult& write) {
+  return QStringLiteral("XMLファイルを書き込めませんでした。\n%1\n%2").arg(native(path), failureReason(write));
+}
+
+QString exchangeMemoryWriteFailed(const QString& path, const WriteResult& write) {
+  return QStringLiteral("入力内容を記憶ファイル KVXEXCH.INI に保存できませんでした。\n%1\n%2").arg(native(path), failureReason(write));
+}
+
+QString pdfWriteFailed(const QString& path, const WriteResult& write) {
+  return QStringLiteral("PDFファイルを保存できませんでした。\n%1\n%2").arg(native(path), failureReason(write));
+}
+
+QString printFailed(const QString& printerName) {
+  return QStringLiteral("プリンタ「%1」で印刷を開始できませんでした。\nプリンタの電源、接続、設定を確かめてください。").arg(printerName);
 }
 
 QString settingsWriteChangedText() {
   return QStringLiteral("設定ファイルに書けない文字があったため、「?」に置き換えて保存しました。");
+}
+
+QString rowsLeftOutQuestion(int firstRow, int rowCount, const QString& label0, const QString& label3) {
+  const QString end = firstRow == 0 ? QStringLiteral("データは1行もないものとして扱われます。")
+                                    : QStringLiteral("データは%1行目までとして扱われます。").arg(firstRow);
+  return QStringLiteral("%1行目の「%2」～「%3」が空のため、%4\n%1行目から後の、値のある%5行は書き込まれません。\n\n"
+                        "このまま書き込みますか？")
+      .arg(firstRow + 1)
+      .arg(label0, label3, end)
+      .arg(rowCount);
+}
+
+namespace {
+
+QString shownValue(const QString& shown) { return shown.isEmpty() ? QStringLiteral("空欄") : QStringLiteral("「%1」").arg(shown); }
+
+}  // namespace
+
+QString notANumberNote(const QString& typed, const QString& shown) {
+  return QStringLiteral("「%1」は数値として読めないため、%2としました。").arg(typed, shownValue(shown));
+}
+
+QString numberOutOfRangeNote(const QString& typed, const QString& shown) {
+  if (shown.isEmpty()) return QStringLiteral("「%1」は大きすぎて記録できないため、元の空欄に戻しました。").arg(typed);
+  return QStringLiteral("「%1」は大きすぎて記録できないため、元の値「%2」に戻しました。").arg(typed, shown);
+}
+
+QString scaleNeedsPrefixNote() {
+  return QStringLiteral("図の縮尺は「1/」で始めてください（例: 1/200）。");
+}
+
+QString scaleUnusableNote(const QString& scaleText) {
+  return QStringLiteral("図の縮尺「%1」では解析図を描けません。「1/」の後に正の数を入力してください。").arg(scaleText);
+}
+
+QString scaleCannotBeDrawn(const QString& scaleText) {
+  return QStringLiteral("図の縮尺「%1」では解析図を描けません。\nメイン画面の図の縮尺に「1/200」のように入力してください。").arg(scaleText);
 }
 
 QString notYetAvailable(const QString& feature) {

@@ -3,12 +3,15 @@
 // and these functions turn them into the Japanese texts of the message boxes.
 
 #include <QString>
+#include <QStringList>
 #include <string>
 
 namespace kelvora {
 
 struct MeasurementRead;
 struct MeasurementWrite;
+struct MeasurementTextField;
+struct WriteResult;
 
 namespace messages {
 
@@ -21,6 +24,7 @@ inline const QString kNewCaption = QStringLiteral("新規作成");
 inline const QString kOpenCaption = QStringLiteral("ファイルを開く");
 inline const QString kQuitCaption = QStringLiteral("プログラムの終了");
 inline const QString kSaveCaption = QStringLiteral("ファイルの保存");
+inline const QString kColumnInsertCaption = QStringLiteral("列の挿入");
 
 // The filter list of the measurement-file dialogs: each entry is the description the dialog
 // shows ("地下水検層ファイル (*.KVX)"), then its pattern in parentheses.
@@ -34,17 +38,59 @@ QString windowCaption(const QString& path);
 // reading stopped. Empty when the file was read completely.
 QString readIncomplete(const QString& path, const MeasurementRead& read, bool fileExisted);
 
-// A save that could not write the file, with the system's reason.
-QString writeFailed(const QString& path, const std::string& reason);
+// 上書保存 of a document whose file was read only in part: overwrite it with what was read?
+QString overwriteReadInPartQuestion(const QString& path);
 
-// A save that wrote the file but had to change some characters to fit it. Empty when none.
-QString writeChangedText(const MeasurementWrite& write);
+// 列挿入 would push the last time column, labelled label, out of the grid with its values.
+QString columnInsertLosesQuestion(const QString& label);
+
+// The label of a text field of the measurement file as the main window names it.
+QString fieldLabel(const MeasurementTextField& field);
+
+// Before a write: the fields named hold characters Shift_JIS cannot hold; write them as "?"?
+QString unencodableQuestion(const QStringList& fieldLabels);
+
+// Why a write failed, from the system's error number: "読み取り専用のファイルシステムです",
+// "ディスクの空きがありません" …; the system's own text for a number without an entry, and a
+// general sentence when neither is known.
+QString systemErrorText(int errorNumber, const std::string& systemReason = {});
+QString failureReason(const WriteResult& write);
+
+// A save that could not write the file: the path and why.
+QString writeFailed(const QString& path, const WriteResult& write);
+
+// A save that wrote the file but had to write double quotes inside texts as "”". Empty when
+// none. (Characters the file cannot hold at all are asked about before the write.)
+QString writeChangedQuotes(const MeasurementWrite& write);
 
 // The settings file could not be written at shutdown (the program still ends).
-QString settingsWriteFailed(const QString& path, const std::string& reason);
+QString settingsWriteFailed(const QString& path, const WriteResult& write);
+
+// The data sheet (XML), the exchange memory file or the chart's PDF could not be written.
+QString xmlWriteFailed(const QString& path, const WriteResult& write);
+QString exchangeMemoryWriteFailed(const QString& path, const WriteResult& write);
+QString pdfWriteFailed(const QString& path, const WriteResult& write);
+
+// The print job on the printer could not be started.
+QString printFailed(const QString& printerName);
 
 // Some characters of the settings could not be held by the settings file.
 QString settingsWriteChangedText();
+
+// Rows after the empty row firstRow (0-based) hold values in rowCount rows: they are not
+// written. label0 and label3 are the labels of time columns 0 and 3, which end the data.
+QString rowsLeftOutQuestion(int firstRow, int rowCount, const QString& label0, const QString& label3);
+
+// Status-line notes of a number box that was left: its text did not read as a number, or was
+// a number too large to be held; shown is what the box shows now (the stored value).
+QString notANumberNote(const QString& typed, const QString& shown);
+QString numberOutOfRangeNote(const QString& typed, const QString& shown);
+
+// Notes and the preview's message about the scale box: a text that does not begin with "1/"
+// cannot be left; a scale whose denominator is not a positive number cannot be drawn.
+QString scaleNeedsPrefixNote();
+QString scaleUnusableNote(const QString& scaleText);
+QString scaleCannotBeDrawn(const QString& scaleText);
 
 // A command whose window is not part of this version yet.
 QString notYetAvailable(const QString& feature);

@@ -4,16 +4,19 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "app/UserPrompts.h"
 #include "app/main/GridEditor.h"
 #include "app/main/MainForm.h"
+#include "app/main/Messages.h"
 #include "app/main/RowColumnEdits.h"
 #include "app/main/TableCommands.h"
 #include "core/AppState.h"
 
 namespace kelvora {
 
-RowColumnCommands::RowColumnCommands(AppState& state, MainForm& form, GridEditor& editor, QObject* parent)
-    : QObject(parent), state_(state), f_(form), editor_(editor) {
+RowColumnCommands::RowColumnCommands(AppState& state, UserPrompts& prompts, MainForm& form, GridEditor& editor,
+                                     QObject* parent)
+    : QObject(parent), state_(state), prompts_(prompts), f_(form), editor_(editor) {
   connect(f_.CmdIns, &QPushButton::clicked, this, &RowColumnCommands::insertRow);
   connect(f_.actRowInsert, &QAction::triggered, this, &RowColumnCommands::insertRow);
   connect(f_.CmdDel, &QPushButton::clicked, this, &RowColumnCommands::deleteRow);
@@ -82,6 +85,14 @@ void RowColumnCommands::insertColumn() {
   EditStep step(state_);
   const int c = focusedTimeColumn();
   if (c < 0) return;
+  // The last column moves out of the grid: ask when it holds values.
+  if (insertLosesLastColumn(state_.record) &&
+      !prompts_.askYesNo(editor_.widget({BoxKind::R0, 0})->window(), messages::kColumnInsertCaption,
+                         messages::columnInsertLosesQuestion(QString::fromStdString(state_.record.timeLabels[kTimeColumns - 1])),
+                         PromptIcon::Warning)) {
+    returnFocus(editor_.focusRow());
+    return;
+  }
   insertColumnAt(state_.record, c);
   editor_.refreshColumnHeaders();
   editor_.refreshGrid();

@@ -9,12 +9,14 @@ namespace kelvora {
 struct AppState;
 struct MainForm;
 class GridEditor;
+class UserPrompts;
 
 class RowColumnCommands : public QObject {
   Q_OBJECT
 
  public:
-  RowColumnCommands(AppState& state, MainForm& form, GridEditor& editor, QObject* parent = nullptr);
+  RowColumnCommands(AppState& state, UserPrompts& prompts, MainForm& form, GridEditor& editor,
+                    QObject* parent = nullptr);
 
   void insertRow();
   void deleteRow();
@@ -29,6 +31,7 @@ class RowColumnCommands : public QObject {
   int focusedTimeColumn() const;  // -1 when the focus was not in a resistivity box
 
   AppState& state_;
+  UserPrompts& prompts_;
   MainForm& f_;
   GridEditor& editor_;
 };

@@ -98,6 +98,15 @@ void clearColumnAt(MeasurementRecord& record, int c) {
   }
 }
 
+bool insertLosesLastColumn(const MeasurementRecord& record) {
+  constexpr int last = kTimeColumns - 1;
+  if (record.waterLevels[last] != noWaterLevel) return true;
+  for (int r = 0; r <= spanEnd(record); ++r) {
+    if (record.resistivity[r][last] != 0.0f) return true;
+  }
+  return false;
+}
+
 void insertColumnAt(MeasurementRecord& record, int c) {
   if (c < 0 || c >= kTimeColumns) return;
   const int end = spanEnd(record);

@@ -30,6 +30,10 @@ bool pasteColumnAt(MeasurementRecord& record, int c);
 // Moves time column c into the clipboard, leaving its values 0 (its label and level stay).
 void clearColumnAt(MeasurementRecord& record, int c);
 
+// True when column insert would push values out of the last time column: column 9 holds a
+// water level or a resistivity in rows 0..rowSpan (its label alone is no value).
+bool insertLosesLastColumn(const MeasurementRecord& record);
+
 // Inserts an empty column "分後" without a water level at c; columns c..8 move one to the
 // right and the old column 9 is lost. Column styles stay with the positions.
 void insertColumnAt(MeasurementRecord& record, int c);

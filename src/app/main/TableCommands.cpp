@@ -159,7 +159,7 @@ void TableCommands::redo() {
 
 void TableCommands::showNote(const QString& text) {
   lastNote_ = text;
-  window_.statusBar()->showMessage(text);
+  f_.StatusBar1->showMessage(text);
 }
 
 PasteResult TableCommands::pasteAt(const PasteAnchor& anchor, const QString& text) {
@@ -206,7 +206,7 @@ void TableCommands::exportCsv() {
   if (!chosen) return;
   const CsvWrite w = writeCsvFile(chosen->toStdString(), state_.record);
   if (!w.write.ok) {
-    prompts_.inform(&window_, kCsvExportCaption, messages::writeFailed(*chosen, w.write.reason), PromptIcon::Critical);
+    prompts_.inform(&window_, kCsvExportCaption, messages::writeFailed(*chosen, w.write), PromptIcon::Critical);
     return;
   }
   if (!w.lossless) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "core/chart/ChartParts.h"
 
@@ -14,6 +15,18 @@ ChartPageSetup printerPageSetup(const AppSettings& settings, float pageHeightMm)
   s.thinWidthPx = settings.frameLineWidths[0];
   s.thickWidthPx = settings.frameLineWidths[1];
   return s;
+}
+
+std::pair<float, float> chartDepthRange(const MeasurementRecord& record) {
+  const auto& range = record.format.depthRange;
+  const std::pair<float, float> stored{range[1], range[2]};
+  if (range[0] != 0.0f || range[2] > range[1]) return stored;
+  if (record.boringDepth > 0.0f && std::isfinite(record.boringDepth)) return {0.0f, record.boringDepth};
+  float deepest = 0.0f;
+  for (int r = 0; r <= std::min<int>(record.lastRow, kMaxRow); ++r) {
+    if (std::isfinite(record.depths[r])) deepest = std::max(deepest, record.depths[r]);
+  }
+  return deepest > 0.0f ? std::pair<float, float>{0.0f, deepest} : stored;
 }
 
 void drawAnalysisChart(DrawingSurface& surface, MeasurementRecord& record, const AppSettings& settings,
@@ -39,8 +52,7 @@ void drawAnalysisChart(DrawingSurface& surface, MeasurementRecord& record, const
   ChartContext ctx{canvas, record, settings, values, setup, kind, 0, 0, denominator, 0, {0, 10, 20, 30, 35, 135, 140, 160}, {}, {}};
   ctx.setup.pageScale = s;
   ctx.plotKind = kind;
-  ctx.depthFrom = record.format.depthRange[1];
-  ctx.depthTo = record.format.depthRange[2];
+  std::tie(ctx.depthFrom, ctx.depthTo) = chartDepthRange(record);
   ctx.scaleDenominator = denominator;
   ctx.plotHeight = (ctx.depthTo - ctx.depthFrom) * 1000.0f / denominator;
   if (!std::isfinite(ctx.plotHeight)) ctx.plotHeight = 0.0f;

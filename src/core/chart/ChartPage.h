@@ -1,6 +1,8 @@
 #pragma once
 // The analysis chart (解析図): one page drawn on the current drawing surface.
 
+#include <utility>
+
 #include "core/draw/DrawingSurface.h"
 #include "core/record/AppSettings.h"
 #include "core/record/MeasurementRecord.h"
@@ -14,6 +16,12 @@ struct ChartPageSetup {
   int thinWidthPx = 1;         // thin frame lines, device pixels
   int thickWidthPx = 2;        // the outer frame, device pixels
 };
+
+// The depth range the chart draws, from and to (m): the stored range, except when 全て is
+// chosen (depthRange[0] == 0) and the stored range is empty (end not deeper than start, as after
+// New or for a damaged file): then 0 .. 掘削深さ, or 0 .. the deepest depth of rows 0..lastRow
+// when 掘削深さ is 0 too. The record is not changed.
+std::pair<float, float> chartDepthRange(const MeasurementRecord& record);
 
 // The frame widths on paper: the settings' frameLineWidths (thin, thick).
 ChartPageSetup printerPageSetup(const AppSettings& settings, float pageHeightMm);

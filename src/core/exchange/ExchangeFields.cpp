@@ -52,7 +52,8 @@ std::string_view testInfoPattern(int i) {
 
 std::string formatOnLeaving(std::string_view text, std::string_view pattern) {
   if (pattern.empty()) return std::string(text);
-  const auto v = parseNumberItem(text);
+  // A number typed with a Japanese input method ("０．０４０") reads as its half-width form.
+  const auto v = parseNumberItem(halfWidthNumberText(text));
   return v ? format(*v, pattern) : std::string(text);
 }
 

@@ -58,7 +58,7 @@ std::string_view titleInfoPattern(int i);
 std::string_view testInfoPattern(int i);
 
 // The text of a field after leaving it: a text that reads as a number as a whole (blanks around
-// it allowed) rewritten under the pattern; any other text, and every text under an empty
+// it allowed, full-width digits, point and minus read as half-width) rewritten under the pattern; any other text, and every text under an empty
 // pattern, as typed ("12.3456" under "0" is "12", "abc" stays "abc").
 std::string formatOnLeaving(std::string_view text, std::string_view pattern);
 

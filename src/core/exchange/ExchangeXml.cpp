@@ -261,11 +261,15 @@ bool deliverableText(std::string_view utf8) {
   return true;
 }
 
-std::vector<SheetField> undeliverableFields(const MeasurementRecord& record, const ExchangeFields& fields) {
+namespace {
+
+// The fields of the data sheet in the order of the document that fail a text test.
+template <typename Test>
+std::vector<SheetField> sheetFieldsWhere(const MeasurementRecord& record, const ExchangeFields& fields, Test fails) {
   using S = SheetField::Source;
   std::vector<SheetField> found;
   auto check = [&](std::string_view text, S source, int index) {
-    if (!deliverableText(text)) found.push_back({source, index});
+    if (fails(text)) found.push_back({source, index});
   };
   check(record.surveyName, S::SurveyName, 0);
   check(record.testDate, S::TestDate, 0);
@@ -276,6 +280,25 @@ std::vector<SheetField> undeliverableFields(const MeasurementRecord& record, con
   for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 10, 8, 9})
     check(fields.testInfo[static_cast<std::size_t>(i)], S::TestInfo, i);
   check(record.notes, S::Notes, 0);
+  return found;
+}
+
+}  // namespace
+
+std::vector<SheetField> undeliverableFields(const MeasurementRecord& record, const ExchangeFields& fields) {
+  return sheetFieldsWhere(record, fields, [](std::string_view t) { return !deliverableText(t); });
+}
+
+std::vector<SheetField> unencodableSheetFields(const MeasurementRecord& record, const ExchangeFields& fields) {
+  return sheetFieldsWhere(record, fields, [](std::string_view t) { return !cp932Holds(t); });
+}
+
+std::vector<SheetField> unencodableMemoryFields(const ExchangeFields& fields) {
+  std::vector<SheetField> found;
+  for (int i = 0; i < kTitleInfoCount - 1; ++i)
+    if (!cp932Holds(fields.titleInfo[static_cast<std::size_t>(i)])) found.push_back({SheetField::Source::TitleInfo, i});
+  for (int i = 4; i < kTestInfoCount; ++i)
+    if (!cp932Holds(fields.testInfo[static_cast<std::size_t>(i)])) found.push_back({SheetField::Source::TestInfo, i});
   return found;
 }
 

@@ -55,4 +55,12 @@ bool deliverableText(std::string_view utf8);
 // document. The texts are written unchanged all the same.
 std::vector<SheetField> undeliverableFields(const MeasurementRecord& record, const ExchangeFields& fields);
 
+// The fields written into the data sheet whose characters code page 932 cannot all hold (they
+// are written as "?"), in the order of the document.
+std::vector<SheetField> unencodableSheetFields(const MeasurementRecord& record, const ExchangeFields& fields);
+
+// The fields of the memory file KVXEXCH.INI (titleInfo 0..14, testInfo 4..10) whose
+// characters code page 932 cannot all hold.
+std::vector<SheetField> unencodableMemoryFields(const ExchangeFields& fields);
+
 }  // namespace kelvora

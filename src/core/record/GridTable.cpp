@@ -33,33 +33,6 @@ std::string trimmed(std::string_view s) {
   return std::string(s);
 }
 
-// Appends the half-width form of the full-width digit, point, sign or blank encoded at the
-// start of s (3 bytes of UTF-8), or returns false.
-bool appendHalfWidth(std::string_view s, std::string& out) {
-  if (s.size() < 3) return false;
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  const auto b1 = static_cast<unsigned char>(s[1]);
-  const auto b2 = static_cast<unsigned char>(s[2]);
-  const unsigned cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
-  if ((b0 & 0xF0u) != 0xE0u) return false;
-  if (cp >= 0xFF10 && cp <= 0xFF19) {
-    out += static_cast<char>('0' + (cp - 0xFF10));
-  } else if (cp == 0xFF0E) {
-    out += '.';
-  } else if (cp == 0xFF0D || cp == 0x2212) {
-    out += '-';
-  } else if (cp == 0xFF0B) {
-    out += '+';
-  } else if (cp == 0x3000) {
-    out += ' ';
-  } else if (cp == 0xFF45 || cp == 0xFF25) {
-    out += 'e';
-  } else {
-    return false;
-  }
-  return true;
-}
-
 bool validUtf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
@@ -172,19 +145,9 @@ std::string csvLine(const TableRow& row) {
 }
 
 std::optional<float> readTypedNumber(std::string_view text) {
-  std::string half;
-  half.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (appendHalfWidth(text.substr(i), half)) {
-      i += 3;
-    } else {
-      half += text[i];
-      ++i;
-    }
-  }
-  const auto v = parseNumberItem(half);
-  if (!v) return std::nullopt;
-  return static_cast<float>(*v);
+  const TypedNumber t = typedNumber(text);
+  if (t.kind != TypedNumber::Kind::Number) return std::nullopt;
+  return static_cast<float>(t.value);
 }
 
 Table parseDelimitedText(std::string_view text, std::vector<int>* lineNumbers) {

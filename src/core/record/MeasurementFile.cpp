@@ -284,6 +284,26 @@ MeasurementText measurementFileText(const MeasurementRecord& rec) {
   return {out.str(), out.quotesReplaced()};
 }
 
+std::vector<MeasurementTextField> unencodableFields(const MeasurementRecord& rec) {
+  using S = MeasurementTextField::Source;
+  std::vector<MeasurementTextField> found;
+  auto check = [&](const std::string& text, S source, int index = 0) {
+    if (!cp932Holds(text)) found.push_back({source, index});
+  };
+  check(rec.surveyName, S::SurveyName);
+  check(rec.boringNo, S::BoringNo);
+  check(rec.scaleText, S::ScaleText);
+  check(rec.testDate, S::TestDate);
+  check(rec.tester, S::Tester);
+  check(rec.chartName, S::ChartName);
+  check(rec.notes, S::Notes);
+  check(rec.stratumFilePath, S::StratumLink);
+  for (int c = 0; c < kTimeColumns; ++c) check(rec.timeLabels[c], S::TimeLabel, c);
+  for (int c = 0; c < kTimeColumns; ++c) check(rec.format.columnStyles[c].marker, S::Marker, c);
+  check(rec.format.resistivityUnit, S::Unit);
+  return found;
+}
+
 MeasurementWrite writeMeasurementFile(const std::string& path, MeasurementRecord& rec) {
   MeasurementWrite w;
   MeasurementText t = measurementFileText(rec);

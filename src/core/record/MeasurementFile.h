@@ -4,6 +4,7 @@
 // layout; always written as "KVR003".
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/record/MeasurementRecord.h"
@@ -61,6 +62,19 @@ struct MeasurementText {
 
 // The "KVR003" text of the record, rows 0..lastRow.
 MeasurementText measurementFileText(const MeasurementRecord& record);
+
+// A text field of the measurement file, for naming it to the user; index is the time column
+// of a label or a marker (0 for the others).
+struct MeasurementTextField {
+  enum class Source { SurveyName, BoringNo, ScaleText, TestDate, Tester, ChartName, Notes, StratumLink, TimeLabel, Marker, Unit };
+  Source source = Source::SurveyName;
+  int index = 0;
+  bool operator==(const MeasurementTextField&) const = default;
+};
+
+// The text fields of the file whose characters code page 932 cannot all hold (they would be
+// written as "?"), in the order of the file.
+std::vector<MeasurementTextField> unencodableFields(const MeasurementRecord& record);
 
 struct MeasurementWrite {
   WriteResult write;

@@ -5,7 +5,10 @@
 
 namespace kelvora {
 
-float scaleDenominatorOf(std::string_view scaleText) {
+float scaleDenominatorOf(std::string_view typedScale) {
+  // A scale typed with a Japanese input method ("１／２５０") reads as its half-width form.
+  const std::string half = halfWidthNumberText(typedScale);
+  const std::string_view scaleText = half;
   // Skip two characters, not two bytes: a full-width "１/" is two characters too.
   std::size_t i = 0;
   for (int skipped = 0; skipped < 2 && i < scaleText.size(); ++skipped) {
@@ -49,7 +52,10 @@ void MeasurementRecord::resetForNew(const std::string& startupChartName) {
   format.bottomMargin = 30;
   depths.fill(0.0f);
   for (auto& row : resistivity) row.fill(0.0f);
+  // The layer table is emptied: a link kept to the previous survey's stratum file would draw
+  // its strata again once the new survey is saved and reopened.
   clearLayers();
+  stratumFilePath.clear();
   waterLevels.fill(noWaterLevel);
   format.plotKind = 0;
   format.plotMax = 0;
@@ -75,6 +81,17 @@ void MeasurementRecord::recountRows() {
   }
   lastRow = static_cast<std::int16_t>(r - 1);
   rowSpan = lastRow >= 15 ? lastRow : 14;
+}
+
+RowsLeftOut rowsLeftOut(const MeasurementRecord& record) {
+  RowsLeftOut out;
+  out.firstRow = record.lastRow + 1;
+  for (int r = out.firstRow; r <= kMaxRow; ++r) {
+    bool held = record.depths[r] != 0.0f;
+    for (int c = 0; c < kTimeColumns && !held; ++c) held = record.resistivity[r][c] != 0.0f;
+    if (held) ++out.count;
+  }
+  return out;
 }
 
 void MeasurementRecord::clearRecordForLoad() {

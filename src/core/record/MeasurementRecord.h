@@ -54,7 +54,8 @@ struct StratumLayer {
 };
 
 // The scale denominator a scale text stands for: the leading number of the text from its
-// third character on ("1/200" gives 200, "1/250" 250); 0 when there is none.
+// third character on ("1/200" gives 200, "1/250" 250); 0 when there is none. Full-width
+// digits, point and slash read as their half-width forms ("１／２５０" gives 250).
 float scaleDenominatorOf(std::string_view scaleText);
 
 struct MeasurementRecord {
@@ -95,7 +96,7 @@ struct MeasurementRecord {
   void applyStartupDefaults();
 
   // The state after New: header texts except the survey name and scale cleared, grid and
-  // layers emptied, water levels 999, chart format defaults, rowSpan 14, modified false.
+  // layers emptied and the stratum link cleared, water levels 999, chart format defaults, rowSpan 14, modified false.
   void resetForNew(const std::string& startupChartName);
 
   // Recomputes lastRow and rowSpan: the data ends before the first row whose columns 0..3
@@ -114,5 +115,14 @@ struct MeasurementRecord {
   // The time columns whose labels are not empty count as in use.
   bool columnInUse(int column) const { return !timeLabels[column].empty(); }
 };
+
+// The rows after lastRow that still hold a depth or a resistivity (as lastRow stands; call
+// recountRows first): firstRow is the first row after lastRow (the empty row that ends the
+// data), count the rows from there to row 800 that hold any value. count 0 when none does.
+struct RowsLeftOut {
+  int firstRow = 0;
+  int count = 0;
+};
+RowsLeftOut rowsLeftOut(const MeasurementRecord& record);
 
 }  // namespace kelvora

@@ -284,4 +284,10 @@ std::string encodeCp932(std::string_view utf8, bool* lossless) {
   return out;
 }
 
+bool cp932Holds(std::string_view utf8) {
+  bool lossless = true;
+  encodeCp932(utf8, &lossless);
+  return lossless;
+}
+
 }  // namespace kelvora

@@ -16,4 +16,8 @@ std::string decodeCp932(std::string_view bytes, bool* clean = nullptr);
 // are written as that character, and count as held.
 std::string encodeCp932(std::string_view utf8, bool* lossless = nullptr);
 
+// True when code page 932 holds every character of the UTF-8 text (encodeCp932 would write
+// no "?" for it).
+bool cp932Holds(std::string_view utf8);
+
 }  // namespace kelvora

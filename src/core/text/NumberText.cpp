@@ -190,7 +190,9 @@ std::int32_t toInt32HalfEven(double v) {
 
 std::string format(double v, std::string_view pattern) {
   if (std::isnan(v) || v == 0) v = 0;  // a negated zero (the depth or level 0 shown negated) has no sign
-  if (std::isinf(v)) v = v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+  // An overflowed single-precision field shows its largest value, which reads back as a number.
+  constexpr double kFloatMax = std::numeric_limits<float>::max();
+  if (std::isinf(v)) v = v > 0 ? kFloatMax : -kFloatMax;
   std::size_t semi = pattern.find(';');
   Section pos = parseSection(pattern.substr(0, semi));
   if (v < 0) {
@@ -208,6 +210,7 @@ std::string format(double v, std::string_view pattern) {
 
 std::string shortestSingle(float v) {
   if (v == 0.0f || std::isnan(v)) return "0";
+  if (std::isinf(v)) v = v > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   if (res.ec != std::errc()) return "0";
@@ -225,6 +228,63 @@ std::optional<double> parseNumberItem(std::string_view item) {
   double v = parsePrefix(core, len);
   if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
   return v;
+}
+
+std::string halfWidthNumberText(std::string_view text) {
+  // Full-width forms U+FF01..U+FF5E are ASCII + 0xFEE0; in UTF-8 EF BC 81..EF BD 9E.
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    if (i + 2 < text.size() && b(0) == 0xEF && (b(1) == 0xBC || b(1) == 0xBD) && b(2) >= 0x80 && b(2) <= 0xBF) {
+      const unsigned code = 0xFF00u + ((b(1) - 0xBCu) << 6) + (b(2) - 0x80u);
+      const char ascii = static_cast<char>(code - 0xFEE0u);
+      const bool numeric = (ascii >= '0' && ascii <= '9') || ascii == '.' || ascii == ',' || ascii == '-' ||
+                           ascii == '+' || ascii == '/' || ascii == 'E' || ascii == 'e';
+      if (code >= 0xFF01u && code <= 0xFF5Eu && numeric) {
+        out += ascii;
+        i += 3;
+        continue;
+      }
+    }
+    if (i + 2 < text.size() && b(0) == 0xE2 && b(1) == 0x88 && b(2) == 0x92) {  // U+2212 minus sign
+      out += '-';
+      i += 3;
+      continue;
+    }
+    if (i + 2 < text.size() && b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) {  // U+3000 ideographic blank
+      out += ' ';
+      i += 3;
+      continue;
+    }
+    out += text[i];
+    ++i;
+  }
+  return out;
+}
+
+TypedNumber typedNumber(std::string_view text) {
+  const std::string half = halfWidthNumberText(text);
+  TypedNumber t;
+  std::size_t b = 0;
+  while (b < half.size() && isBlank(half[b])) ++b;
+  if (b == half.size()) return t;
+  const std::string_view rest = std::string_view(half).substr(b);
+  t.hasLeadingNumber = numberPrefix(rest) > 0;
+  if (const auto v = parseNumberItem(half)) {
+    t.kind = TypedNumber::Kind::Number;
+    t.value = *v + 0.0;  // -0 is 0
+    if (t.value == 0) t.value = 0;
+    return t;
+  }
+  const double lead = leadingNumber(half);
+  if (!std::isfinite(lead) || std::fabs(lead) > static_cast<double>(std::numeric_limits<float>::max())) {
+    t.kind = TypedNumber::Kind::OutOfRange;
+    return t;
+  }
+  t.kind = TypedNumber::Kind::NotANumber;
+  t.value = lead == 0 ? 0 : lead;
+  return t;
 }
 
 }  // namespace kelvora

@@ -23,17 +23,42 @@ std::int32_t toInt32HalfEven(double v);
 // The text of v under a number pattern: "0" a digit always shown, "#" a digit shown only when
 // significant, "." the decimal point (kept even when no digit follows: 20 under "0.#" is "20."),
 // ";" separates the pattern of positive values from that of negative values; other characters
-// are copied. The value is rounded half away from zero on its exact binary value to the digits
+// are copied. NaN is shown as 0 and an infinity as the largest single-precision value of its
+// sign (never "inf" or "nan"). The value is rounded half away from zero on its exact binary value to the digits
 // shown (30.125 under "0.00" is "30.13").
 std::string format(double v, std::string_view pattern);
 
 // The shortest plain decimal text ("30.5", "0", "999", "12.35", never exponent form) that reads
-// back to the same single-precision value; -0 is written "0".
+// back to the same single-precision value; -0 is written "0". A value no file can hold is
+// written as the nearest one it can: NaN as "0", an infinity as the largest single-precision
+// value of its sign, so that every written file reads back.
 std::string shortestSingle(float v);
 
 // Parses a whole item as a number: optional blanks, sign, digits with an optional point
 // (".5" and "5." are accepted), an optional exponent ("1.5E+07"), optional blanks. Returns
 // nothing when the item is anything else, or when it lies outside the single-precision range.
 std::optional<double> parseNumberItem(std::string_view item);
+
+// The half-width form of what a Japanese input method types into a number or a scale:
+// full-width digits, "．", "，", "－" (and the minus sign "−"), "＋", "／", "Ｅ"/"ｅ" and the
+// full-width blank become their ASCII forms; every other character stays as it is.
+std::string halfWidthNumberText(std::string_view text);
+
+// What a typed number box holds.
+struct TypedNumber {
+  enum class Kind {
+    Empty,       // nothing but blanks: value 0
+    Number,      // the whole text (blanks around it allowed) reads as a number: value (never -0)
+    NotANumber,  // anything else: value is the text's leading number, 0 when it has none
+    OutOfRange,  // a number outside the single-precision range ("1e40"): value 0, not to be stored
+  };
+  Kind kind = Kind::Empty;
+  double value = 0;
+  bool hasLeadingNumber = false;  // the text begins with a number (after blanks)
+};
+
+// Reads a typed text, in its half-width form, as a number box does (the grid's block paste
+// and CSV read take a Number only: readTypedNumber in core/record/GridTable.h).
+TypedNumber typedNumber(std::string_view text);
 
 }  // namespace kelvora

@@ -17,6 +17,7 @@ class ScriptedPrompts : public UserPrompts {
     QString caption;
     QString text;     // message text, or the preset folder or path of a file dialog
     QString filter;
+    bool defaultNo = false;  // a question whose default button (Enter) is No
   };
 
   // Answers, used in order; a question with no answer left gets No, Cancel or nothing.
@@ -30,6 +31,11 @@ class ScriptedPrompts : public UserPrompts {
     if (yesNoAnswers.empty()) return false;
     const bool a = yesNoAnswers.front();
     yesNoAnswers.pop_front();
+    return a;
+  }
+  bool askYesNoDefaultNo(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) override {
+    const bool a = askYesNo(parent, caption, text, icon);
+    shown.last().defaultNo = true;
     return a;
   }
   void inform(QWidget*, const QString& caption, const QString& text, PromptIcon) override {

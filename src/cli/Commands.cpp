@@ -8,6 +8,7 @@ const std::vector<Command>& commands() {
       {"convert", "convert IN.KVX -o OUT.KVX [--settings FILE]  write the record as KVR003", runConvert},
       {"csv", "csv IN.KVX -o OUT.CSV [--settings FILE]      write the grid as a CSV file (Shift_JIS)", runCsv},
       {"chart", "chart FILE.KVX -o OUT.pdf|OUT.png|OUT.svg [--settings FILE] [--paper A4|A3|B4|B5|Letter] [--landscape] [--dpi N]  draw the analysis chart", runChart},
+      {"sheet", "sheet FILE.KVX -o OUT.pdf|OUT.png|OUT.svg [--page N] [--settings FILE] [--dpi N]  draw the measurement record sheet (A4 landscape)", runSheet},
       {"strata", "strata FILE                                print the layers of a CLM, BOR or GAN file", runStrata},
       {"xml", "xml IN.KVX -o OUT.XML [--exchange KVXEXCH.INI] [--settings FILE]  write the JGS 1317 data sheet", runXml},
       {"analyse", "analyse FILE.KVX [--kind change|measured|recovery] [--settings FILE]  print the plotted values and the flow judgement as JSON",

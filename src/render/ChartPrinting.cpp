@@ -11,13 +11,7 @@ namespace kelvora {
 
 bool printChartOn(QPrinter& printer, AppState& state, float pageHeightMm) {
   // A real printer draws from the corner of its printable area.
-  printer.setFullPage(false);
-  const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-  SurfaceGeometry g;
-  g.widthMm = area.width();
-  g.heightMm = area.height();
-  g.pixelsPerInch = printer.resolution();
-  QPainterSurface surface(printer, g);
+  QPainterSurface surface(printer, printableAreaGeometry(printer));
   if (!surface.active()) return false;
   drawAnalysisChart(surface, state.record, state.settings, printerPageSetup(state.settings, pageHeightMm));
   surface.EndDoc();

@@ -26,16 +26,26 @@ std::string lowerExtension(const std::string& path) {
   return e;
 }
 
-void drawWholePage(QPaintDevice& device, const PageOptions& page, const PageDrawer& draw) {
+SurfaceGeometry wholePage(const PageOptions& page) {
   const QSizeF mm = pageSizeMm(page);
   SurfaceGeometry g;
   g.widthMm = mm.width();
   g.heightMm = mm.height();
   g.pixelsPerInch = page.dpi;
+  return g;
+}
+
+void drawWholePage(QPaintDevice& device, const PageOptions& page, const PageDrawer& draw) {
+  const SurfaceGeometry g = wholePage(page);
   QPainterSurface surface(device, g);
   if (!surface.active()) return;
   surface.Cls();
   draw(surface, g.widthMm, g.heightMm);
+}
+
+WriteResult writeBytes(const std::string& path, const std::optional<QByteArray>& bytes) {
+  if (!bytes) return {false, 0, "the page could not be drawn"};
+  return writeFileAtomically(path, std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
 }
 
 }  // namespace
@@ -63,13 +73,9 @@ std::optional<QByteArray> renderPage(PageFileFormat format, const PageOptions& p
   buffer.open(QIODevice::WriteOnly);
   switch (format) {
     case PageFileFormat::Pdf: {
-      QPdfWriter pdf(&buffer);
-      pdf.setCreator(QStringLiteral("Kelvora"));
-      pdf.setResolution(page.dpi);
-      pdf.setPageLayout(QPageLayout(page.paper, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                    QMarginsF(0, 0, 0, 0)));
-      drawWholePage(pdf, page, draw);
-      break;
+      PdfDocument pdf(page.dpi);
+      if (!pdf.appendPage(page, draw)) return std::nullopt;
+      return pdf.finish();
     }
     case PageFileFormat::Png: {
       if (static_cast<double>(px.width()) * px.height() > kMaxImagePixels) return std::nullopt;
@@ -100,9 +106,79 @@ std::optional<QByteArray> renderPage(PageFileFormat format, const PageOptions& p
 }
 
 WriteResult writePageFile(const std::string& path, PageFileFormat format, const PageOptions& page, const PageDrawer& draw) {
-  const auto bytes = renderPage(format, page, draw);
-  if (!bytes) return {false, 0, "the page could not be drawn"};
-  return writeFileAtomically(path, std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
+  return writeBytes(path, renderPage(format, page, draw));
 }
+
+// The writer and its painter live from the first page to the end of the document; each
+// later page takes its paper before the writer moves on to it.
+struct PdfDocument::State {
+  int dpi;
+  QByteArray bytes;
+  QBuffer buffer{&bytes};
+  std::unique_ptr<QPdfWriter> pdf;
+  std::unique_ptr<QPainterSurface> surface;
+  int pages = 0;
+  bool failed = false;
+  bool finished = false;
+};
+
+PdfDocument::PdfDocument(int dpi) : d_(std::make_unique<State>()) { d_->dpi = dpi; }
+
+PdfDocument::~PdfDocument() = default;
+
+int PdfDocument::pageCount() const { return d_->pages; }
+
+bool PdfDocument::appendPage(const QPageSize& paper, bool landscape, const PageDrawer& draw) {
+  State& d = *d_;
+  if (d.failed || d.finished) return false;
+  if (d.dpi < 1 || d.dpi > kMaxDpi || !paper.isValid()) {
+    d.failed = true;
+    return false;
+  }
+  const PageOptions page{paper, landscape, d.dpi};
+  const QPageLayout layout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+  const SurfaceGeometry g = wholePage(page);
+  if (!d.pdf) {
+    d.buffer.open(QIODevice::WriteOnly);
+    d.pdf = std::make_unique<QPdfWriter>(&d.buffer);
+    d.pdf->setCreator(QStringLiteral("Kelvora"));
+    d.pdf->setResolution(d.dpi);
+    d.pdf->setPageLayout(layout);
+    d.surface = std::make_unique<QPainterSurface>(*d.pdf, g);
+    if (!d.surface->active()) {
+      d.failed = true;
+      return false;
+    }
+  } else {
+    if (!d.pdf->setPageLayout(layout) || !d.pdf->newPage()) {
+      d.failed = true;
+      return false;
+    }
+    d.surface->startPage(g);
+  }
+  d.surface->Cls();
+  draw(*d.surface, g.widthMm, g.heightMm);
+  // A drawer that ended the page (EndDoc) has ended the document with it.
+  if (!d.surface->active()) {
+    d.failed = true;
+    return false;
+  }
+  ++d.pages;
+  return true;
+}
+
+std::optional<QByteArray> PdfDocument::finish() {
+  State& d = *d_;
+  if (!d.finished) {
+    d.finished = true;
+    d.surface.reset();  // ends the painter: the writer completes the file
+    d.pdf.reset();
+    d.buffer.close();
+  }
+  if (d.failed || d.pages == 0 || d.bytes.isEmpty()) return std::nullopt;
+  return d.bytes;
+}
+
+WriteResult PdfDocument::write(const std::string& path) { return writeBytes(path, finish()); }
 
 }  // namespace kelvora

@@ -1,9 +1,11 @@
 #pragma once
-// One drawn page written as a PDF, PNG or SVG file of a paper size at a resolution, with the
-// page origin at the paper corner.
+// Drawn pages written as files with the page origin at the paper corner: one page as a PDF,
+// PNG or SVG file of a paper size at a resolution, or a PDF document of several pages, each
+// with its own paper and orientation.
 
 #include <QPageSize>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,5 +39,33 @@ std::optional<QByteArray> renderPage(PageFileFormat format, const PageOptions& p
 
 // Renders the page and writes it to path safely: a failure leaves any previous file.
 WriteResult writePageFile(const std::string& path, PageFileFormat format, const PageOptions& page, const PageDrawer& draw);
+
+// A PDF document whose pages are appended in order, each of its own paper and orientation
+// (an A4 portrait chart followed by A4 landscape record-sheet pages), at one resolution.
+// Fonts are embedded. Nothing is written until write() or finish().
+class PdfDocument {
+ public:
+  // dpi: device pixels per inch of every page (pen widths are pixels at it), 1..2400.
+  explicit PdfDocument(int dpi = 600);
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  // Draws one more page of the paper, turned when landscape, on a surface of the whole page in
+  // millimetres. False when it could not be drawn (a bad resolution or paper, or a document
+  // already finished); the document is then unusable and finish() gives nothing.
+  bool appendPage(const QPageSize& paper, bool landscape, const PageDrawer& draw);
+  bool appendPage(const PageOptions& page, const PageDrawer& draw) { return appendPage(page.paper, page.landscape, draw); }
+  int pageCount() const;
+
+  // Ends the document: its bytes, or nothing when it has no page or a page failed.
+  std::optional<QByteArray> finish();
+  // Ends the document and writes it to path safely: a failure leaves any previous file.
+  WriteResult write(const std::string& path);
+
+ private:
+  struct State;
+  std::unique_ptr<State> d_;
+};
 
 }  // namespace kelvora

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <QPaintDevice>
+#include <QPrinter>
 #include <cmath>
 
 #include "render/FontMapping.h"
@@ -29,22 +30,41 @@ bool finite(const SurfaceOp& op) {
 
 }  // namespace
 
+SurfaceGeometry printableAreaGeometry(QPrinter& printer) {
+  printer.setFullPage(false);
+  const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+  SurfaceGeometry g;
+  g.widthMm = area.width();
+  g.heightMm = area.height();
+  g.pixelsPerInch = printer.resolution();
+  return g;
+}
+
 QPainterSurface::QPainterSurface(QPaintDevice& device, const SurfaceGeometry& geometry, QColor background)
-    : device_(device),
-      geometry_(geometry),
-      background_(background),
-      pxPerMm_((geometry.pixelsPerInch > 0 ? geometry.pixelsPerInch : 96.0) / 25.4),
-      fontDpiRatio_(1.0) {
-  const int fontDpi = device.logicalDpiY();
-  if (fontDpi > 0) fontDpiRatio_ = (pxPerMm_ * 25.4) / fontDpi;
-  pagePx_ = QRectF(geometry.originPx, QSizeF(geometry.widthMm * pxPerMm_, geometry.heightMm * pxPerMm_))
-                .united(QRectF(0, 0, device.width(), device.height()));
+    : device_(device), background_(background) {
+  setGeometry(geometry);
   painter_.begin(&device);
   if (painter_.isActive()) {
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
   }
   resetUnits();
+}
+
+void QPainterSurface::startPage(const SurfaceGeometry& geometry) {
+  setGeometry(geometry);
+  resetUnits();
+}
+
+void QPainterSurface::setGeometry(const SurfaceGeometry& geometry) {
+  geometry_ = geometry;
+  pxPerMm_ = (geometry.pixelsPerInch > 0 ? geometry.pixelsPerInch : 96.0) / 25.4;
+  const int fontDpi = device_.logicalDpiY();
+  fontDpiRatio_ = fontDpi > 0 ? (pxPerMm_ * 25.4) / fontDpi : 1.0;
+  // The page of this drawable area: its own rectangle and the device's (a new page of a
+  // document may have another paper).
+  pagePx_ = QRectF(geometry.originPx, QSizeF(geometry.widthMm * pxPerMm_, geometry.heightMm * pxPerMm_))
+                .united(QRectF(0, 0, device_.width(), device_.height()));
 }
 
 QPainterSurface::~QPainterSurface() {

@@ -10,6 +10,8 @@
 
 #include "core/draw/DrawingSurface.h"
 
+class QPrinter;
+
 namespace kelvora {
 
 // Where the drawable area lies on the device.
@@ -19,6 +21,10 @@ struct SurfaceGeometry {
   double pixelsPerInch = 600.0;  // device pixels per inch along both axes
   QPointF originPx{0, 0};        // device position of the drawable area's top-left corner
 };
+
+// The drawable area of a real printer's page: its printable area, addressed from that area's
+// corner at the printer's resolution. Puts the printer out of full-page mode.
+SurfaceGeometry printableAreaGeometry(QPrinter& printer);
 
 class QPainterSurface : public DrawingSurface {
  public:
@@ -37,6 +43,11 @@ class QPainterSurface : public DrawingSurface {
   // How many operations were left out so far.
   int skippedOperations() const { return skipped_; }
 
+  // Goes on to a new drawable area on the same device, painted by the same painter (the next
+  // page of a document, which the caller has begun): millimetre units with the origin at its
+  // top-left corner, as a new surface starts.
+  void startPage(const SurfaceGeometry& geometry);
+
  protected:
   double deviceWidthMm() const override { return geometry_.widthMm; }
   double deviceHeightMm() const override { return geometry_.heightMm; }
@@ -45,6 +56,8 @@ class QPainterSurface : public DrawingSurface {
   void draw(const SurfaceOp& op) override;
 
  private:
+  // Takes the drawable area: its units per pixel, its font resolution and its page.
+  void setGeometry(const SurfaceGeometry& geometry);
   QFont fontFor(const std::string& fontName, float sizePt) const;
   QPointF toPx(double xMm, double yMm) const;
   QPen penFor(const SurfaceOp& op) const;
@@ -55,8 +68,8 @@ class QPainterSurface : public DrawingSurface {
   QPaintDevice& device_;
   SurfaceGeometry geometry_;
   QColor background_;
-  double pxPerMm_;
-  double fontDpiRatio_;  // our resolution ÷ the device's font resolution
+  double pxPerMm_ = 96.0 / 25.4;
+  double fontDpiRatio_ = 1.0;  // our resolution ÷ the device's font resolution
   QRectF pagePx_;        // what can show: the drawable area and the device, in device pixels
   bool skipOutside_ = true;
   int skipped_ = 0;

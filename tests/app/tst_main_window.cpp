@@ -474,12 +474,12 @@ class TestMainWindow : public QObject {
     MainWindowHarness h;
     QVERIFY(h.start());
     MainForm& f = h.f();
-    const QList<QAction*> actions = {f.actRecordSheet, f.actPrinter, f.actChartFormat,
-                                     f.actStrata, f.actOptions, f.toolButtons[5]};
+    const QList<QAction*> actions = {f.actPrinter, f.actChartFormat,
+                                     f.actStrata, f.actOptions};
     for (QAction* a : actions) a->trigger();
     QCOMPARE(h.prompts.shown.size(), actions.size());
-    QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("測定記録"));
-    QCOMPARE(h.prompts.shown[0].text, messages::notYetAvailable(QStringLiteral("測定記録")));
+    QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("プリンタ設定"));
+    QCOMPARE(h.prompts.shown[0].text, messages::notYetAvailable(QStringLiteral("プリンタ設定")));
     QVERIFY(!h.record().modified);
   }
 };

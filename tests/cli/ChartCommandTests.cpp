@@ -14,20 +14,6 @@ namespace {
 
 const std::string kSample = std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX";
 
-std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
-
-// What a tool prints on its standard output ("" when it cannot be run).
-std::string toolOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 struct Chart {
   TempFolder tmp;
   std::string settings = tmp.writeBytes("KVRSET.INI", "");

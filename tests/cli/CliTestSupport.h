@@ -17,4 +17,10 @@ struct CliRun {
 // Runs kelvora-cli with the arguments (no shell involved) and waits for it.
 CliRun runCli(const std::vector<std::string>& args);
 
+// The text in single quotes for a shell command line (for paths without quotes in them).
+std::string shellQuoted(const std::string& s);
+
+// What a shell command prints on its standard output ("" when it cannot be run).
+std::string toolOutput(const std::string& command);
+
 }  // namespace kelvora::test

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/ButtonKeys.h"
+#include "app/PreviewWindow.h"
 #include "app/UserPrompts.h"
 #include "app/main/FileCommands.h"
 #include "app/main/Messages.h"
@@ -61,22 +62,7 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
   fitToScreen();
 }
 
-void FrmView::fitToScreen() {
-  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QRect screenRect = s ? s->geometry() : QRect(0, 0, 1280, 1024);
-  // Window frame as far as it is known (nothing before the window manager framed it).
-  const QSize frame = frameGeometry().size() - geometry().size();
-  const int outerHeight = static_cast<int>(std::lround(screenRect.height() * 0.9));
-  const int clientHeight = std::max(1, outerHeight - frame.height());
-  const int clientWidth =
-      std::max(1, static_cast<int>(std::lround(clientHeight * pageMm_.width() / pageMm_.height())));
-  resize(clientWidth, clientHeight);
-  move(screenRect.x() + (screenRect.width() - clientWidth - frame.width()) / 2,
-       screenRect.y() + (screenRect.height() - outerHeight) / 2);
-  // Client width in twips over the page width in twips: surface mm per page mm.
-  const double clientWidthMm = clientWidth / static_cast<double>(logicalDpiX()) * 25.4;
-  pageScale_ = static_cast<float>(clientWidthMm / pageMm_.width());
-}
+void FrmView::fitToScreen() { pageScale_ = fitPreviewToScreen(*this, pageMm_); }
 
 void FrmView::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -93,28 +79,14 @@ void FrmView::showEvent(QShowEvent* event) {
 
 void FrmView::drawPreview() {
   drawn_ = true;
-  // Drawn in the screen's own pixels (a high-density screen has several per logical pixel).
-  const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-  const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
-  const double dpi = logicalDpiX() * ratio;
-  drawing_ = QImage(pixels, QImage::Format_RGB32);
-  drawing_.fill(palette().color(QPalette::Window));
-  drawing_.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
-  drawing_.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
-  SurfaceGeometry g;
-  g.widthMm = pixels.width() / dpi * 25.4;
-  g.heightMm = pixels.height() / dpi * 25.4;
-  g.pixelsPerInch = dpi;
-  {
-    QPainterSurface surface(drawing_, g, palette().color(QPalette::Window));
+  drawing_ = drawPreviewImage(*this, palette().color(QPalette::Window), [&](QPainterSurface& surface) {
     ChartPageSetup setup;
     setup.pageScale = pageScale_;
     setup.pageHeightMm = static_cast<float>(pageMm_.height());
     setup.thinWidthPx = 1;
     setup.thickWidthPx = 2;
     drawAnalysisChart(surface, state_.record, state_.settings, setup);
-  }
-  drawing_.setDevicePixelRatio(ratio);
+  });
   update();
 }
 

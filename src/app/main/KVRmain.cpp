@@ -30,6 +30,7 @@
 #include "app/main/Messages.h"
 #include "app/main/RowColumnCommands.h"
 #include "app/main/TableCommands.h"
+#include "app/sheet/DataSheet.h"
 #include "core/AppState.h"
 #include "core/record/FixedTables.h"
 #include "core/record/SettingsFile.h"
@@ -109,8 +110,8 @@ void KVRmain::connectCommands() {
   const auto openChart = [this] { openChartPreview(state_, prompts_, this); };
   connect(f_.actChart, &QAction::triggered, this, openChart);
   connect(f_.toolButtons[4], &QAction::triggered, this, openChart);
-  placeholder(f_.actRecordSheet, QStringLiteral("測定記録"));
-  placeholder(f_.toolButtons[5], QStringLiteral("測定記録"));
+  connect(f_.actRecordSheet, &QAction::triggered, this, [this] { openRecordSheet(state_, prompts_, this); });
+  connect(f_.toolButtons[5], &QAction::triggered, this, [this] { openRecordSheet(state_, prompts_, this); });
   placeholder(f_.actPrinter, QStringLiteral("プリンタ設定"));
   placeholder(f_.toolButtons[6], QStringLiteral("プリンタ設定"));
   placeholder(f_.actChartFormat, QStringLiteral("解析図書式設定"));

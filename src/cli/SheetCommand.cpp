@@ -1,0 +1,75 @@
+// The sheet command: the measurement record sheet of a measurement file as a PDF of every
+// page (or of one), or one page as PNG or SVG, A4 landscape at paper scale.
+
+#include <cmath>
+#include <iostream>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "core/sheet/RecordSheet.h"
+#include "core/text/NumberText.h"
+#include "render/PageTarget.h"
+#include "render/SheetPrinting.h"
+
+namespace kelvora::cli {
+
+namespace {
+
+// A whole number within [low, high] read from an option's text.
+std::optional<int> wholeNumber(const std::string& text, int low, int high) {
+  const auto n = parseNumberItem(text);
+  if (!n || *n != std::floor(*n) || *n < low || *n > high) return std::nullopt;
+  return static_cast<int>(*n);
+}
+
+}  // namespace
+
+int runSheet(const std::vector<std::string>& argv) {
+  Args args(argv, {"-o", "--output", "--settings", "--page", "--dpi"}, {});
+  if (!args.ok()) return usageError(args.error());
+  auto out = args.option("-o");
+  if (!out) out = args.option("--output");
+  if (args.positional().size() != 1 || !out) return usageError("sheet takes FILE.KVX -o OUT.pdf|OUT.png|OUT.svg");
+  const auto format = pageFormatForPath(*out);
+  if (!format) return usageError("the output must end in .pdf, .png or .svg");
+  std::optional<int> page;
+  if (const auto p = args.option("--page")) {
+    page = wholeNumber(*p, 1, kRowCount);
+    if (!page) return usageError("--page takes a page number");
+  }
+  PageOptions paper{kSheetPaper, kSheetLandscape, 600};
+  if (const auto dpi = args.option("--dpi")) {
+    const auto n = wholeNumber(*dpi, 1, 2400);
+    if (!n) return usageError("--dpi takes a whole number 1..2400");
+    paper.dpi = *n;
+  }
+
+  AppState state;
+  startAsProgram(state, args.option("--settings"));
+  const MeasurementRead read = openAsProgram(state, args.positional()[0]);
+  if (!wholeForWriting(read, args.positional()[0])) return kExitInput;
+  const int pages = sheetPageCountFor(state.record.lastRow);
+  if (page && *page > pages)
+    return usageError("--page " + std::to_string(*page) + " is beyond the sheet's " + std::to_string(pages) +
+                      (pages == 1 ? " page" : " pages"));
+
+  ensureGuiApplication();
+  WriteResult w;
+  if (*format == PageFileFormat::Pdf) {
+    PdfDocument doc(paper.dpi);
+    const bool drawn = page ? appendRecordSheetPage(doc, state.record, state.settings, *page)
+                            : appendRecordSheetPages(doc, state.record, state.settings).has_value();
+    w = drawn ? doc.write(*out) : WriteResult{false, 0, "the page could not be drawn"};
+  } else {
+    w = writePageFile(*out, *format, paper, [&](DrawingSurface& surface, double, double) {
+      drawRecordSheetPaperPage(surface, state.record, state.settings, page.value_or(1));
+    });
+  }
+  if (!w.ok) {
+    std::cerr << "kelvora-cli: cannot write " << *out << ": " << w.reason << "\n";
+    return kExitWriteFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace kelvora::cli

@@ -29,6 +29,7 @@ class FixedPrompts : public UserPrompts {
     return path;
   }
   std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return std::nullopt; }
+  void printSetup(QWidget*) override {}
 };
 
 // A survey of 801 rows, every row and every time column measured.

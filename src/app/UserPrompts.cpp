@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QStringList>
 
 namespace kelvora {
@@ -96,6 +98,13 @@ std::optional<QColor> QtUserPrompts::chooseColor(QWidget* parent, const QColor& 
   const QColor c = QColorDialog::getColor(initial, parent);
   if (!c.isValid()) return std::nullopt;
   return c;
+}
+
+void QtUserPrompts::printSetup(QWidget* parent) {
+  // A printer of the dialog's own: nothing it sets reaches the program's current printer.
+  QPrinter printer;
+  QPageSetupDialog dialog(&printer, parent);
+  dialog.exec();
 }
 
 }  // namespace kelvora

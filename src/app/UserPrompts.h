@@ -43,6 +43,10 @@ class UserPrompts {
 
   // The colour dialog. Nothing when cancelled.
   virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
+
+  // The system's print-setup dialog. What it changes is the system's business: the program's
+  // printer choice and current printer are not touched, and its Cancel is no error.
+  virtual void printSetup(QWidget* parent) = 0;
 };
 
 // A Qt filter list whose patterns match in any letter case ("desc (*.KVX)" becomes
@@ -62,6 +66,7 @@ class QtUserPrompts : public UserPrompts {
   std::optional<QString> saveFileName(QWidget* parent, const QString& caption, const QString& presetPath,
                                       const QString& filter) override;
   std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
+  void printSetup(QWidget* parent) override;
 };
 
 }  // namespace kelvora

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "cli/BatchInputs.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "core/chart/ChartPage.h"
+#include "core/chart/ChartSections.h"
 #include "core/text/NumberText.h"
+#include "render/DeliveryPdf.h"
 #include "render/FontMapping.h"
 #include "render/PageTarget.h"
 
@@ -41,14 +44,85 @@ void ensureGuiApplication() {
   static QGuiApplication app(argc, argv);
 }
 
+namespace {
+
+// Which depth range a chart file shows: the record's own, every section (one PDF page each),
+// or one section (1-based).
+struct SectionChoice {
+  bool all = false;
+  int number = 0;  // 0: the record's own range
+};
+
+int drawChart(const std::string& in, const std::string& out, PageFileFormat format, const PageOptions& page,
+              const SectionChoice& choice, const std::optional<std::string>& settings) {
+  AppState state;
+  startAsProgram(state, settings);
+  const MeasurementRead read = openAsProgram(state, in);
+  if (!wholeForWriting(read, in)) return kExitInput;
+  // The chart scale as the main window takes it from the scale box; an empty scale is 1/200.
+  state.record.scaleDenominator =
+      scaleDenominatorOf(state.record.scaleText.empty() ? std::string_view("1/200") : state.record.scaleText);
+
+  ensureGuiApplication();
+  const double heightMm = pageSizeMm(page).height();
+  const ChartFit fit = chartFit(state.record, state.settings, static_cast<float>(heightMm));
+  const std::vector<DepthSection> sections = chartSections(state.record, state.settings, static_cast<float>(heightMm));
+  std::optional<DepthSection> section;
+  if (choice.number > 0) {
+    if (choice.number > static_cast<int>(sections.size())) {
+      std::cerr << "kelvora-cli: " << in << ": the chart has " << sections.size() << " section"
+                << (sections.size() == 1 ? "" : "s") << " on this paper; --section " << choice.number
+                << " does not exist\n";
+      return kExitUsage;
+    }
+    section = sections[static_cast<std::size_t>(choice.number - 1)];
+  } else if (!fit.fits && (!choice.all || sections.size() == 1)) {
+    std::cerr << "kelvora-cli: warning: " << in << ": " << chartFitWarning(fit)
+              << (choice.all ? "" : " (--sections draws every depth section as its own page)") << "\n";
+  }
+
+  WriteResult w;
+  if (choice.all) {
+    PdfDocument doc(page.dpi);
+    doc.setTitle(deliveryPdfTitle(state.record));
+    w = appendChartSectionPages(doc, state.record, state.settings, page) ? doc.write(out)
+                                                                        : WriteResult{false, 0, "the page could not be drawn"};
+  } else {
+    w = writePageFile(out, format, page, [&](DrawingSurface& surface, double, double pageHeightMm) {
+      drawAnalysisChart(surface, state.record, state.settings,
+                        printerPageSetup(state.settings, static_cast<float>(pageHeightMm)), section);
+    });
+  }
+  if (!w.ok) {
+    std::cerr << "kelvora-cli: cannot write " << out << ": " << w.reason << "\n";
+    return kExitWriteFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
 int runChart(const std::vector<std::string>& argv) {
-  Args args(argv, {"-o", "--output", "--settings", "--paper", "--dpi"}, {"--landscape"});
+  Args args(argv, {"-o", "--output", "--out-dir", "--format", "--settings", "--paper", "--dpi", "--section"},
+            {"--landscape", "--sections"});
   if (!args.ok()) return usageError(args.error());
-  auto out = args.option("-o");
-  if (!out) out = args.option("--output");
-  if (args.positional().size() != 1 || !out) return usageError("chart takes FILE.KVX -o OUT.pdf|OUT.png|OUT.svg");
-  const auto format = pageFormatForPath(*out);
-  if (!format) return usageError("the output must end in .pdf, .png or .svg");
+
+  PagePlan pages;
+  if (const auto refused = planPageOutputs(
+          args, "chart takes FILE.KVX -o OUT.pdf|OUT.png|OUT.svg or FILE.KVX|FOLDER ... --out-dir DIR", pages))
+    return *refused;
+  const PageFileFormat format = pages.format;
+
+  SectionChoice choice;
+  choice.all = args.flag("--sections");
+  if (const auto n = args.option("--section")) {
+    const auto v = parseNumberItem(*n);
+    if (!v || *v != std::floor(*v) || *v < 1 || *v > kMaxChartSections) return usageError("--section takes a section number from 1");
+    choice.number = static_cast<int>(*v);
+  }
+  if (choice.all && choice.number > 0) return usageError("give either --sections or --section N");
+  if (choice.all && format != PageFileFormat::Pdf)
+    return usageError("--sections writes a PDF; a PNG or SVG holds one section: --section N");
 
   PageOptions page;
   if (const auto paper = args.option("--paper")) {
@@ -63,24 +137,9 @@ int runChart(const std::vector<std::string>& argv) {
     page.dpi = static_cast<int>(*n);
   }
 
-  AppState state;
-  startAsProgram(state, args.option("--settings"));
-  const MeasurementRead read = openAsProgram(state, args.positional()[0]);
-  if (!wholeForWriting(read, args.positional()[0])) return kExitInput;
-  // The chart scale as the main window takes it from the scale box; an empty scale is 1/200.
-  state.record.scaleDenominator =
-      scaleDenominatorOf(state.record.scaleText.empty() ? std::string_view("1/200") : state.record.scaleText);
-
-  ensureGuiApplication();
-  const WriteResult w = writePageFile(*out, *format, page, [&](DrawingSurface& surface, double, double heightMm) {
-    drawAnalysisChart(surface, state.record, state.settings,
-                      printerPageSetup(state.settings, static_cast<float>(heightMm)));
+  return runJobs(pages.plan, [&](const OutputJob& job) {
+    return drawChart(job.input, job.output, format, page, choice, args.option("--settings"));
   });
-  if (!w.ok) {
-    std::cerr << "kelvora-cli: cannot write " << *out << ": " << w.reason << "\n";
-    return kExitWriteFailed;
-  }
-  return kExitOk;
 }
 
 }  // namespace kelvora::cli

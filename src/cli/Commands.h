@@ -20,6 +20,7 @@ int runStrata(const std::vector<std::string>& args);
 int runXml(const std::vector<std::string>& args);
 int runAnalyse(const std::vector<std::string>& args);
 int runChart(const std::vector<std::string>& args);
+int runPackage(const std::vector<std::string>& args);
 int runSheet(const std::vector<std::string>& args);
 
 // Makes the Qt GUI application the drawing commands need, on the offscreen platform when

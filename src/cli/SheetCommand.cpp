@@ -1,9 +1,11 @@
 // The sheet command: the measurement record sheet of a measurement file as a PDF of every
-// page (or of one), or one page as PNG or SVG, A4 landscape at paper scale.
+// page (or of one), or one page as PNG or SVG, A4 landscape at paper scale. Several inputs
+// (files or folders) go with --out-dir DIR, each written under its base name.
 
 #include <cmath>
 #include <iostream>
 
+#include "cli/BatchInputs.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "core/sheet/RecordSheet.h"
@@ -22,16 +24,47 @@ std::optional<int> wholeNumber(const std::string& text, int low, int high) {
   return static_cast<int>(*n);
 }
 
+int writeSheet(const std::string& in, const std::string& out, PageFileFormat format, const PageOptions& paper,
+               std::optional<int> page, const std::optional<std::string>& settings) {
+  AppState state;
+  startAsProgram(state, settings);
+  const MeasurementRead read = openAsProgram(state, in);
+  if (!wholeForWriting(read, in)) return kExitInput;
+  const int pages = sheetPageCountFor(state.record.lastRow);
+  if (page && *page > pages) {
+    std::cerr << "kelvora-cli: " << in << ": --page " << *page << " is beyond the sheet's " << pages
+              << (pages == 1 ? " page" : " pages") << "\n";
+    return kExitUsage;
+  }
+
+  ensureGuiApplication();
+  WriteResult w;
+  if (format == PageFileFormat::Pdf) {
+    PdfDocument doc(paper.dpi);
+    const bool drawn = page ? appendRecordSheetPage(doc, state.record, state.settings, *page)
+                            : appendRecordSheetPages(doc, state.record, state.settings).has_value();
+    w = drawn ? doc.write(out) : WriteResult{false, 0, "the page could not be drawn"};
+  } else {
+    w = writePageFile(out, format, paper, [&](DrawingSurface& surface, double, double) {
+      drawRecordSheetPaperPage(surface, state.record, state.settings, page.value_or(1));
+    });
+  }
+  if (!w.ok) {
+    std::cerr << "kelvora-cli: cannot write " << out << ": " << w.reason << "\n";
+    return kExitWriteFailed;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 int runSheet(const std::vector<std::string>& argv) {
-  Args args(argv, {"-o", "--output", "--settings", "--page", "--dpi"}, {});
+  Args args(argv, {"-o", "--output", "--out-dir", "--format", "--settings", "--page", "--dpi"}, {});
   if (!args.ok()) return usageError(args.error());
-  auto out = args.option("-o");
-  if (!out) out = args.option("--output");
-  if (args.positional().size() != 1 || !out) return usageError("sheet takes FILE.KVX -o OUT.pdf|OUT.png|OUT.svg");
-  const auto format = pageFormatForPath(*out);
-  if (!format) return usageError("the output must end in .pdf, .png or .svg");
+  PagePlan pages;
+  if (const auto refused = planPageOutputs(
+          args, "sheet takes FILE.KVX -o OUT.pdf|OUT.png|OUT.svg or FILE.KVX|FOLDER ... --out-dir DIR", pages))
+    return *refused;
   std::optional<int> page;
   if (const auto p = args.option("--page")) {
     page = wholeNumber(*p, 1, kRowCount);
@@ -44,32 +77,9 @@ int runSheet(const std::vector<std::string>& argv) {
     paper.dpi = *n;
   }
 
-  AppState state;
-  startAsProgram(state, args.option("--settings"));
-  const MeasurementRead read = openAsProgram(state, args.positional()[0]);
-  if (!wholeForWriting(read, args.positional()[0])) return kExitInput;
-  const int pages = sheetPageCountFor(state.record.lastRow);
-  if (page && *page > pages)
-    return usageError("--page " + std::to_string(*page) + " is beyond the sheet's " + std::to_string(pages) +
-                      (pages == 1 ? " page" : " pages"));
-
-  ensureGuiApplication();
-  WriteResult w;
-  if (*format == PageFileFormat::Pdf) {
-    PdfDocument doc(paper.dpi);
-    const bool drawn = page ? appendRecordSheetPage(doc, state.record, state.settings, *page)
-                            : appendRecordSheetPages(doc, state.record, state.settings).has_value();
-    w = drawn ? doc.write(*out) : WriteResult{false, 0, "the page could not be drawn"};
-  } else {
-    w = writePageFile(*out, *format, paper, [&](DrawingSurface& surface, double, double) {
-      drawRecordSheetPaperPage(surface, state.record, state.settings, page.value_or(1));
-    });
-  }
-  if (!w.ok) {
-    std::cerr << "kelvora-cli: cannot write " << *out << ": " << w.reason << "\n";
-    return kExitWriteFailed;
-  }
-  return kExitOk;
+  return runJobs(pages.plan, [&](const OutputJob& job) {
+    return writeSheet(job.input, job.output, pages.format, paper, page, args.option("--settings"));
+  });
 }
 
 }  // namespace kelvora::cli

@@ -2,26 +2,24 @@
 
 #include <iostream>
 
+#include "cli/BatchInputs.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "core/exchange/ExchangeXml.h"
 
 namespace kelvora::cli {
 
-int runXml(const std::vector<std::string>& argv) {
-  Args args(argv, {"-o", "--output", "--exchange", "--settings"}, {});
-  if (!args.ok()) return usageError(args.error());
-  auto out = args.option("-o");
-  if (!out) out = args.option("--output");
-  if (args.positional().size() != 1 || !out) return usageError("xml takes IN.KVX -o OUT.XML");
+namespace {
+
+int writeXml(const std::string& in, const std::string& out, const std::optional<std::string>& memory,
+             const std::optional<std::string>& settings) {
   AppState state;
-  startAsProgram(state, args.option("--settings"));
-  const std::string& in = args.positional()[0];
+  startAsProgram(state, settings);
   const MeasurementRead read = openAsProgram(state, in);
   if (!wholeForWriting(read, in)) return kExitInput;
   // As the dialog opens: defaults from the record, then the remembered texts.
   resetExchangeFields(state.exchange, state.record);
-  if (const auto memory = args.option("--exchange")) {
+  if (memory) {
     const ExchangeMemoryRead m = loadExchangeMemoryFile(state.exchange, *memory);
     if (!m.found) {
       std::cerr << "kelvora-cli: cannot open " << *memory << "\n";
@@ -32,17 +30,37 @@ int runXml(const std::vector<std::string>& argv) {
       return kExitInput;
     }
   }
-  for (const SheetField& f : undeliverableFields(state.record, state.exchange)) {
+  const SheetChecks checks = checkSheetFields(state.record, state.exchange);
+  for (const SheetField& f : checks.undeliverable) {
     std::cerr << "kelvora-cli: warning: " << sheetElementName(f)
               << " holds characters that delivered data sheets may not contain\n";
   }
-  const ExchangeXmlWrite w = writeExchangeXml(*out, state.record, state.exchange);
+  for (const SheetField& f : checks.mistyped) {
+    std::cerr << "kelvora-cli: warning: " << sheetElementName(f)
+              << (f.source == SheetField::Source::TestInfo && (f.index == 8 || f.index == 9)
+                      ? " is not a time of day (H:MM or HH:MM)\n"
+                      : " is not a number\n");
+  }
+  const ExchangeXmlWrite w = writeExchangeXml(out, state.record, state.exchange);
   if (!w.write.ok) {
-    std::cerr << "kelvora-cli: cannot write " << *out << ": " << w.write.reason << "\n";
+    std::cerr << "kelvora-cli: cannot write " << out << ": " << w.write.reason << "\n";
     return kExitWriteFailed;
   }
   if (!w.lossless) std::cerr << "kelvora-cli: warning: some characters could not be stored as typed\n";
   return kExitOk;
+}
+
+}  // namespace
+
+int runXml(const std::vector<std::string>& argv) {
+  Args args(argv, {"-o", "--output", "--out-dir", "--exchange", "--settings"}, {});
+  if (!args.ok()) return usageError(args.error());
+  const OutputPlan plan = planOutputs(args, ".XML");
+  if (const auto refused = refusedPlan(plan, "xml takes IN.KVX -o OUT.XML or IN.KVX|FOLDER ... --out-dir DIR"))
+    return *refused;
+  return runJobs(plan, [&](const OutputJob& job) {
+    return writeXml(job.input, job.output, args.option("--exchange"), args.option("--settings"));
+  });
 }
 
 }  // namespace kelvora::cli

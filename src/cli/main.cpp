@@ -16,7 +16,7 @@ void printHelp() {
   for (const auto& c : kelvora::cli::commands()) std::cout << "  " << c.synopsis << "\n";
   std::cout << "\n  --help       this text\n  --version    the program version\n\n"
                "exit codes: 0 done, 1 an output could not be written, 2 usage error,\n"
-               "            3 the input cannot be opened or was read only in part\n";
+               "            3 the input cannot be opened or was read only in part (package: a survey was skipped)\n";
 }
 
 }  // namespace

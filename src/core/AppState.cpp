@@ -24,6 +24,7 @@ StartUpResult startUp(AppState& state, const std::string& settingsPath) {
     const SettingsRead r = readSettings(settingsPath, state.settings, state.record);
     result.settingsFound = r.opened;
     result.settingsClean = r.clean;
+    result.printerKeys = r.printerKeys;
   }
   state.record.scaleText = "1/" + format(state.record.scaleDenominator, "0");
   state.record.resetForNew(state.settings.startupChartName);

@@ -8,6 +8,7 @@
 #include "core/record/AppSettings.h"
 #include "core/record/EditHistory.h"
 #include "core/record/MeasurementRecord.h"
+#include "core/record/PrinterChoice.h"
 
 namespace kelvora {
 
@@ -20,17 +21,20 @@ struct AppState {
   std::string currentPath;  // the document's file; "" for a new document
   std::string savePath;     // the folder of the last file dialog
   bool modernOS = true;
+  CurrentPrinter printer;  // the printer every print goes to
   bool applyingSavedPrinter = false;
 };
 
 struct StartUpResult {
   bool settingsFound = false;  // a settings file existed and was read
   bool settingsClean = true;   // false when it held bytes that are not code page 932
+  PrinterKeysRead printerKeys; // the printer keys the settings file held
 };
 
 // Start-up without the window: factory defaults, the start-up record values, the settings
 // file at settingsPath when it exists (an empty path reads none), the scale text from the
-// remembered scale, then the New reset. The printer choice is left as the caller set it.
+// remembered scale, then the New reset. The printer choice takes what the settings file
+// holds; the printer steps (startUpPrinter) are the caller's.
 StartUpResult startUp(AppState& state, const std::string& settingsPath);
 
 // Where the application folder lies. BesideProgram: the executable's folder when it is

@@ -20,8 +20,8 @@ bool printChartOn(QPrinter& printer, AppState& state, float pageHeightMm) {
 
 WriteResult saveChartAsPdf(const std::string& path, AppState& state, float pageHeightMm) {
   PageOptions page;
-  page.paper = chosenPageSize(state.settings);
-  page.landscape = choiceIsLandscape(state.settings);
+  page.paper = currentPageSize(state.printer);
+  page.landscape = currentIsLandscape(state.printer);
   page.dpi = 600;
   return writePageFile(path, PageFileFormat::Pdf, page, [&](DrawingSurface& surface, double, double) {
     drawAnalysisChart(surface, state.record, state.settings, printerPageSetup(state.settings, pageHeightMm));

@@ -16,7 +16,7 @@ namespace kelvora {
 // the preview took when it opened. False when the printer could not be painted on.
 bool printChartOn(QPrinter& printer, AppState& state, float pageHeightMm);
 
-// The same page as a PDF file of the chosen paper at 600 dpi, written safely.
+// The same page as a PDF file of the current printer's paper at 600 dpi, written safely.
 WriteResult saveChartAsPdf(const std::string& path, AppState& state, float pageHeightMm);
 
 }  // namespace kelvora

@@ -120,6 +120,7 @@ struct PdfDocument::State {
   int pages = 0;
   bool failed = false;
   bool finished = false;
+  QString title;
 };
 
 PdfDocument::PdfDocument(int dpi) : d_(std::make_unique<State>()) { d_->dpi = dpi; }
@@ -127,6 +128,8 @@ PdfDocument::PdfDocument(int dpi) : d_(std::make_unique<State>()) { d_->dpi = dp
 PdfDocument::~PdfDocument() = default;
 
 int PdfDocument::pageCount() const { return d_->pages; }
+
+void PdfDocument::setTitle(const std::string& title) { d_->title = QString::fromStdString(title); }
 
 bool PdfDocument::appendPage(const QPageSize& paper, bool landscape, const PageDrawer& draw) {
   State& d = *d_;
@@ -142,6 +145,7 @@ bool PdfDocument::appendPage(const QPageSize& paper, bool landscape, const PageD
     d.buffer.open(QIODevice::WriteOnly);
     d.pdf = std::make_unique<QPdfWriter>(&d.buffer);
     d.pdf->setCreator(QStringLiteral("Kelvora"));
+    if (!d.title.isEmpty()) d.pdf->setTitle(d.title);
     d.pdf->setResolution(d.dpi);
     d.pdf->setPageLayout(layout);
     d.surface = std::make_unique<QPainterSurface>(*d.pdf, g);

@@ -57,6 +57,9 @@ class PdfDocument {
   bool appendPage(const QPageSize& paper, bool landscape, const PageDrawer& draw);
   bool appendPage(const PageOptions& page, const PageDrawer& draw) { return appendPage(page.paper, page.landscape, draw); }
   int pageCount() const;
+  // The document title its readers show (the survey of a delivery's PDF twin); set it before
+  // the first page.
+  void setTitle(const std::string& title);
 
   // Ends the document: its bytes, or nothing when it has no page or a page failed.
   std::optional<QByteArray> finish();

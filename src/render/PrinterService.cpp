@@ -21,6 +21,8 @@ constexpr PaperEntry kPapers[] = {
     {13, QPageSize::JisB5},   {14, QPageSize::Folio},    {15, QPageSize::Quarto},
 };
 
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
 }  // namespace
 
 std::optional<QPageSize> pageSizeForPaperCode(int code) {
@@ -41,41 +43,78 @@ std::optional<int> paperSourceForBinCode(int code) {
   return std::nullopt;
 }
 
-QStringList installedPrinterNames() { return QPrinterInfo::availablePrinterNames(); }
+std::vector<std::string> QtPrintSystem::printerNames() const {
+  std::vector<std::string> names;
+  for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(n.toStdString());
+  return names;
+}
 
-QString defaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
+std::string QtPrintSystem::defaultPrinterName() const {
+  // A print system may have printers and no default among them; the first one then serves,
+  // as it does for a user who has only ever installed one.
+  QString name = QPrinterInfo::defaultPrinterName();
+  if (name.isEmpty()) {
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    if (!names.isEmpty()) name = names.first();
+  }
+  return name.toStdString();
+}
+
+std::optional<InstalledPrinter> QtPrintSystem::printer(const std::string& deviceName) const {
+  const QPrinterInfo info = QPrinterInfo::printerInfo(qs(deviceName));
+  if (info.isNull() || info.printerName().toStdString() != deviceName) return std::nullopt;
+  InstalledPrinter p;
+  p.deviceName = deviceName;
+  p.driverName = info.makeAndModel().toStdString();
+  p.port = info.location().toStdString();
+  p.paperSize = paperCodeForPageSize(info.defaultPageSize());
+  p.paperBin = 7;
+  p.copies = 1;
+  p.orientation = 1;
+  return p;
+}
+
+bool QtPrintSystem::acceptsPaper(const std::string& deviceName, int paperCode) const {
+  const auto size = pageSizeForPaperCode(paperCode);
+  if (!size) return false;
+  const QPrinterInfo info = QPrinterInfo::printerInfo(qs(deviceName));
+  if (info.isNull()) return false;
+  const QList<QPageSize> supported = info.supportedPageSizes();
+  if (supported.isEmpty()) return true;
+  for (const QPageSize& s : supported)
+    if (s.id() == size->id() || s.isEquivalentTo(*size)) return true;
+  return false;
+}
+
+bool QtPrintSystem::acceptsBin(const std::string&, int) const { return true; }
+
+QStringList installedPrinterNames() { return QPrinterInfo::availablePrinterNames(); }
 
 bool anyPrinterInstalled() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
-bool applyPrinterChoiceTo(QPrinter& printer, const AppSettings& settings) {
-  const QStringList names = installedPrinterNames();
-  if (names.isEmpty()) return false;
-  const QString chosen = QString::fromStdString(settings.printerName);
-  QString name = names.contains(chosen) ? chosen : defaultPrinterName();
-  if (name.isEmpty()) name = names.first();
-  printer.setPrinterName(name);
-  if (const auto size = pageSizeForPaperCode(settings.paperSize)) printer.setPageSize(*size);
+bool preparePrintJob(QPrinter& printer, const CurrentPrinter& current) {
+  if (!current.available()) return false;
+  printer.setPrinterName(qs(current.deviceName()));
+  if (const auto size = pageSizeForPaperCode(current.paperSize())) printer.setPageSize(*size);
   // A source the printer does not have is left to its driver, which keeps its own.
-  if (const auto source = paperSourceForBinCode(settings.paperBin))
+  if (const auto source = paperSourceForBinCode(current.paperBin()))
     printer.setPaperSource(static_cast<QPrinter::PaperSource>(*source));
-  if (settings.copies >= 1 && settings.copies <= 999) printer.setCopyCount(settings.copies);
-  if (settings.orientation == 1 || settings.orientation == 2)
-    printer.setPageOrientation(settings.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer.setCopyCount(current.copies());
+  printer.setPageOrientation(currentIsLandscape(current) ? QPageLayout::Landscape : QPageLayout::Portrait);
   return true;
 }
 
-QPageSize chosenPageSize(const AppSettings& settings) {
-  return pageSizeForPaperCode(settings.paperSize).value_or(QPageSize(QPageSize::A4));
+QPageSize currentPageSize(const CurrentPrinter& current) {
+  return pageSizeForPaperCode(current.paperSize()).value_or(QPageSize(QPageSize::A4));
 }
 
-QSizeF chosenPaperSizeMm(const AppSettings& settings) {
-  if (anyPrinterInstalled()) {
+QSizeF currentPaperSizeMm(const CurrentPrinter& current) {
+  if (current.available()) {
     QPrinter printer(QPrinter::HighResolution);
-    if (applyPrinterChoiceTo(printer, settings))
-      return printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    if (preparePrintJob(printer, current)) return printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
   }
-  const QSizeF s = chosenPageSize(settings).size(QPageSize::Millimeter);
-  return choiceIsLandscape(settings) ? s.transposed() : s;
+  const QSizeF s = currentPageSize(current).size(QPageSize::Millimeter);
+  return currentIsLandscape(current) ? s.transposed() : s;
 }
 
 }  // namespace kelvora

@@ -1,13 +1,15 @@
 #pragma once
-// The printer service: the installed printers, the program's printer choice applied to a
-// QPrinter, and the Windows paper codes the settings file keeps.
+// The printer service over Qt's printer information (CUPS on Linux): the installed printers
+// with their own values, the current printer's values applied to a print job, and the
+// Windows paper and bin codes the program keeps.
 
 #include <QPageSize>
 #include <QSizeF>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
-#include "core/record/AppSettings.h"
+#include "core/record/PrinterChoice.h"
 
 class QPrinter;
 
@@ -26,23 +28,38 @@ int paperCodeForPageSize(const QPageSize& size);
 // capacity, 14 cassette. Nothing for any other code.
 std::optional<int> paperSourceForBinCode(int code);  // a QPrinter::PaperSource value
 
+// The system's printers as Qt sees them. A printer's own values are its default paper, the
+// automatic bin (7; Qt does not tell the default bin), one copy and portrait; its driver name
+// is its make and model, its port the location the print system gives. A paper is taken when
+// it is among the printer's supported page sizes (any paper when the printer lists none);
+// bins cannot be checked through Qt, so every bin is taken. When the system names no default
+// printer, the first installed printer is the default.
+class QtPrintSystem : public PrintSystem {
+ public:
+  std::vector<std::string> printerNames() const override;
+  std::string defaultPrinterName() const override;
+  std::optional<InstalledPrinter> printer(const std::string& deviceName) const override;
+  bool acceptsPaper(const std::string& deviceName, int paperCode) const override;
+  bool acceptsBin(const std::string& deviceName, int binCode) const override;
+};
+
 // Device names of the installed printers, in the system's order.
 QStringList installedPrinterNames();
-// The system's default printer; empty when there is none.
-QString defaultPrinterName();
 bool anyPrinterInstalled();
 
-// Makes the chosen printer current on `printer` (the one named printerName when it is
-// installed, otherwise the system default) and sets the paper code, bin code, copies and
-// orientation of the choice; a code the printer cannot take is skipped. False when no printer is installed.
-bool applyPrinterChoiceTo(QPrinter& printer, const AppSettings& settings);
+// Sets up a print job on the current printer: its device, paper (when the code names a
+// page size), bin (when the code names a paper source), copies and orientation. False, with
+// the job untouched, when there is no current printer.
+bool preparePrintJob(QPrinter& printer, const CurrentPrinter& current);
 
-// The paper of the printer choice: its size in millimetres, turned for landscape. With no
-// printer installed, the choice's own paper code and orientation (A4 portrait by default).
-QSizeF chosenPaperSizeMm(const AppSettings& settings);
+// The paper of the current printer as a page size (A4 when its code names none) and whether
+// it is turned to landscape.
+QPageSize currentPageSize(const CurrentPrinter& current);
+inline bool currentIsLandscape(const CurrentPrinter& current) { return current.orientation() == 2; }
 
-// The paper and orientation of the choice as a page size and a landscape flag.
-QPageSize chosenPageSize(const AppSettings& settings);
-inline bool choiceIsLandscape(const AppSettings& settings) { return settings.orientation == 2; }
+// The whole paper of the current printer in millimetres, turned for landscape: as the
+// printer's driver gives it, or, with no current printer, from its paper code and
+// orientation (A4 portrait unless set otherwise).
+QSizeF currentPaperSizeMm(const CurrentPrinter& current);
 
 }  // namespace kelvora

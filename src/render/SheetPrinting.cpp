@@ -33,11 +33,9 @@ WriteResult saveRecordSheetAsPdf(const std::string& path, MeasurementRecord& rec
   return doc.write(path);
 }
 
-std::optional<PrinterPaper> currentPrinterPaper(const AppSettings& settings) {
-  QPrinter printer(QPrinter::HighResolution);
-  if (!applyPrinterChoiceTo(printer, settings)) return std::nullopt;
-  const QPageLayout layout = printer.pageLayout();
-  return PrinterPaper{paperCodeForPageSize(layout.pageSize()), layout.orientation() == QPageLayout::Landscape ? 2 : 1};
+std::optional<PrinterPaper> currentPrinterPaper(const CurrentPrinter& printer) {
+  if (!printer.available()) return std::nullopt;
+  return PrinterPaper{printer.paperSize(), printer.orientation()};
 }
 
 double halfUnprintableWidthMm(const QPrinter& printer) {

@@ -8,6 +8,7 @@
 
 #include "core/record/AppSettings.h"
 #include "core/record/MeasurementRecord.h"
+#include "core/record/PrinterChoice.h"
 #include "core/text/FileIO.h"
 #include "render/PageTarget.h"
 
@@ -41,9 +42,9 @@ struct PrinterPaper {
   int orientation = 1;
 };
 
-// The paper of the printer the sheet prints on: the printer choice made current on the
-// system's printers. Nothing when no printer is installed.
-std::optional<PrinterPaper> currentPrinterPaper(const AppSettings& settings);
+// The paper of the printer the sheet prints on: the current printer's paper code and
+// orientation. Nothing when no printer is current (none installed).
+std::optional<PrinterPaper> currentPrinterPaper(const CurrentPrinter& printer);
 
 // True unless the paper is A4 landscape, the paper the sheet is laid out for.
 inline bool sheetPaperNeedsWarning(const PrinterPaper& p) { return p.paperCode != 9 || p.orientation != 2; }

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QtTest>
+#include <memory>
 
 #include "app/chart/FrmView.h"
 #include "core/AppState.h"
@@ -49,9 +50,10 @@ class TestChartPrinting : public QObject {
     state.record.clearRecordForLoad();
     QCOMPARE(readMeasurementFile(std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX", state.record).stop, ReadStop::None);
     state.record.recountRows();
-    state.settings.printerName = PrintScheduler::kQueue.toStdString();
-    state.settings.paperSize = static_cast<std::int16_t>(paperCode);
-    state.settings.orientation = 1;
+    state.printer.attach(std::make_shared<QtPrintSystem>());
+    QVERIFY(state.printer.makeCurrent(PrintScheduler::kQueue.toStdString()));
+    QVERIFY(state.printer.setPaperSize(paperCode));
+    QVERIFY(state.printer.setOrientation(1));
     const QStringList before = cups_.pdfFiles();
 
     test::ScriptedPrompts prompts;
@@ -78,7 +80,7 @@ class TestChartPrinting : public QObject {
     const QImage page(prefix + QStringLiteral(".png"));
     QVERIFY(!page.isNull());
     QPrinter printer(QPrinter::HighResolution);
-    QVERIFY(applyPrinterChoiceTo(printer, state.settings));
+    QVERIFY(preparePrintJob(printer, state.printer));
     const QPointF origin = printer.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
     const auto& f = state.record.format;
     const double plotHeight = (f.depthRange[2] - f.depthRange[1]) * 1000.0 / state.record.scaleDenominator;

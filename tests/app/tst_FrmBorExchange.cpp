@@ -1,6 +1,8 @@
 // The exchange dialog: its defaults, memory, clearing, formats, focus orders and the export.
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -434,6 +436,71 @@ class TestFrmBorExchange : public QObject {
     button(d, "CmdBEDfile")->click();
     QCOMPARE(prompts_.shown.size(), 3);
     QVERIFY(fileText(path).find("<発注機関名称>ｶﾌﾞｼｷｶﾞｲｼｬ</発注機関名称>") != std::string::npos);
+  }
+
+  void valuesNotOfTheirKindAreNamedBeforeWriting() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    test(d, 6)->setText(QStringLiteral("abc"));    // 食塩濃度
+    test(d, 8)->setText(QStringLiteral("25:99"));  // 開始時刻
+    test(d, 9)->setText(QStringLiteral("17:30"));
+    title(d, 3)->setText(QStringLiteral("35"));
+    const QString path = dir_->filePath("TS.XML");
+    prompts_.yesNoAnswers = {false};
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QCOMPARE(prompts_.shown[0].kind, QStringLiteral("yesno"));
+    const QString text = prompts_.shown[0].text;
+    QVERIFY2(text.contains(QStringLiteral("　・食塩濃度\n")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("　・開始時刻\n")));
+    QVERIFY(!text.contains(QStringLiteral("終了時刻")));
+    QVERIFY(!text.contains(QStringLiteral("緯度")));
+    QVERIFY(!text.contains(QStringLiteral("機種依存文字")));  // no forbidden characters
+    QVERIFY(!QFile::exists(path));
+  }
+
+  void writesThePdfTwinBesideTheXmlWhenTicked() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    auto* twin = d->findChild<QCheckBox*>(QStringLiteral("ChkPdfTwin"));
+    QVERIFY(twin);
+    QVERIFY(twin->isChecked());
+    state_->record.surveyName = "双子の調査";
+    const QString xml = dir_->filePath("TS000001.XML");
+    prompts_.fileAnswers.push_back(xml);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);  // only the save dialog
+    std::string pdf;
+    QVERIFY(readFileBytes(dir_->filePath("TS000001.PDF").toStdString(), pdf));
+    QCOMPARE(pdf.substr(0, 5), std::string("%PDF-"));
+    QVERIFY(fileText(xml).find("<調査件名>双子の調査</調査件名>") != std::string::npos);
+
+    twin->setChecked(false);
+    prompts_.fileAnswers.push_back(dir_->filePath("TS000002.xml"));
+    button(d, "CmdBEDfile")->click();
+    QVERIFY(QFile::exists(dir_->filePath("TS000002.xml")));
+    QVERIFY(!QFile::exists(dir_->filePath("TS000002.pdf")));
+    QVERIFY(!QFile::exists(dir_->filePath("TS000002.PDF")));
+    closeBy(d, "CmdCancel");
+
+    FrmBorExchange* again = open();
+    QVERIFY(again);
+    QVERIFY(again->findChild<QCheckBox*>(QStringLiteral("ChkPdfTwin"))->isChecked());  // ticked at every opening
+  }
+
+  void aTwinThatCannotBeWrittenTakesTheXmlBack() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("TS.PDF")));  // the twin's name is taken by a folder
+    const QString xml = dir_->filePath("TS.XML");
+    prompts_.fileAnswers.push_back(xml);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 2);
+    QCOMPARE(prompts_.shown[1].kind, QStringLiteral("inform"));
+    QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("PDFファイルを保存できませんでした。")));
+    QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("XMLファイルも削除しました。")));
+    QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("TS.PDF")));
+    QVERIFY(!QFile::exists(xml));
   }
 
   // Characters Shift_JIS cannot hold, in the data sheet and in the memory file: named by their

@@ -1,6 +1,7 @@
 // The chart preview: its size in the page's proportions, the buttons over the drawing, the
 // kept drawing, and 印刷 without a printer (the page saved as a PDF file instead).
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -11,7 +12,6 @@
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
 #include "core/text/FileIO.h"
-#include "render/PrinterService.h"
 #include "support/ScriptedPrompts.h"
 
 using namespace kelvora;
@@ -61,8 +61,6 @@ class TestFrmView : public QObject {
   void init() {
     state_ = sampleState();
     QVERIFY(state_);
-    state_->settings.paperSize = 9;
-    state_->settings.orientation = 1;
     prompts_ = test::ScriptedPrompts();
   }
 
@@ -72,7 +70,7 @@ class TestFrmView : public QObject {
     QCOMPARE(view->windowTitle(), QStringLiteral("プレビュー"));
     QVERIFY(view->isModal());
     const QSizeF page = view->pageSizeMm();
-    if (!anyPrinterInstalled()) QCOMPARE(page, QSizeF(210, 297));
+    QCOMPARE(page, QSizeF(210, 297));  // no print service here: the current printer's A4 portrait
     const int screenHeight = view->screen()->geometry().height();
     QCOMPARE(view->frameGeometry().height(), qRound(screenHeight * 0.9));
     const QSize client = view->size();
@@ -124,8 +122,33 @@ class TestFrmView : public QObject {
     QCOMPARE(view->drawing(), kept);
   }
 
+  void warnsOverTheDrawingWhenTheChartRunsOffThePage() {
+    {
+      auto view = open();
+      QVERIFY(view);
+      QTRY_VERIFY(!view->drawing().isNull());
+      QVERIFY(view->fitWarning().isEmpty());  // 30 m at 1/200 fits
+      QVERIFY(!view->findChild<QLabel*>(QStringLiteral("LblFit"))->isVisible());
+    }
+    state_->record.format.depthRange = {0, 0, 50};  // 250 mm of plot
+    state_->settings.paperSize = 9;
+    auto view = open();
+    QVERIFY(view);
+    QTRY_VERIFY(!view->drawing().isNull());
+    if (view->pageSizeMm() != QSizeF(210, 297)) QSKIP("the installed printer's paper is not A4");
+    QCOMPARE(view->fitWarning(),
+             QStringLiteral("解析図が用紙に収まりません（作図深度 0.00～50.00 m、縮尺 1/200：必要な高さ 250.0 mm、用紙の作図範囲 210.0 mm）"));
+    auto* line = view->findChild<QLabel*>(QStringLiteral("LblFit"));
+    QVERIFY(line && line->isVisible());
+    QCOMPARE(line->text(), view->fitWarning());
+    // Right of the two buttons, at the top of the drawing.
+    const auto* close = view->findChild<QPushButton*>(QStringLiteral("Command1_1"));
+    QVERIFY(line->geometry().left() >= close->geometry().right());
+    QCOMPARE(line->geometry().top(), 0);
+    QCOMPARE(state_->record.format.depthRange[2], 50.0f);
+  }
+
   void printingWithoutAPrinterOffersAPdfFile() {
-    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
     prompts_.yesNoAnswers = {true, false};
@@ -175,7 +198,6 @@ class TestFrmView : public QObject {
   }
 
   void aFailedSaveIsReported() {
-    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
     QTemporaryDir dir;
     prompts_.yesNoAnswers = {true};
     prompts_.fileAnswers = {dir.filePath(QStringLiteral("missing/chart.pdf"))};
@@ -190,7 +212,6 @@ class TestFrmView : public QObject {
 
   // A survey opened by a relative name: the PDF is offered beside it, by an absolute path.
   void pdfIsOfferedBesideTheSurveyByAnAbsolutePath() {
-    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
     QTemporaryDir work;
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));

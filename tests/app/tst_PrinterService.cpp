@@ -1,5 +1,5 @@
 // The printer service's codes: Windows paper and bin codes against Qt's page sizes and paper
-// sources, and the paper of a choice when no printer is installed.
+// sources, and the paper of the current printer when no printer is installed.
 
 #include <QPrinter>
 #include <QtTest>
@@ -51,17 +51,17 @@ class TestPrinterService : public QObject {
     QCOMPARE(*paperSourceForBinCode(14), int(QPrinter::Cassette));
   }
 
-  void withoutAPrinterTheChoiceNamesThePaper() {
-    if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
-    AppSettings s;
-    s.paperSize = 8;
-    s.orientation = 2;
-    QCOMPARE(chosenPaperSizeMm(s).toSize(), QSize(420, 297));
-    s.paperSize = 999;  // unknown: A4
-    s.orientation = 1;
-    QCOMPARE(chosenPaperSizeMm(s).toSize(), QSize(210, 297));
+  void withoutAPrinterTheCurrentPrinterNamesThePaper() {
+    CurrentPrinter none;  // no print service: no printer installed
+    QVERIFY(!none.available());
+    QCOMPARE(currentPaperSizeMm(none).toSize(), QSize(210, 297));
+    QVERIFY(none.setPaperSize(8));
+    QVERIFY(none.setOrientation(2));
+    QCOMPARE(currentPaperSizeMm(none).toSize(), QSize(420, 297));
+    QVERIFY(!none.setPaperSize(256));  // no page size: A3 stays
+    QCOMPARE(currentPageSize(none).id(), QPageSize::A3);
     QPrinter printer;
-    QVERIFY(!applyPrinterChoiceTo(printer, s));
+    QVERIFY(!preparePrintJob(printer, none));
   }
 };
 

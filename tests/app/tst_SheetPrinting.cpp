@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
+#include <memory>
 
 #include "app/sheet/DataSheet.h"
 #include "core/AppState.h"
@@ -51,9 +52,10 @@ class TestSheetPrinting : public QObject {
     // The job titles carry the file name: this run's jobs are the files named with it.
     const QString token = QStringLiteral("kvsheet%1").arg(QRandomGenerator::global()->bounded(100000000, 999999999));
     state.currentPath = (QStringLiteral("/surveys/") + token + QStringLiteral(".KVX")).toStdString();
-    state.settings.printerName = PrintScheduler::kQueue.toStdString();
-    state.settings.paperSize = 9;
-    state.settings.orientation = 2;
+    state.printer.attach(std::make_shared<QtPrintSystem>());
+    QVERIFY(state.printer.makeCurrent(PrintScheduler::kQueue.toStdString()));
+    QVERIFY(state.printer.setPaperSize(9));
+    QVERIFY(state.printer.setOrientation(2));
 
     test::ScriptedPrompts prompts;
     DataSheet* sheet = openRecordSheet(state, prompts, nullptr);
@@ -88,7 +90,7 @@ class TestSheetPrinting : public QObject {
     // landscape page, turned: the landscape page's top runs down the portrait page's left
     // edge, so a point (x, y) of the landscape page lies at (y, 297 − x) on the portrait one.
     QPrinter printer(QPrinter::HighResolution);
-    QVERIFY(applyPrinterChoiceTo(printer, state.settings));
+    QVERIFY(preparePrintJob(printer, state.printer));
     const QPointF area = printer.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
     const double shift = sheetPrintShiftMm(static_cast<float>(halfUnprintableWidthMm(printer)));
     const double left = area.x() + 12 - shift, top = area.y() + 22;

@@ -9,7 +9,6 @@
 #include "app/chart/FrmView.h"
 #include "app/exchange/FrmBorExchange.h"
 #include "core/record/MeasurementFile.h"
-#include "render/PrinterService.h"
 #include "support/MainWindowHarness.h"
 
 using namespace kelvora;
@@ -121,7 +120,7 @@ class TestMainDivergences : public QObject {
       auto* print = view.findChild<QPushButton*>(QStringLiteral("Command1_0"));
       QVERIFY(h.focus(print));
       h.prompts.shown.clear();
-      if (anyPrinterInstalled()) QSKIP("a printer is installed on this machine");
+      if (h.state.printer.available()) QSKIP("a printer is installed on this machine");
       QTest::keyClick(print, Qt::Key_Return);  // no printer: the PDF question, answered No
       QCOMPARE(h.prompts.shown.size(), 1);
       QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("プレビュー"));

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <fcntl.h>
+
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 

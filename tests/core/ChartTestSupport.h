@@ -91,9 +91,9 @@ struct ChartFixture {
   float depthToY(float d) const {
     return plotHeight() - (d - record.format.depthRange[1]) * 1000.0f / record.scaleDenominator;
   }
-  RecordingSurface draw(ChartPageSetup setup = {}) {
+  RecordingSurface draw(ChartPageSetup setup = {}, std::optional<DepthSection> section = std::nullopt) {
     RecordingSurface s;
-    drawAnalysisChart(s, record, settings, setup);
+    drawAnalysisChart(s, record, settings, setup, section);
     return s;
   }
 };

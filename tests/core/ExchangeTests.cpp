@@ -515,6 +515,41 @@ TEST(ExchangeXml, UndeliverableFieldsAreNamed) {
   EXPECT_EQ(names, (std::vector<std::string_view>{"調査件名", "座標", "電気抵抗測定_測定開始時間", "コメント"}));
 }
 
+TEST(ExchangeXml, TimesOfDay) {
+  const std::pair<const char*, bool> cases[] = {
+      {"0:00", true},  {"9:30", true},  {"09:30", true}, {" 13:05 ", true}, {"23:59", true},
+      {"24:00", false}, {"25:99", false}, {"9:60", false}, {"1:5", false},   {"123:00", false},
+      {"9.30", false},  {"13時", false},  {"", false},     {":30", false},   {"ab:cd", false},
+  };
+  for (const auto& [text, ok] : cases) EXPECT_EQ(timeOfDayText(text), ok) << text;
+}
+
+TEST(ExchangeXml, ValuesNotOfTheirKindAreNamed) {
+  MeasurementRecord rec = workedRecord();
+  ExchangeFields f = fieldsFor(rec);
+  EXPECT_TRUE(mistypedFields(f).empty());  // the defaults pass, "0:00" and the empty positions too
+  f.titleInfo[3] = " 35 ";                  // blanks around a number
+  f.titleInfo[5] = "1.5E+01";
+  f.testInfo[0] = "+0.20";
+  f.titleInfo[9] = "abc";                   // a description: any text
+  f.testInfo[10] = "晴";
+  EXPECT_TRUE(mistypedFields(f).empty());
+  f.titleInfo[4] = "３５";                  // full-width digits are not a number
+  f.titleInfo[12] = "12.5m";
+  f.testInfo[6] = "abc";                    // 食塩濃度
+  f.testInfo[8] = "25:99";
+  f.testInfo[9] = "17:00";
+  using S = SheetField::Source;
+  const std::vector<SheetField> expected = {{S::TitleInfo, 4}, {S::TitleInfo, 12}, {S::TestInfo, 6}, {S::TestInfo, 8}};
+  EXPECT_EQ(mistypedFields(f), expected);
+  rec.tester = "ｹﾝｿｳ";
+  const SheetChecks checks = checkSheetFields(rec, f);
+  EXPECT_EQ(checks.mistyped, expected);
+  EXPECT_EQ(checks.undeliverable, (std::vector<SheetField>{{S::Tester, 0}}));
+  EXPECT_FALSE(checks.clean());
+  EXPECT_TRUE(checkSheetFields(workedRecord(), fieldsFor(workedRecord())).clean());
+}
+
 // ----- the fields and their memory file -----
 
 TEST(ExchangeFields, DefaultsFromTheRecord) {

@@ -1,6 +1,7 @@
 #include "app/chart/FrmView.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -14,6 +15,8 @@
 #include "app/main/FileCommands.h"
 #include "app/main/Messages.h"
 #include "core/chart/ChartPage.h"
+#include "core/chart/ChartSections.h"
+#include "render/DeliveryPdf.h"
 #include "render/ChartPrinting.h"
 #include "render/FontMapping.h"
 #include "render/PrinterService.h"
@@ -38,7 +41,7 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
                  ~Qt::WindowContextHelpButtonHint);
   setModal(true);
 
-  pageMm_ = chosenPaperSizeMm(state_.settings);
+  pageMm_ = currentPaperSizeMm(state_.printer);
   if (!(pageMm_.width() > 0) || !(pageMm_.height() > 0)) pageMm_ = QSizeF(210, 297);
 
   // The two buttons of 1100 × 330 twips lie over the drawing's top left corner.
@@ -55,6 +58,13 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
     b->setFont(buttonFont);
     b->setAutoDefault(false);
   }
+  // The warning line right of the buttons, over the top of the drawing.
+  fitLabel_ = new QLabel(this);
+  fitLabel_->setObjectName(QStringLiteral("LblFit"));
+  fitLabel_->setWordWrap(true);
+  fitLabel_->setStyleSheet(QStringLiteral("QLabel { color: #c00000; background: #fff4d0; border: 1px solid #c00000; padding: 2px; }"));
+  fitLabel_->move(twips(2250), 0);
+  fitLabel_->hide();
   connect(printButton_, &QPushButton::clicked, this, [this] { printChart(); });
   connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
   pressButtonsOnEnter(this);
@@ -87,6 +97,15 @@ void FrmView::drawPreview() {
     setup.thickWidthPx = 2;
     drawAnalysisChart(surface, state_.record, state_.settings, setup);
   });
+  const ChartFit fit = chartFit(state_.record, state_.settings, static_cast<float>(pageMm_.height()));
+  fitWarning_ = fit.fits ? QString() : QString::fromStdString(chartFitWarning(fit));
+  fitLabel_->setText(fitWarning_);
+  fitLabel_->setVisible(!fit.fits);
+  if (!fit.fits) {
+    const int w = std::max(80, width() - fitLabel_->x() - 4);
+    fitLabel_->setFixedSize(w, fitLabel_->heightForWidth(w));
+    fitLabel_->raise();
+  }
   update();
 }
 
@@ -98,10 +117,10 @@ void FrmView::paintEvent(QPaintEvent*) {
 
 bool FrmView::printChart() {
   const float pageHeight = static_cast<float>(pageMm_.height());
-  if (anyPrinterInstalled()) {
+  if (state_.printer.available()) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!applyPrinterChoiceTo(printer, state_.settings) || !printChartOn(printer, state_, pageHeight)) {
-      const QString name = printer.printerName().isEmpty() ? QString::fromStdString(state_.settings.printerName)
+    if (!preparePrintJob(printer, state_.printer) || !printChartOn(printer, state_, pageHeight)) {
+      const QString name = printer.printerName().isEmpty() ? QString::fromStdString(state_.printer.deviceName())
                                                            : printer.printerName();
       prompts_.inform(this, kCaption, messages::printFailed(name), PromptIcon::Warning);
       return false;

@@ -9,6 +9,7 @@
 
 #include "core/AppState.h"
 
+class QLabel;
 class QPushButton;
 
 namespace kelvora {
@@ -19,8 +20,8 @@ class FrmView : public QDialog {
   Q_OBJECT
 
  public:
-  // Takes the printer page from the printer choice (the choice's own paper when no printer
-  // is installed) and sizes itself; the chart is drawn when the window is first shown.
+  // Takes the printer page from the current printer (its paper code and orientation when no
+  // printer is installed) and sizes itself; the chart is drawn when the window is first shown.
   FrmView(AppState& state, UserPrompts& prompts, QWidget* parent = nullptr);
 
   // The kept drawing (empty until the window has been shown).
@@ -29,6 +30,9 @@ class FrmView : public QDialog {
   float pageScale() const { return pageScale_; }
   // The printer page the preview took when it opened, in millimetres.
   QSizeF pageSizeMm() const { return pageMm_; }
+  // The line over the drawing when the chart runs off the page ("解析図が用紙に収まりません" with
+  // the range, the scale and the heights needed and available); empty when it fits.
+  QString fitWarning() const { return fitWarning_; }
 
   // The action of 印刷: the chart at full size on the current printer, as one job. When no
   // printer is installed, offers to save the page as a PDF file instead. True when a page
@@ -51,6 +55,8 @@ class FrmView : public QDialog {
   QImage drawing_;
   QPushButton* printButton_;
   QPushButton* closeButton_;
+  QLabel* fitLabel_;
+  QString fitWarning_;
 };
 
 // Shows the chart preview modally; returns when it is closed. Called by the menu

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,8 +25,10 @@
 #include "app/main/Messages.h"
 #include "app/main/RowsInUse.h"
 #include "core/AppState.h"
+#include "core/exchange/DeliveryNames.h"
 #include "core/exchange/ExchangeXml.h"
 #include "core/text/NumberText.h"
+#include "render/DeliveryPdf.h"
 
 namespace kelvora {
 namespace {
@@ -93,6 +97,11 @@ FrmBorExchange::FrmBorExchange(AppState& state, UserPrompts& prompts, QWidget* p
   };
   button("CmdClear", "クリア(&C)", &FrmBorExchange::clearFields);
   buttons->addStretch();
+  pdfTwin_ = new QCheckBox(QStringLiteral("同じ名前のPDFも作成(&Y)"));
+  pdfTwin_->setObjectName(QStringLiteral("ChkPdfTwin"));
+  pdfTwin_->setChecked(true);
+  pdfTwin_->setToolTip(QStringLiteral("解析図（全区間）と測定記録を、XMLファイルと同じ名前のPDFファイルに書き出します。"));
+  buttons->addWidget(pdfTwin_);
   button("CmdBEDfile", "XMLファイル作成(&X)", &FrmBorExchange::exportXml);
   button("CmdOK", "終了(&E)", &FrmBorExchange::finish);
   button("CmdCancel", "キャンセル(&Q)", &FrmBorExchange::reject);
@@ -110,8 +119,9 @@ FrmBorExchange::FrmBorExchange(AppState& state, UserPrompts& prompts, QWidget* p
   };
   for (const ExchangeControl& c : kTitlePageOrder) chain(control(c));
   for (QLineEdit* e : shiken_) chain(e);
-  for (const char* name : {"CmdClear", "CmdBEDfile", "CmdOK", "CmdCancel"})
-    chain(findChild<QPushButton*>(QString::fromLatin1(name)));
+  chain(findChild<QPushButton*>(QStringLiteral("CmdClear")));
+  chain(pdfTwin_);
+  for (const char* name : {"CmdBEDfile", "CmdOK", "CmdCancel"}) chain(findChild<QPushButton*>(QString::fromLatin1(name)));
 
   for (QLineEdit* e : hyodai_) e->installEventFilter(this);
   for (QComboBox* c : codes_) c->installEventFilter(this);
@@ -292,10 +302,21 @@ void FrmBorExchange::exportXml() {
   }
   std::vector<SheetField> undeliverable = undeliverableFields(state_.record, state_.exchange);
   std::erase_if(undeliverable, [&](const SheetField& f) { return std::ranges::find(unencodable, f) != unencodable.end(); });
-  if (!undeliverable.empty()) {
-    QString text = QStringLiteral(
-        "次の項目に、電子納品のデータシートに使えない文字（半角カタカナ、①やⅠなどの機種依存文字）があります。\n\n");
-    for (const SheetField& f : undeliverable) text += QStringLiteral("　・") + fieldLabel(f) + QLatin1Char('\n');
+  // The checks delivery makes (characters it forbids, values not of their kind): the user may
+  // write all the same.
+  const std::vector<SheetField> mistyped = mistypedFields(state_.exchange);
+  if (!undeliverable.empty() || !mistyped.empty()) {
+    QString text;
+    if (!undeliverable.empty()) {
+      text += QStringLiteral(
+          "次の項目に、電子納品のデータシートに使えない文字（半角カタカナ、①やⅠなどの機種依存文字）があります。\n\n");
+      for (const SheetField& f : undeliverable) text += QStringLiteral("　・") + fieldLabel(f) + QLatin1Char('\n');
+    }
+    if (!mistyped.empty()) {
+      if (!text.isEmpty()) text += QLatin1Char('\n');
+      text += QStringLiteral("次の項目の値が数値（時刻は H:MM）になっていません。電子納品の検査で不合格になります。\n\n");
+      for (const SheetField& f : mistyped) text += QStringLiteral("　・") + fieldLabel(f) + QLatin1Char('\n');
+    }
     text += QStringLiteral("\nこのままXMLファイルを作成しますか？");
     if (!prompts_.askYesNo(this, caption, text, PromptIcon::Warning)) return;
   }
@@ -304,11 +325,34 @@ void FrmBorExchange::exportXml() {
                                           QDir(surveyFolder(state_)).filePath(QStringLiteral("TSnnnmmm.XML")),
                                           QStringLiteral("交換ファイル (*.XML) (*.XML);;すべてのファイル (*.*) (*.*)"));
   if (!path) return;
+  // The twin is drawn before anything is written, so a page that cannot be drawn writes nothing.
+  DeliveryPdf twin;
+  if (pdfTwin_->isChecked()) {
+    twin = renderDeliveryPdf(state_.record, state_.settings);
+    if (twin.bytes.isEmpty()) {
+      prompts_.inform(this, caption, QStringLiteral("PDFファイルを作成できませんでした。XMLファイルも書き込んでいません。"),
+                      PromptIcon::Critical);
+      return;
+    }
+  }
   const ExchangeXmlWrite w = writeExchangeXml(utf8(*path), state_.record, state_.exchange);
   if (!w.write.ok) {
     prompts_.inform(this, caption,
                     messages::xmlWriteFailed(*path, w.write),
                     PromptIcon::Critical);
+    return;
+  }
+  if (pdfTwin_->isChecked()) {
+    const std::string pdfPath = pdfTwinPath(utf8(*path));
+    const WriteResult p =
+        writeFileAtomically(pdfPath, std::string_view(twin.bytes.constData(), static_cast<std::size_t>(twin.bytes.size())));
+    if (!p.ok) {
+      // The pair goes together: an XML without its twin is taken back.
+      QFile::remove(*path);
+      prompts_.inform(this, caption,
+                      messages::pdfWriteFailed(qs(pdfPath), p) + QStringLiteral("\nXMLファイルも削除しました。"),
+                      PromptIcon::Critical);
+    }
   }
 }
 

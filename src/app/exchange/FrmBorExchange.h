@@ -8,6 +8,7 @@
 #include "app/exchange/ExchangeNavigation.h"
 #include "core/exchange/ExchangeFields.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -37,7 +38,7 @@ class FrmBorExchange : public QDialog {
 
   // The buttons.
   void clearFields();    // クリア: defaults again; the memory file is not touched
-  void exportXml();      // XMLファイル作成
+  void exportXml();      // XMLファイル作成 (and, when ticked, its PDF twin)
   void finish();         // 終了: collect, remember, close
 
  protected:
@@ -57,6 +58,9 @@ class FrmBorExchange : public QDialog {
   std::array<QComboBox*, kCodeChoiceCount> codes_{};
   std::array<QLineEdit*, kTestInfoCount + 1> shiken_{};  // [11] the conversion factor
   QLabel* unitLabel_ = nullptr;
+  // Writes the PDF twin (chart and record sheet) beside the XML under its base name. Ticked
+  // whenever the dialog opens; its state is not kept between runs.
+  QCheckBox* pdfTwin_ = nullptr;
 };
 
 // Opens the exchange dialog, or brings the open one to the front. For the main window's menu

@@ -36,9 +36,10 @@ std::string settingsFilePath(const std::string& appFolder) {
 
 StartUpResult startApplication(AppState& state, const std::string& appFolder) {
   state.appFolder = appFolder;
-  state.settings.printerName = defaultPrinterName().toStdString();
-  state.settings.copies = 1;
-  return startUp(state, appFolder.empty() ? std::string() : settingsFilePath(appFolder));
+  if (!state.printer.attached()) state.printer.attach(std::make_shared<QtPrintSystem>());
+  const StartUpResult r = startUp(state, appFolder.empty() ? std::string() : settingsFilePath(appFolder));
+  startUpPrinter(state, r.settingsFound, r.printerKeys);
+  return r;
 }
 
 }  // namespace kelvora

@@ -18,9 +18,10 @@ bool installJapaneseSupport(QApplication& app);
 // Maps "ＭＳ Ｐゴシック", "ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ Ｐ明朝" to the IPA faces.
 void insertJapaneseFontSubstitutions();
 
-// The start-up of the state in order: the system's default printer, the factory defaults,
-// the settings file of appFolder when it exists (found in any letter case), then an empty
-// document.
+// The start-up of the state: the factory defaults, the settings file of appFolder when it
+// exists (found in any letter case), an empty document, and the printer steps: the system's
+// default printer and the remembered printer choice made current (startUpPrinter). The
+// system's print service is used unless the state has one already (a test's).
 StartUpResult startApplication(AppState& state, const std::string& appFolder);
 
 // The application folder's settings file (an existing one in any letter case, else KVRSET.INI).

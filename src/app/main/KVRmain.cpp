@@ -21,6 +21,7 @@
 #include "app/ButtonKeys.h"
 #include "app/UserPrompts.h"
 #include "app/chart/FrmView.h"
+#include "app/dialogs/FrmPDialog.h"
 #include "app/exchange/FrmBorExchange.h"
 #include "app/help/FrmHelp.h"
 #include "app/help/frmAbout.h"
@@ -112,8 +113,9 @@ void KVRmain::connectCommands() {
   connect(f_.toolButtons[4], &QAction::triggered, this, openChart);
   connect(f_.actRecordSheet, &QAction::triggered, this, [this] { openRecordSheet(state_, prompts_, this); });
   connect(f_.toolButtons[5], &QAction::triggered, this, [this] { openRecordSheet(state_, prompts_, this); });
-  placeholder(f_.actPrinter, QStringLiteral("プリンタ設定"));
-  placeholder(f_.toolButtons[6], QStringLiteral("プリンタ設定"));
+  const auto openPrinter = [this] { openPrinterSettings(state_, prompts_, this); };
+  connect(f_.actPrinter, &QAction::triggered, this, openPrinter);
+  connect(f_.toolButtons[6], &QAction::triggered, this, openPrinter);
   placeholder(f_.actChartFormat, QStringLiteral("解析図書式設定"));
   placeholder(f_.toolButtons[7], QStringLiteral("解析図書式設定"));
   placeholder(f_.actStrata, QStringLiteral("地層区分"));

@@ -12,18 +12,15 @@ class SystemSheetPrinter : public SheetPrinter {
  public:
   explicit SystemSheetPrinter(const AppState& state) : state_(state) {}
 
-  std::optional<PrinterPaper> paper() const override { return currentPrinterPaper(state_.settings); }
+  std::optional<PrinterPaper> paper() const override { return currentPrinterPaper(state_.printer); }
 
-  QSizeF paperSizeMm() const override { return chosenPaperSizeMm(state_.settings); }
+  QSizeF paperSizeMm() const override { return currentPaperSizeMm(state_.printer); }
 
-  QString name() const override {
-    QPrinter printer(QPrinter::HighResolution);
-    return applyPrinterChoiceTo(printer, state_.settings) ? printer.printerName() : QString();
-  }
+  QString name() const override { return QString::fromStdString(state_.printer.deviceName()); }
 
   bool printPage(MeasurementRecord& record, const AppSettings& settings, int page, const QString& jobTitle) override {
     QPrinter printer(QPrinter::HighResolution);
-    if (!applyPrinterChoiceTo(printer, settings)) return false;
+    if (!preparePrintJob(printer, state_.printer)) return false;
     return printRecordSheetPageOn(printer, record, settings, page, jobTitle);
   }
 

@@ -27,7 +27,7 @@ class SheetPrinter {
   virtual bool printPage(MeasurementRecord& record, const AppSettings& settings, int page, const QString& jobTitle) = 0;
 };
 
-// The system's printers with the program's printer choice in state.settings.
+// The current printer of the run (state.printer), with its paper, bin, copies and orientation.
 std::unique_ptr<SheetPrinter> systemSheetPrinter(const AppState& state);
 
 }  // namespace kelvora

@@ -30,7 +30,7 @@ std::pair<float, float> chartDepthRange(const MeasurementRecord& record) {
 }
 
 void drawAnalysisChart(DrawingSurface& surface, MeasurementRecord& record, const AppSettings& settings,
-                       const ChartPageSetup& setup) {
+                       const ChartPageSetup& setup, std::optional<DepthSection> section) {
   const float denominator = record.scaleDenominator;
   if (!(denominator > 0.0f) || !std::isfinite(denominator)) return;
   const float s = setup.pageScale > 0.0f && std::isfinite(setup.pageScale) ? setup.pageScale : 1.0f;
@@ -52,7 +52,12 @@ void drawAnalysisChart(DrawingSurface& surface, MeasurementRecord& record, const
   ChartContext ctx{canvas, record, settings, values, setup, kind, 0, 0, denominator, 0, {0, 10, 20, 30, 35, 135, 140, 160}, {}, {}};
   ctx.setup.pageScale = s;
   ctx.plotKind = kind;
-  std::tie(ctx.depthFrom, ctx.depthTo) = chartDepthRange(record);
+  if (section) {
+    ctx.depthFrom = section->fromM;
+    ctx.depthTo = section->toM;
+  } else {
+    std::tie(ctx.depthFrom, ctx.depthTo) = chartDepthRange(record);
+  }
   ctx.scaleDenominator = denominator;
   ctx.plotHeight = (ctx.depthTo - ctx.depthFrom) * 1000.0f / denominator;
   if (!std::isfinite(ctx.plotHeight)) ctx.plotHeight = 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 // The analysis chart (解析図): one page drawn on the current drawing surface.
 
+#include <optional>
 #include <utility>
 
 #include "core/draw/DrawingSurface.h"
@@ -8,6 +9,13 @@
 #include "core/record/MeasurementRecord.h"
 
 namespace kelvora {
+
+// A depth range in metres, from above to below (depth grows downward).
+struct DepthSection {
+  float fromM = 0.0f;
+  float toM = 0.0f;
+  bool operator==(const DepthSection&) const = default;
+};
 
 // What the caller of a chart drawing chooses: the surface scale and the frame line widths.
 struct ChartPageSetup {
@@ -31,7 +39,9 @@ ChartPageSetup printerPageSetup(const AppSettings& settings, float pageHeightMm)
 // scale, stratum column, water-level marks, chart name, notes, legend, curves, judgement
 // bars, arrows and the outer frame, in that order. The surface is left in millimetre units
 // with the thin width and solid style. A scale denominator that is not positive draws nothing.
+// A section, when given, is the depth range drawn in place of the record's (one page of a chart
+// deeper than its paper, see ChartSections.h); the record's range is not changed.
 void drawAnalysisChart(DrawingSurface& surface, MeasurementRecord& record, const AppSettings& settings,
-                       const ChartPageSetup& setup);
+                       const ChartPageSetup& setup, std::optional<DepthSection> section = std::nullopt);
 
 }  // namespace kelvora

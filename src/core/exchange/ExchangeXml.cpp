@@ -107,7 +107,7 @@ std::vector<std::string> exchangeXmlLines(const MeasurementRecord& record, const
 
   Document doc;
   doc.line(0, R"(<?xml version="1.0" encoding="Shift_JIS"?>)");
-  doc.line(0, "<!DOCTYPE " + std::string(kRoot) + R"( SYSTEM "B1317_02.DTD">)");
+  doc.line(0, "<!DOCTYPE " + std::string(kRoot) + " SYSTEM \"" + std::string(kExchangeDtdName) + "\">");
   doc.line(0, "<" + std::string(kRoot) + R"( DTD_version="02">)");
   doc.empty();
   doc.line(1, R"(<標題情報 DTD_version="02">)");
@@ -219,6 +219,16 @@ ExchangeXmlWrite writeExchangeXml(const std::string& path, const MeasurementReco
   return {w.write, w.lossless};
 }
 
+namespace {
+
+// The entries in the order the document writes them; the sketch file name (titleInfo[14]) is
+// not written, and the weather (testInfo[10]) comes before the two times.
+constexpr int kTitleInfoDocumentOrder[] = {0, 1, 15, 2, 6, 7, 8, 3, 4, 5, 9, 10, 11, 12, 13};
+constexpr int kTestInfoDocumentOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 10, 8, 9};
+constexpr int kStartTimeIndex = 8, kEndTimeIndex = 9;
+
+}  // namespace
+
 std::string_view sheetElementName(const SheetField& field) {
   static constexpr std::array<std::string_view, kTitleInfoCount> kTitleElements = {
       "調査業者名", "発注機関名称", "フォルダ名", "緯度_度", "緯度_分", "緯度_秒", "経度_度", "経度_分",
@@ -274,11 +284,8 @@ std::vector<SheetField> sheetFieldsWhere(const MeasurementRecord& record, const 
   check(record.surveyName, S::SurveyName, 0);
   check(record.testDate, S::TestDate, 0);
   check(record.tester, S::Tester, 0);
-  // titleInfo in the order of the document; the sketch file name (14) is not written.
-  for (int i : {0, 1, 15, 2, 6, 7, 8, 3, 4, 5, 9, 10, 11, 12, 13})
-    check(fields.titleInfo[static_cast<std::size_t>(i)], S::TitleInfo, i);
-  for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 10, 8, 9})
-    check(fields.testInfo[static_cast<std::size_t>(i)], S::TestInfo, i);
+  for (int i : kTitleInfoDocumentOrder) check(fields.titleInfo[static_cast<std::size_t>(i)], S::TitleInfo, i);
+  for (int i : kTestInfoDocumentOrder) check(fields.testInfo[static_cast<std::size_t>(i)], S::TestInfo, i);
   check(record.notes, S::Notes, 0);
   return found;
 }
@@ -300,6 +307,47 @@ std::vector<SheetField> unencodableMemoryFields(const ExchangeFields& fields) {
   for (int i = 4; i < kTestInfoCount; ++i)
     if (!cp932Holds(fields.testInfo[static_cast<std::size_t>(i)])) found.push_back({SheetField::Source::TestInfo, i});
   return found;
+}
+
+bool timeOfDayText(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  const auto colon = text.find(':');
+  if (colon != 1 && colon != 2) return false;
+  if (text.size() != colon + 3) return false;
+  auto digits = [&](std::size_t from, std::size_t n) {
+    int v = 0;
+    for (std::size_t i = from; i < from + n; ++i) {
+      if (text[i] < '0' || text[i] > '9') return -1;
+      v = v * 10 + (text[i] - '0');
+    }
+    return v;
+  };
+  const int hours = digits(0, colon), minutes = digits(colon + 1, 2);
+  return hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59;
+}
+
+std::vector<SheetField> mistypedFields(const ExchangeFields& fields) {
+  using S = SheetField::Source;
+  std::vector<SheetField> found;
+  auto number = [&](const std::string& text, std::string_view pattern, S source, int index) {
+    if (!pattern.empty() && !text.empty() && !parseNumberItem(text)) found.push_back({source, index});
+  };
+  for (int i : kTitleInfoDocumentOrder)
+    number(fields.titleInfo[static_cast<std::size_t>(i)], titleInfoPattern(i), S::TitleInfo, i);
+  for (int i : kTestInfoDocumentOrder) {
+    const std::string& text = fields.testInfo[static_cast<std::size_t>(i)];
+    if (i == kStartTimeIndex || i == kEndTimeIndex) {
+      if (!text.empty() && !timeOfDayText(text)) found.push_back({S::TestInfo, i});
+    } else {
+      number(text, testInfoPattern(i), S::TestInfo, i);
+    }
+  }
+  return found;
+}
+
+SheetChecks checkSheetFields(const MeasurementRecord& record, const ExchangeFields& fields) {
+  return {undeliverableFields(record, fields), mistypedFields(fields)};
 }
 
 }  // namespace kelvora

@@ -13,6 +13,9 @@ namespace kelvora {
 
 struct MeasurementRecord;
 
+// The document type file the data sheet's DOCTYPE names; delivery wants it beside the XML.
+inline constexpr std::string_view kExchangeDtdName = "B1317_02.DTD";
+
 // The lines of the document, UTF-8, without line ends; nesting by 2 blanks per level. The rows
 // run from the shallow end to the deep end whichever way the grid was typed; columns 0 and 1
 // are the values before and immediately after injection, columns 2 to the last one with a label
@@ -62,5 +65,25 @@ std::vector<SheetField> unencodableSheetFields(const MeasurementRecord& record, 
 // The fields of the memory file KVXEXCH.INI (titleInfo 0..14, testInfo 4..10) whose
 // characters code page 932 cannot all hold.
 std::vector<SheetField> unencodableMemoryFields(const ExchangeFields& fields);
+
+// True when the text is a time of day as H:MM or HH:MM (hours 0..23, minutes 00..59, blanks
+// around it allowed): "0:00" and "13:05" are, "25:99", "1:5" and "13時" are not.
+bool timeOfDayText(std::string_view text);
+
+// The exchange fields whose value is not of its kind, in the order of the document: a number
+// field (one with a format on leaving: position, elevation, coordinates, water levels, strainer,
+// diameter, temperature, salt) that is not empty and does not read as a number as a whole, and
+// a start or end time that is not empty and not H:MM or HH:MM. Delivery checkers reject such
+// sheets; the texts are written unchanged all the same.
+std::vector<SheetField> mistypedFields(const ExchangeFields& fields);
+
+// What the checks before writing a delivered data sheet found.
+struct SheetChecks {
+  std::vector<SheetField> undeliverable;  // characters the delivery rules forbid
+  std::vector<SheetField> mistyped;       // values not of their kind
+  bool clean() const { return undeliverable.empty() && mistyped.empty(); }
+};
+
+SheetChecks checkSheetFields(const MeasurementRecord& record, const ExchangeFields& fields);
 
 }  // namespace kelvora

@@ -25,7 +25,8 @@ constexpr ComponentKey kComponentKeys[] = {
 
 }  // namespace
 
-void applySettingsLines(const std::vector<std::string>& lines, AppSettings& s, MeasurementRecord& rec) {
+PrinterKeysRead applySettingsLines(const std::vector<std::string>& lines, AppSettings& s, MeasurementRecord& rec) {
+  PrinterKeysRead printerKeys;
   // An old file gives a judgement colour only by its components; it stands in for the colour
   // key it does not have.
   bool colourKey[3] = {false, false, false};
@@ -80,12 +81,16 @@ void applySettingsLines(const std::vector<std::string>& lines, AppSettings& s, M
       rec.format.conversionFactor = static_cast<float>(leadingNumber(value));
     } else if (key == "ApliPrinter") {
       s.printerName = value;
+      printerKeys.printerName = true;
     } else if (key == "ApliPSize") {
       s.paperSize = wholeNumber(value);
+      printerKeys.paperSize = true;
     } else if (key == "ApliPBin") {
       s.paperBin = wholeNumber(value);
+      printerKeys.paperBin = true;
     } else if (key == "ApliPOrient") {
       s.orientation = wholeNumber(value);
+      printerKeys.orientation = true;
     } else {
       for (const auto& c : kComponentKeys) {
         if (key == c.key) {
@@ -101,6 +106,7 @@ void applySettingsLines(const std::vector<std::string>& lines, AppSettings& s, M
       s.judgementColors[j] = c[0] + 256 * c[1] + 65536 * c[2];
     }
   }
+  return printerKeys;
 }
 
 std::vector<std::string> settingsLines(const AppSettings& s, const MeasurementRecord& rec, bool modernOS) {
@@ -139,7 +145,7 @@ SettingsRead readSettings(const std::string& path, AppSettings& settings, Measur
   if (!file.opened) return r;
   r.opened = true;
   r.clean = file.clean;
-  applySettingsLines(file.lines, settings, record);
+  r.printerKeys = applySettingsLines(file.lines, settings, record);
   return r;
 }
 

@@ -13,7 +13,7 @@ namespace kelvora::test {
 class ScriptedPrompts : public UserPrompts {
  public:
   struct Shown {
-    QString kind;     // "yesno", "inform", "open", "save", "color"
+    QString kind;     // "yesno", "inform", "open", "save", "color", "printsetup"
     QString caption;
     QString text;     // message text, or the preset folder or path of a file dialog
     QString filter;
@@ -58,6 +58,7 @@ class ScriptedPrompts : public UserPrompts {
     colorAnswers.pop_front();
     return a;
   }
+  void printSetup(QWidget*) override { shown.append({"printsetup", {}, {}, {}}); }
 
  private:
   std::optional<QString> nextFile() {

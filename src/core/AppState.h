@@ -22,6 +22,7 @@ struct AppState {
   std::string savePath;     // the folder of the last file dialog
   bool modernOS = true;
   CurrentPrinter printer;  // the printer every print goes to
+  PendingPrinterStartUp pendingPrinter;  // start-up's printer steps, until a printer is needed
   bool applyingSavedPrinter = false;
 };
 

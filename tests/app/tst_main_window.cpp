@@ -474,11 +474,11 @@ class TestMainWindow : public QObject {
     MainWindowHarness h;
     QVERIFY(h.start());
     MainForm& f = h.f();
-    const QList<QAction*> actions = {f.actChartFormat, f.actStrata, f.actOptions};
+    const QList<QAction*> actions = {f.actStrata};
     for (QAction* a : actions) a->trigger();
     QCOMPARE(h.prompts.shown.size(), actions.size());
-    QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("解析図書式設定"));
-    QCOMPARE(h.prompts.shown[0].text, messages::notYetAvailable(QStringLiteral("解析図書式設定")));
+    QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("地層区分"));
+    QCOMPARE(h.prompts.shown[0].text, messages::notYetAvailable(QStringLiteral("地層区分")));
     QVERIFY(!h.record().modified);
   }
 };

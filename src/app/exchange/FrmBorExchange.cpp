@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/ButtonKeys.h"
+#include "app/QtText.h"
 #include "app/UserPrompts.h"
 #include "app/main/FileCommands.h"
 #include "app/main/Messages.h"
@@ -32,9 +33,6 @@
 
 namespace kelvora {
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
 const char* const kCaption = "データ交換用XMLファイル作成";
 

@@ -22,6 +22,8 @@
 #include "app/UserPrompts.h"
 #include "app/chart/FrmView.h"
 #include "app/dialogs/FrmPDialog.h"
+#include "app/dialogs/FrmGrOption.h"
+#include "app/dialogs/FrmSettei.h"
 #include "app/exchange/FrmBorExchange.h"
 #include "app/help/FrmHelp.h"
 #include "app/help/frmAbout.h"
@@ -116,14 +118,18 @@ void KVRmain::connectCommands() {
   const auto openPrinter = [this] { openPrinterSettings(state_, prompts_, this); };
   connect(f_.actPrinter, &QAction::triggered, this, openPrinter);
   connect(f_.toolButtons[6], &QAction::triggered, this, openPrinter);
-  placeholder(f_.actChartFormat, QStringLiteral("解析図書式設定"));
-  placeholder(f_.toolButtons[7], QStringLiteral("解析図書式設定"));
+  const auto openFormat = [this] { openChartFormatDialog(state_, prompts_, this); };
+  connect(f_.actChartFormat, &QAction::triggered, this, openFormat);
+  connect(f_.toolButtons[7], &QAction::triggered, this, openFormat);
   placeholder(f_.actStrata, QStringLiteral("地層区分"));
   placeholder(f_.toolButtons[8], QStringLiteral("地層区分"));
   const auto openExchange = [this] { openExchangeDialog(state_, prompts_, this); };
   connect(f_.actExchange, &QAction::triggered, this, openExchange);
   connect(f_.toolButtons[9], &QAction::triggered, this, openExchange);
-  placeholder(f_.actOptions, QStringLiteral("オプション"));
+  connect(f_.actOptions, &QAction::triggered, this, [this] {
+    openOptionsDialog(state_, prompts_, this);
+    f_.LblUnit->setText(QString::fromStdString(state_.record.format.resistivityUnit));
+  });
   connect(f_.actHelp, &QAction::triggered, this, &KVRmain::showHelp);
   connect(f_.actAbout, &QAction::triggered, this, &KVRmain::showAbout);
 }

@@ -5,14 +5,13 @@
 #include <cmath>
 
 #include "core/chart/ChartParts.h"
+#include "core/chart/LineSample.h"
 #include "core/record/FixedTables.h"
 #include "core/text/NumberText.h"
 
 namespace kelvora {
 
 namespace {
-
-bool hasMarker(const ColumnStyle& style) { return !style.marker.empty() && style.marker != "なし"; }
 
 bool columnDrawn(const MeasurementRecord& r, int k) { return r.columnInUse(k) && r.format.columnStyles[k].drawn != 0; }
 
@@ -78,13 +77,12 @@ void drawLegend(ChartContext& ctx) {
   for (int k = 0; k < kTimeColumns; ++k) {
     if (!columnDrawn(r, k)) continue;
     const ColumnStyle& style = r.format.columnStyles[k];
-    const Rgb color = paletteColor(style.colorIndex);
+    const Rgb color = columnColor(style);
     const float row = ly - 4.0f * static_cast<float>(j++);
     c.printAt(lx, row, r.timeLabels[k]);
-    c.width(style.lineWidth);
-    c.style(style.lineStyle);
+    setColumnPen(c.surface(), style);
     c.line(lx + 15.0f, row - 2.0f, lx + 25.0f, row - 2.0f, color);
-    if (hasMarker(style)) {
+    if (columnMarkerShown(style)) {
       c.color(color);
       printMarker(c, style, lx + 20.0f, row - 2.0f);
       c.color(kBlack);
@@ -114,16 +112,15 @@ void drawCurves(ChartContext& ctx) {
   for (int k = 0; k < kTimeColumns; ++k) {
     if (!columnDrawn(r, k)) continue;
     const ColumnStyle& style = r.format.columnStyles[k];
-    const Rgb color = paletteColor(style.colorIndex);
-    c.width(style.lineWidth);
-    c.style(style.lineStyle);
+    const Rgb color = columnColor(style);
+    setColumnPen(c.surface(), style);
     for (int i = 1; i <= last; ++i) {
       if (!v.rowPlotted[i] || !v.rowPlotted[i - 1]) continue;
       float x1 = ctx.axis.valueToX(v.plotValues[i - 1][k]), y1 = ctx.depthToY(r.depths[i - 1]);
       float x2 = ctx.axis.valueToX(v.plotValues[i][k]), y2 = ctx.depthToY(r.depths[i]);
       if (clipToPlot(ctx.plotHeight, x1, y1, x2, y2)) c.line(x1, y1, x2, y2, color);
     }
-    if (hasMarker(style)) {
+    if (columnMarkerShown(style)) {
       c.color(color);
       for (int i = 0; i <= last; ++i) {
         if (!v.rowPlotted[i] || !ctx.inDepthRange(r.depths[i])) continue;

@@ -50,13 +50,6 @@ std::string_view testInfoPattern(int i) {
   return i >= 0 && i < kTestInfoCount ? kTestPatterns[static_cast<std::size_t>(i)] : std::string_view{};
 }
 
-std::string formatOnLeaving(std::string_view text, std::string_view pattern) {
-  if (pattern.empty()) return std::string(text);
-  // A number typed with a Japanese input method ("０．０４０") reads as its half-width form.
-  const auto v = parseNumberItem(halfWidthNumberText(text));
-  return v ? format(*v, pattern) : std::string(text);
-}
-
 std::string waterLevelHeightText(float levelM) {
   if (levelM == noWaterLevel) return {};
   return format(-static_cast<double>(levelM), "+0.00;-0.00");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text/FileIO.h"
+#include "core/text/NumberText.h"
 
 namespace kelvora {
 
@@ -56,11 +57,6 @@ int codeItemIndex(int list, std::string_view text);
 // keeps its text as typed (and for an index outside the arrays).
 std::string_view titleInfoPattern(int i);
 std::string_view testInfoPattern(int i);
-
-// The text of a field after leaving it: a text that reads as a number as a whole (blanks around
-// it allowed, full-width digits, point and minus read as half-width) rewritten under the pattern; any other text, and every text under an empty
-// pattern, as typed ("12.3456" under "0" is "12", "abc" stays "abc").
-std::string formatOnLeaving(std::string_view text, std::string_view pattern);
 
 // A water level (m below ground) as a signed height against the ground surface: 3.5 gives
 // "-3.50", -0.2 gives "+0.20"; a level not measured (999) gives "".

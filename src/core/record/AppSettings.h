@@ -9,6 +9,8 @@
 
 namespace kelvora {
 
+// The constructor gives every field except the printer choice its factory value; the options
+// of the options dialog take theirs from the one table of core/record/PendingOptions.h.
 struct AppSettings {
   std::string stratumTitle;
   std::string waterLevelTitle;
@@ -20,8 +22,8 @@ struct AppSettings {
   std::string noWaterLevelText;
   std::array<std::int32_t, 3> judgementColors{};                // latent, semi-determined, determined
   std::array<std::array<std::int16_t, 3>, 3> judgementRGB{};    // red, green, blue of each
-  float recoveryCriterion = 0.95f;                              // fraction
-  std::array<std::int16_t, 2> frameLineWidths{2, 3};            // thin, thick, pixels
+  float recoveryCriterion = 0;                                  // fraction
+  std::array<std::int16_t, 2> frameLineWidths{};                // thin, thick, pixels
   std::int16_t autoJudge = 1;
   std::int16_t flowDirectionAnalysis = 0;
 

@@ -1,6 +1,7 @@
 #include "core/record/MeasurementRecord.h"
 
 #include "core/record/FixedTables.h"
+#include "core/record/PendingOptions.h"
 #include "core/text/NumberText.h"
 
 namespace kelvora {
@@ -29,8 +30,8 @@ void MeasurementRecord::applyStartupDefaults() {
   scaleText = "1/200";
   for (int c = 0; c < kTimeColumns; ++c) timeLabels[c] = std::string(kDefaultTimeLabels[c]);
   timeLabels[10].clear();
-  format.resistivityUnit = "kΩ･cm";
-  format.conversionFactor = 10.0f;
+  format.resistivityUnit = factoryOptions().resistivityUnit;
+  format.conversionFactor = factoryOptions().conversionFactor;
   for (int c = 0; c < kTimeColumns; ++c) {
     ColumnStyle& s = format.columnStyles[c];
     s.lineStyle = 0;

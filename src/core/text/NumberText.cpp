@@ -287,4 +287,13 @@ TypedNumber typedNumber(std::string_view text) {
   return t;
 }
 
+std::string formatOnLeaving(std::string_view text, std::string_view pattern) {
+  if (pattern.empty()) return std::string(text);
+  // A number typed with a Japanese input method ("０．０４０") reads as its half-width form.
+  const auto v = parseNumberItem(halfWidthNumberText(text));
+  return v ? format(*v, pattern) : std::string(text);
+}
+
+double typedLeadingNumber(std::string_view text) { return leadingNumber(halfWidthNumberText(text)); }
+
 }  // namespace kelvora

@@ -61,4 +61,14 @@ struct TypedNumber {
 // and CSV read take a Number only: readTypedNumber in core/record/GridTable.h).
 TypedNumber typedNumber(std::string_view text);
 
+// The text of a box after leaving it: a text that reads as a number as a whole (blanks around
+// it allowed, full-width digits, point and minus read as half-width) rewritten under the
+// pattern; any other text, and every text under an empty pattern, as typed ("12.3456" under
+// "0" is "12", "abc" stays "abc").
+std::string formatOnLeaving(std::string_view text, std::string_view pattern);
+
+// The leading number of a typed text in its half-width form ("１２．５ｍ" gives 12.5), 0 when
+// it does not begin with one.
+double typedLeadingNumber(std::string_view text);
+
 }  // namespace kelvora

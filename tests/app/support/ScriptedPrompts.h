@@ -15,7 +15,8 @@ class ScriptedPrompts : public UserPrompts {
   struct Shown {
     QString kind;     // "yesno", "inform", "open", "save", "color", "printsetup"
     QString caption;
-    QString text;     // message text, or the preset folder or path of a file dialog
+    QString text;     // message text, the preset folder or path of a file dialog, or the
+                      // colour a colour dialog opens on ("#rrggbb")
     QString filter;
     bool defaultNo = false;  // a question whose default button (Enter) is No
   };
@@ -51,8 +52,8 @@ class ScriptedPrompts : public UserPrompts {
     shown.append({"save", caption, presetPath, filter});
     return nextFile();
   }
-  std::optional<QColor> chooseColor(QWidget*, const QColor&) override {
-    shown.append({"color", {}, {}, {}});
+  std::optional<QColor> chooseColor(QWidget*, const QColor& initial) override {
+    shown.append({"color", {}, initial.name(), {}});
     if (colorAnswers.empty()) return std::nullopt;
     auto a = colorAnswers.front();
     colorAnswers.pop_front();

@@ -12,6 +12,7 @@
 #include "core/chart/ChartSections.h"
 #include "core/text/NumberText.h"
 #include "render/DeliveryPdf.h"
+#include "render/FontMapping.h"
 #include "render/PageTarget.h"
 
 namespace kelvora::cli {
@@ -36,6 +37,7 @@ void ensureGuiApplication() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  usePageFontConfiguration();
   static int argc = 1;
   static char name[] = "kelvora-cli";
   static char* argv[] = {name, nullptr};

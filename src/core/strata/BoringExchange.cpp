@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "core/strata/StratumFile.h"
 #include "core/text/NumberText.h"
@@ -71,12 +73,6 @@ const LayerElements* elementsFor(double version) {
   return nullptr;
 }
 
-// Quick test before any parsing: XML begins with "<" after an optional byte-order mark and blanks.
-bool looksLikeXml(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  return first != std::string_view::npos && text[first] == '<';
-}
 
 xmlParserInputPtr refuseExternal(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
 void quietGeneric(void*, const char*, ...) {}
@@ -118,9 +114,23 @@ class QuietIsolatedParse {
 
 }  // namespace
 
+bool startsLikeXml(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '<';
+}
+
+bool fileStartsLikeXml(const std::string& path) {
+  std::ifstream in(std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size())),
+                   std::ios::binary);
+  char head[4096];
+  in.read(head, sizeof head);
+  return startsLikeXml(std::string_view(head, static_cast<std::size_t>(in.gcount())));
+}
+
 BoringExchangeRead readBoringExchange(std::string_view utf8, MeasurementRecord& rec) {
   BoringExchangeRead result;
-  if (!looksLikeXml(utf8) || utf8.size() > static_cast<std::size_t>(INT_MAX)) return result;
+  if (!startsLikeXml(utf8) || utf8.size() > static_cast<std::size_t>(INT_MAX)) return result;
 
   xmlInitParser();
   const QuietIsolatedParse isolation;

@@ -22,6 +22,13 @@ struct BoringExchangeRead {
   int blocksFound = 0;     // layer blocks in the file (only the first 20 are taken)
 };
 
+// True when text (decoded, or code page 932 bytes) begins as XML does: "<" after an optional
+// byte-order mark and blanks. Only such a text can be a boring exchange document.
+bool startsLikeXml(std::string_view text);
+
+// The same test on the first bytes of the file at path (false when it cannot be read).
+bool fileStartsLikeXml(const std::string& path);
+
 // Reads decoded (UTF-8) text as a boring exchange file. The layers are the blocks under
 // コア情報 named by the version: 4.00 and later 工学的地質区分名現場土質名, 3.x 岩石土区分,
 // 2.x 土質岩種区分, each with its _下端深度 (the leading number of its text) and its name

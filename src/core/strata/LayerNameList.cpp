@@ -26,14 +26,6 @@ std::vector<std::string> offeredNames(const NameList& list) {
   return names;
 }
 
-NameList nameListFromText(std::string_view text) {
-  NameList list;
-  DelimitedReader in(text);
-  for (auto& entry : list)
-    if (!in.readText(entry)) break;
-  return list;
-}
-
 std::string nameListText(const NameList& list, int* quotesReplaced) {
   DelimitedWriter out;
   for (const auto& n : list)
@@ -57,8 +49,16 @@ NameListLoad loadNameList(const std::string& appFolder) {
     load.createWrite = writeFileAtomically(load.path, encodeCp932(nameListText(load.names)));
     if (!load.createWrite.ok) return load;
   }
-  std::string bytes;
-  if (readFileBytes(load.path, bytes)) load.names = nameListFromText(decodeCp932(bytes));
+  // Only as far as the 20 names go: one quoted name a line, read line by line.
+  LineReader in(load.path);
+  if (!in.opened()) return load;
+  load.names = {};
+  std::size_t count = 0;
+  std::string line;
+  while (count < load.names.size() && in.next(line, true)) {
+    DelimitedReader items(line);
+    while (count < load.names.size() && items.readText(load.names[count])) ++count;
+  }
   return load;
 }
 

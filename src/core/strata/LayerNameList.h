@@ -29,9 +29,6 @@ void useLayerName(NameList& nameList, const std::string& text);
 // The names a box offers: the non-empty entries in list order.
 std::vector<std::string> offeredNames(const NameList& nameList);
 
-// The list from decoded file text: its items from entry 0 on, at most 20; the rest empty.
-NameList nameListFromText(std::string_view text);
-
 // The file text: every non-empty entry in double quotes, one per line ending in CR LF.
 // *quotesReplaced (when given) counts double quotes written as ”.
 std::string nameListText(const NameList& nameList, int* quotesReplaced = nullptr);
@@ -47,7 +44,8 @@ struct NameListLoad {
 };
 
 // The list at the editor's opening: the file is created with the ten default names when it
-// does not exist, then read. A file that cannot be read gives the defaults.
+// does not exist, then read line by line up to its 20th name. A file that cannot be read gives
+// the defaults.
 NameListLoad loadNameList(const std::string& appFolder);
 
 struct NameListWrite {

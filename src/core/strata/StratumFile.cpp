@@ -1,8 +1,10 @@
 #include "core/strata/StratumFile.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
-#include <vector>
+#include <optional>
+#include <string>
 
 #include "core/strata/BoringExchange.h"
 #include "core/text/Codec.h"
@@ -39,36 +41,56 @@ void readClm(const std::string& text, MeasurementRecord& rec) {
   }
 }
 
-void readQxm(const std::vector<std::string>& lines, MeasurementRecord& rec) {
+// The next line of a boring log (false at its end); with skipEmpty the next line that is not
+// empty.
+using NextLine = std::function<bool(std::string&, bool skipEmpty)>;
+
+bool isSeparator(const std::string& line) { return line.compare(0, 2, "-1") == 0; }
+
+// Reads the layers after the first line; only the line in hand is held.
+void readQxm(const NextLine& next, MeasurementRecord& rec) {
   rec.clearLayers();
-  // Lines 2..21 are skipped; line 22 (index 21) holds the first layer.
-  std::size_t i = 21;
-  int slot = 0;
-  while (i < lines.size() && slot < kLayerCount) {
-    const std::string& line = lines[i];
+  std::string line;
+  // Lines 2..21 are skipped; line 22 holds the first layer.
+  for (int skipped = 0; skipped < 20; ++skipped)
+    if (!next(line, false)) return;
+  if (!next(line, false)) return;
+  for (int slot = 0; slot < kLayerCount; ++slot) {
     rec.layerDepths[slot] = layerDepthOf(field(line, 0));
     rec.layerNames[slot] = field(line, 1);
-    ++slot;
     // The next layer stands on the line after the next separator ("-1…"); two separators
     // in a row end the list.
-    ++i;
-    while (i < lines.size() && lines[i].compare(0, 2, "-1") != 0) ++i;
-    if (i >= lines.size()) break;
-    ++i;
-    if (i < lines.size() && lines[i].compare(0, 2, "-1") == 0) break;
+    do {
+      if (!next(line, true)) return;
+    } while (!isSeparator(line));
+    if (!next(line, false) || isSeparator(line)) return;
   }
 }
 
-void readRzk(const std::vector<std::string>& lines, MeasurementRecord& rec) {
+void readRzk(const NextLine& next, MeasurementRecord& rec) {
   rec.clearLayers();
-  int slot = 0;
-  for (std::size_t i = 1; i < lines.size() && slot < kLayerCount; ++i) {
-    const std::string& line = lines[i];
+  std::string line;
+  for (int slot = 0; slot < kLayerCount && next(line, true);) {
     if (line.compare(0, 4, "2000") != 0) continue;
     rec.layerDepths[slot] = layerDepthOf(field(line, 1));
     rec.layerNames[slot] = field(line, 2);
     ++slot;
   }
+}
+
+// Reads a boring log by its first line; the table is left as it was when it names no variant.
+StratumFileKind readBoringLog(const NextLine& next, MeasurementRecord& rec) {
+  std::string first;
+  next(first, false);
+  if (first == "QXM Lv305") {
+    readQxm(next, rec);
+    return StratumFileKind::QxmLv305;
+  }
+  if (first == "RZK Lv305" || first == "RZK Lv305 2004") {
+    readRzk(next, rec);
+    return StratumFileKind::RzkLv305;
+  }
+  return StratumFileKind::NotRecognised;
 }
 
 }  // namespace
@@ -85,6 +107,23 @@ bool isClmPath(const std::string& path) {
   return upperAscii(ext[0]) == 'C' && upperAscii(ext[1]) == 'L' && upperAscii(ext[2]) == 'M';
 }
 
+namespace {
+
+// A delivery's boring exchange document, known by its content before the boring-log lines;
+// nothing when the text is none.
+std::optional<StratumRead> readExchange(std::string_view text, MeasurementRecord& rec) {
+  const BoringExchangeRead x = readBoringExchange(text, rec);
+  if (x.outcome == BoringExchangeRead::Outcome::NotExchange) return std::nullopt;
+  StratumRead r;
+  r.kind = x.outcome == BoringExchangeRead::Outcome::Read ? StratumFileKind::BoringExchange
+                                                           : StratumFileKind::BoringExchangeNotRead;
+  r.damaged = !x.wellFormed;
+  r.exchangeVersion = x.version;
+  return r;
+}
+
+}  // namespace
+
 StratumRead readStratumText(const std::string& text, bool clm, MeasurementRecord& rec) {
   StratumRead r;
   if (clm) {
@@ -92,44 +131,71 @@ StratumRead readStratumText(const std::string& text, bool clm, MeasurementRecord
     r.kind = StratumFileKind::Clm;
     return r;
   }
-  // A delivery's boring exchange file is known by its content before the boring-log lines.
-  const BoringExchangeRead x = readBoringExchange(text, rec);
-  if (x.outcome != BoringExchangeRead::Outcome::NotExchange) {
-    r.kind = x.outcome == BoringExchangeRead::Outcome::Read ? StratumFileKind::BoringExchange
-                                                             : StratumFileKind::BoringExchangeNotRead;
-    r.damaged = !x.wellFormed;
-    r.exchangeVersion = x.version;
+  if (auto x = readExchange(text, rec)) return *x;
+  std::size_t pos = 0;
+  r.kind = readBoringLog(
+      [&](std::string& line, bool skipEmpty) {
+        if (skipEmpty) {
+          // Passes over the ends of empty lines (a CR LF pair is one such end).
+          while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
+        }
+        if (pos >= text.size()) return false;
+        const std::size_t end = text.find_first_of("\r\n", pos);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        line.assign(text, pos, stop - pos);
+        pos = stop;
+        if (pos < text.size()) pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+        return true;
+      },
+      rec);
+  return r;
+}
+
+namespace {
+
+StratumRead readBoringLogFrom(LineReader& in, MeasurementRecord& rec) {
+  StratumRead r;
+  if (!in.opened()) return r;
+  r.kind = readBoringLog([&](std::string& line, bool skipEmpty) { return in.next(line, skipEmpty); }, rec);
+  r.clean = in.clean();
+  return r;
+}
+
+}  // namespace
+
+StratumRead readStratumBytes(std::string_view bytes, bool clm, MeasurementRecord& rec) {
+  if (clm) {
+    StratumRead r;
+    readClm(decodeCp932(bytes, &r.clean), rec);
+    r.kind = StratumFileKind::Clm;
     return r;
   }
-  const std::vector<std::string> lines = splitLines(text);
-  const std::string first = lines.empty() ? std::string() : lines[0];
-  if (first == "QXM Lv305") {
-    readQxm(lines, rec);
-    r.kind = StratumFileKind::QxmLv305;
-  } else if (first == "RZK Lv305" || first == "RZK Lv305 2004") {
-    readRzk(lines, rec);
-    r.kind = StratumFileKind::RzkLv305;
-  } else {
-    r.kind = StratumFileKind::NotRecognised;
+  if (startsLikeXml(bytes)) {
+    bool clean = true;
+    if (auto x = readExchange(decodeCp932(bytes, &clean), rec)) {
+      x->clean = clean;
+      return *x;
+    }
   }
-  return r;
+  LineReader in(LineReader::InMemory{bytes});
+  return readBoringLogFrom(in, rec);
 }
 
 StratumRead readStratumFile(const std::string& path, MeasurementRecord& rec) {
-  std::string bytes;
-  if (!readFileBytes(path, bytes)) return StratumRead{};
-  bool clean = true;
-  const std::string text = decodeCp932(bytes, &clean);
-  StratumRead r = readStratumText(text, isClmPath(path), rec);
-  r.clean = clean;
-  return r;
-}
-
-std::string clmText(const MeasurementRecord& rec, int* quotesReplaced) {
-  DelimitedWriter out;
-  for (int slot = 0; slot < kLayerCount; ++slot) out.single(rec.layerDepths[slot]).text(rec.layerNames[slot]).endLine();
-  if (quotesReplaced) *quotesReplaced = out.quotesReplaced();
-  return out.str();
+  if (isClmPath(path)) {
+    std::string bytes;
+    if (!readFileBytes(path, bytes)) return {};
+    return readStratumBytes(bytes, true, rec);
+  }
+  // An exchange document is parsed whole; a boring log is read line by line, only as far as
+  // its layers go.
+  if (fileStartsLikeXml(path)) {
+    std::string bytes;
+    if (!readFileBytes(path, bytes)) return {};
+    return readStratumBytes(bytes, false, rec);
+  }
+  LineReader in(path);
+  return readBoringLogFrom(in, rec);
 }
 
 std::vector<int> unencodableLayerSlots(const MeasurementRecord& rec) {
@@ -140,6 +206,13 @@ std::vector<int> unencodableLayerSlots(const MeasurementRecord& rec) {
     if (!lossless) slots.push_back(slot);
   }
   return slots;
+}
+
+std::string clmText(const MeasurementRecord& rec, int* quotesReplaced) {
+  DelimitedWriter out;
+  for (int slot = 0; slot < kLayerCount; ++slot) out.single(rec.layerDepths[slot]).text(rec.layerNames[slot]).endLine();
+  if (quotesReplaced) *quotesReplaced = out.quotesReplaced();
+  return out.str();
 }
 
 StratumWrite writeStratumFile(const std::string& path, const MeasurementRecord& rec) {

@@ -186,6 +186,24 @@ TEST(ChartFormatForm, BoxesAreRewrittenWhenLeft) {
   for (const Case& c : cases) EXPECT_EQ(formatBoxOnLeaving(c.box, c.text), c.shown) << c.text;
 }
 
+TEST(ChartFormatForm, NumbersTheirFieldsCannotHoldAreOutOfRange) {
+  struct Case {
+    FormatBox box;
+    const char* text;
+    bool outOfRange;
+  };
+  const Case cases[] = {
+      {FormatBox::BottomMargin, "1e40", true},   {FormatBox::LeftMargin, "40000", true},
+      {FormatBox::LeftMargin, "32767", false},   {FormatBox::LeftMargin, "-32768", false},
+      {FormatBox::Width, "32767.5", true},       {FormatBox::Width, "99999abc", true},
+      {FormatBox::Width, "abc", false},          {FormatBox::PlotMax, "１e５", true},
+      {FormatBox::PlotMax, "自動", false},        {FormatBox::Range, "1e40", true},
+      {FormatBox::Range, "40000", false},        {FormatBox::MarkerSize, "-1e39", true},
+      {FormatBox::MarkerSize, "1e38", false},    {FormatBox::Range, "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatBoxOutOfRange(c.box, c.text), c.outOfRange) << c.text;
+}
+
 TEST(ChartFormatForm, OkWritesEveryFieldAndMarksModifiedOnlyAfterAnEdit) {
   struct Case {
     const char* plotMax;

@@ -88,6 +88,20 @@ TEST(OptionsForm, LeavingANumberBoxRewritesWidthsAndCriterionButNotTheFactor) {
   EXPECT_EQ(conversionCaption("m"), "( m → Ω･ｍ )");
 }
 
+TEST(OptionsForm, NumbersTheirFieldsCannotHoldAreOutOfRange) {
+  struct Case {
+    int box;
+    const char* text;
+    bool outOfRange;
+  };
+  const Case cases[] = {
+      {0, "1e40", true},  {0, "32767", false}, {1, "40000", true},    {1, "-32769", true},
+      {1, "abc", false},  {2, "1e41", true},   {2, "1e40", false},    {2, "95", false},
+      {kFactorBox, "1e40", false},  // refused by ＯＫ instead
+  };
+  for (const Case& c : cases) EXPECT_EQ(optionNumberOutOfRange(c.box, c.text), c.outOfRange) << c.box << " " << c.text;
+}
+
 TEST(OptionsForm, BlackIsKeptAsAColourTheSettingsFileHolds) {
   EXPECT_EQ(storableJudgementColor(0), rgb(0, 0, 1));
   EXPECT_EQ(storableJudgementColor(rgb(255, 0, 0)), rgb(255, 0, 0));

@@ -36,4 +36,14 @@ inline MeasurementRecord fullSurveyRecord() {
   return rec;
 }
 
+// The full survey with its whole depth range on one page (scale 1/1000): 801 points on each
+// of ten curves, as a chart program would draw them side by side.
+inline MeasurementRecord fullSurveyOnOnePage() {
+  MeasurementRecord rec = fullSurveyRecord();
+  rec.scaleText = "1/1000";
+  rec.scaleDenominator = 1000;
+  rec.format.depthRange = {1, 0, 200.25f};
+  return rec;
+}
+
 }  // namespace kelvora::bench

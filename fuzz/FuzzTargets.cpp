@@ -1,5 +1,6 @@
 #include "FuzzTargets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -7,12 +8,15 @@
 
 #include "core/exchange/ExchangeFields.h"
 #include "core/exchange/ExchangeXml.h"
+#include "core/draw/PaperText.h"
 #include "core/chart/ChartPage.h"
 #include "core/draw/RecordingSurface.h"
+#include "core/record/GridTable.h"
 #include "core/record/MeasurementFile.h"
 #include "core/record/SettingsFile.h"
 #include "core/strata/StratumFile.h"
 #include "core/text/Codec.h"
+#include "core/text/FileIO.h"
 
 namespace kelvora::fuzz {
 namespace {
@@ -43,10 +47,34 @@ void measurementFile(const std::uint8_t* data, std::size_t size) {
   require(measurementFileText(again).text == once);
 }
 
+namespace {
+
+// The lines the bounded reader gives: those of the whole text split at once, each cut to the
+// line bound, as long as no byte failed to decode (a bad pair may swallow a line end).
+std::vector<std::string> boundedLines(std::string_view bytes, std::size_t maxLines, std::size_t maxLineBytes) {
+  LineReader in(LineReader::InMemory{bytes}, maxLineBytes);
+  std::vector<std::string> lines;
+  std::string line;
+  while (lines.size() < maxLines && in.next(line)) {
+    require(line.size() <= 3 * maxLineBytes);  // at most three UTF-8 bytes for each byte kept
+    lines.push_back(line);
+  }
+  bool clean = true;
+  const std::vector<std::string> whole = splitLines(decodeCp932(bytes, &clean));
+  if (clean && in.clean() && !in.cut()) {
+    require(lines.size() == std::min(whole.size(), maxLines));
+    for (std::size_t i = 0; i < lines.size(); ++i) require(lines[i] == whole[i]);
+  }
+  return lines;
+}
+
+}  // namespace
+
 void settingsFile(const std::uint8_t* data, std::size_t size) {
   AppSettings settings;
   MeasurementRecord rec;
-  applySettingsLines(splitLines(decodeCp932(bytesOf(data, size))), settings, rec);
+  // A small line bound, so that short inputs reach the cutting too.
+  applySettingsLines(boundedLines(bytesOf(data, size), 101, 64), settings, rec);
   settingsLines(settings, rec, true);
 }
 
@@ -54,6 +82,8 @@ void stratumFile(const std::uint8_t* data, std::size_t size) {
   const std::string text = decodeCp932(bytesOf(data, size));
   MeasurementRecord boring;
   readStratumText(text, false, boring);
+  MeasurementRecord boringFromBytes;
+  readStratumBytes(bytesOf(data, size), false, boringFromBytes);
   MeasurementRecord clm;
   readStratumText(text, true, clm);
   const std::string once = clmText(clm);
@@ -67,7 +97,7 @@ void exchangeMemoryFile(const std::uint8_t* data, std::size_t size) {
   rec.resetForNew("");
   ExchangeFields fields;
   resetExchangeFields(fields, rec);
-  applyExchangeMemoryLines(fields, splitLines(decodeCp932(bytesOf(data, size))));
+  applyExchangeMemoryLines(fields, boundedLines(bytesOf(data, size), kExchangeMemoryLineCount + 1, kMaxLineBytes));
   const std::vector<std::string> lines = exchangeMemoryLines(fields);
   require(lines.size() == static_cast<std::size_t>(kExchangeMemoryLineCount));
   ExchangeFields again;
@@ -94,7 +124,28 @@ void chartPage(const std::uint8_t* data, std::size_t size) {
     drawAnalysisChart(surface, rec, settings, setup);
     for (const SurfaceOp& op : surface.ops()) {
       require(!std::isnan(op.mmX1) && !std::isnan(op.mmY1) && !std::isnan(op.mmX2) && !std::isnan(op.mmY2));
+      require(op.text.size() <= kMaxPaperTextBytes);
     }
+  }
+}
+
+void tableFile(const std::uint8_t* data, std::size_t size) {
+  std::vector<int> lineNumbers;
+  const Table table = parseDelimitedText(decodeTableFile(bytesOf(data, size)), &lineNumbers);
+  require(lineNumbers.size() == table.size());
+  MeasurementRecord rec;
+  rec.resetForNew("");
+  applyTable(rec, table, lineNumbers);
+  require(rec.lastRow >= -1 && rec.lastRow <= kMaxRow);
+  // The same block pasted at the grid's first box, near its last row and into the water
+  // levels stays inside the grid.
+  for (const PasteAnchor anchor : {PasteAnchor{false, 0, -1}, PasteAnchor{false, 790, 5}, PasteAnchor{true, 0, 3}}) {
+    MeasurementRecord pasted;
+    pasted.resetForNew("");
+    const PasteResult r = pasteBlock(pasted, anchor, table);
+    require(r.taken >= 0 && r.skipped >= 0 && r.leftOut >= 0);
+    pasted.recountRows();
+    require(pasted.lastRow >= -1 && pasted.lastRow <= kMaxRow);
   }
 }
 

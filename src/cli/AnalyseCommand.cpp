@@ -25,8 +25,9 @@ void writeRows(JsonWriter& j, const char* key, const Array& values, int lastRow)
   j.endArray();
 }
 
-std::string analysisJson(const DerivedValues& dv, const std::vector<ColumnJudgement>& judged, bool complete) {
-  JsonWriter j;
+void writeAnalysisJson(std::ostream& out, const DerivedValues& dv, const std::vector<ColumnJudgement>& judged,
+                       bool complete) {
+  JsonWriter j(out);
   j.beginObject();
   j.key("complete").value(complete);
   j.key("kind").value(dv.kind);
@@ -53,7 +54,7 @@ std::string analysisJson(const DerivedValues& dv, const std::vector<ColumnJudgem
   j.endArray();
   writeRows(j, "latentCount", dv.latentCount, dv.lastRow);
   j.endObject();
-  return j.str() + "\n";
+  out << '\n';
 }
 
 }  // namespace
@@ -68,13 +69,14 @@ int runAnalyse(const std::vector<std::string>& argv) {
     if (!kind) return usageError("--kind is change, measured or recovery");
   }
   AppState state;
-  startAsProgram(state, args.option("--settings"));
+  if (!startAsProgram(state, args.option("--settings"))) return kExitInput;
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
-  if (!openedForPrinting(read, args.positional()[0])) return kExitInput;
+  reportUnopened(read, args.positional()[0]);
   DerivedValues dv = computeDerivedValues(state.record, state.settings, kind.value_or(state.record.format.plotKind));
   const std::vector<ColumnJudgement> judged = runJudgementPass(dv, state.record, state.settings);
   const bool complete = readWhole(read);
-  printOut(analysisJson(dv, judged, complete));
+  writeAnalysisJson(std::cout, dv, judged, complete);
+  std::cout.flush();
   return complete ? kExitOk : kExitInput;
 }
 

@@ -12,6 +12,7 @@
 #include "core/chart/ChartSections.h"
 #include "core/text/NumberText.h"
 #include "render/DeliveryPdf.h"
+#include "render/FontMapping.h"
 #include "render/PageTarget.h"
 
 namespace kelvora::cli {
@@ -36,6 +37,7 @@ void ensureGuiApplication() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  usePageFontConfiguration();
   static int argc = 1;
   static char name[] = "kelvora-cli";
   static char* argv[] = {name, nullptr};
@@ -54,7 +56,7 @@ struct SectionChoice {
 int drawChart(const std::string& in, const std::string& out, PageFileFormat format, const PageOptions& page,
               const SectionChoice& choice, const std::optional<std::string>& settings) {
   AppState state;
-  startAsProgram(state, settings);
+  if (!startAsProgram(state, settings)) return kExitInput;
   const MeasurementRead read = openAsProgram(state, in);
   if (!wholeForWriting(read, in)) return kExitInput;
   // The chart scale as the main window takes it from the scale box; an empty scale is 1/200.

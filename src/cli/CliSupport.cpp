@@ -1,6 +1,10 @@
 #include "cli/CliSupport.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <iostream>
 
 #include "core/platform/ExecutablePath.h"
@@ -24,14 +28,13 @@ Args::Args(const std::vector<std::string>& argv, const std::vector<std::string>&
         inlineValue = a.substr(eq + 1);
       }
       if (has(valueOptions, name)) {
-        if (inlineValue) {
-          options_.emplace_back(name, *inlineValue);
-        } else if (i + 1 < argv.size()) {
-          options_.emplace_back(name, argv[++i]);
-        } else {
+        if (!inlineValue && i + 1 < argv.size()) inlineValue = argv[++i];
+        // An empty value names no file, paper or number.
+        if (!inlineValue || inlineValue->empty()) {
           error_ = "option " + name + " needs a value";
           return;
         }
+        options_.emplace_back(name, *inlineValue);
       } else if (has(flagOptions, name) && !inlineValue) {
         flags_.push_back(name);
       } else {
@@ -57,7 +60,7 @@ int usageError(const std::string& message) {
   return kExitUsage;
 }
 
-void startAsProgram(AppState& state, const std::optional<std::string>& settingsPath) {
+bool startAsProgram(AppState& state, const std::optional<std::string>& settingsPath) {
   state.appFolder = chooseAppFolder(executableFolder());
   std::string path;
   if (settingsPath) {
@@ -65,7 +68,28 @@ void startAsProgram(AppState& state, const std::optional<std::string>& settingsP
   } else if (!state.appFolder.empty()) {
     path = findFileAnyCase(state.appFolder, kSettingsFileName);
   }
-  startUp(state, path);
+  const StartUpResult r = startUp(state, path);
+  // The application folder's file is optional; one the user names is an input like any other.
+  if (settingsPath && !r.settingsFound) {
+    std::cerr << "kelvora-cli: --settings: " << unreadableInput(*settingsPath) << "\n";
+    return false;
+  }
+  return true;
+}
+
+std::string unreadableInput(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path p(path);
+  const fs::file_status st = fs::status(p, ec);
+  if (!fs::exists(st)) return "cannot open " + path + ": no such file";
+  if (fs::is_directory(st)) return "cannot open " + path + ": a folder, not a file";
+  if (fs::is_regular_file(st) && fs::file_size(p, ec) > kMaxInputFileBytes && !ec)
+    return path + ": too large (an input file may hold at most " + std::to_string(kMaxInputFileBytes >> 20) +
+           " MiB, " + std::to_string(kMaxInputFileBytes) + " bytes)";
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return "cannot open " + path + ": " + std::generic_category().message(errno);
+  return "cannot open " + path;
 }
 
 MeasurementRead openAsProgram(AppState& state, const std::string& path) {
@@ -76,16 +100,17 @@ MeasurementRead openAsProgram(AppState& state, const std::string& path) {
   return r;
 }
 
-bool openedForPrinting(const MeasurementRead& read, const std::string& path) {
-  if (read.stop != ReadStop::CannotOpen) return true;
-  std::cerr << "kelvora-cli: cannot open " << path << "\n";
-  return false;
+void reportUnopened(const MeasurementRead& read, const std::string& path) {
+  if (read.stop == ReadStop::CannotOpen) std::cerr << "kelvora-cli: " << unreadableInput(path) << "\n";
 }
 
 bool wholeForWriting(const MeasurementRead& read, const std::string& path) {
   if (readWhole(read)) return true;
-  std::cerr << "kelvora-cli: " << path
-            << (read.stop == ReadStop::CannotOpen ? ": cannot open" : ": read only in part; nothing written") << "\n";
+  if (read.stop == ReadStop::CannotOpen) {
+    std::cerr << "kelvora-cli: " << unreadableInput(path) << "; nothing written\n";
+  } else {
+    std::cerr << "kelvora-cli: " << path << ": read only in part; nothing written\n";
+  }
   return false;
 }
 

@@ -43,7 +43,12 @@ int usageError(const std::string& message);
 
 // Start-up as the program starts: factory defaults, then the settings file (the one given,
 // or KVRSET.INI of the application folder), then an empty document. Never writes the file.
-void startAsProgram(AppState& state, const std::optional<std::string>& settingsPath);
+// False, with a message on stderr, when a settings file given cannot be read.
+[[nodiscard]] bool startAsProgram(AppState& state, const std::optional<std::string>& settingsPath);
+
+// Why an input file cannot be read, for a message: "cannot open F: no such file",
+// "F: too large (…)" with the size limit, and so on.
+std::string unreadableInput(const std::string& path);
 
 // Opens a measurement file as Open does: clearRecordForLoad, readMeasurementFile, recountRows.
 MeasurementRead openAsProgram(AppState& state, const std::string& path);
@@ -51,15 +56,15 @@ MeasurementRead openAsProgram(AppState& state, const std::string& path);
 // True when the read took the whole file.
 inline bool readWhole(const MeasurementRead& r) { return r.stop == ReadStop::None && r.complete; }
 
-// For a command that prints what it read: false, with a message on stderr, when the file
-// could not be opened at all.
-bool openedForPrinting(const MeasurementRead& read, const std::string& path);
+// For a command that prints what it read: a message on stderr when the file could not be
+// opened at all (the command still prints the empty record it holds then).
+void reportUnopened(const MeasurementRead& read, const std::string& path);
 
 // For a command that writes files: false, with a message on stderr, unless the whole file
 // was read (a part read writes nothing).
 bool wholeForWriting(const MeasurementRead& read, const std::string& path);
 
-// Writes text to stdout as it is.
+// Writes a short text to stdout as it is.
 void printOut(const std::string& text);
 
 }  // namespace kelvora::cli

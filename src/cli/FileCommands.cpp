@@ -16,10 +16,11 @@ int runShow(const std::vector<std::string>& argv) {
   if (!args.ok()) return usageError(args.error());
   if (args.positional().size() != 1) return usageError("show takes one measurement file");
   AppState state;
-  startAsProgram(state, args.option("--settings"));
+  if (!startAsProgram(state, args.option("--settings"))) return kExitInput;
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
-  if (!openedForPrinting(read, args.positional()[0])) return kExitInput;
-  printOut(recordJson(state.record, read));
+  reportUnopened(read, args.positional()[0]);
+  writeRecordJson(std::cout, state.record, read);
+  std::cout.flush();
   return readWhole(read) ? kExitOk : kExitInput;
 }
 
@@ -30,7 +31,7 @@ int runConvert(const std::vector<std::string>& argv) {
   if (!out) out = args.option("--output");
   if (args.positional().size() != 1 || !out) return usageError("convert takes IN.KVX -o OUT.KVX");
   AppState state;
-  startAsProgram(state, args.option("--settings"));
+  if (!startAsProgram(state, args.option("--settings"))) return kExitInput;
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
   if (!wholeForWriting(read, args.positional()[0])) return kExitInput;
   const MeasurementWrite w = writeMeasurementFile(*out, state.record);
@@ -52,7 +53,7 @@ int runCsv(const std::vector<std::string>& argv) {
   if (args.positional().size() != 1 || !out || out->empty()) return usageError("csv takes IN.KVX -o OUT.CSV");
   if (sameFile(args.positional()[0], *out)) return usageError("csv takes IN.KVX -o OUT.CSV: the output is the input");
   AppState state;
-  startAsProgram(state, args.option("--settings"));
+  if (!startAsProgram(state, args.option("--settings"))) return kExitInput;
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
   if (!wholeForWriting(read, args.positional()[0])) return kExitInput;
   const CsvWrite w = writeCsvFile(*out, state.record);
@@ -72,10 +73,11 @@ int runStrata(const std::vector<std::string>& argv) {
   rec.clearLayers();
   const StratumRead r = readStratumFile(args.positional()[0], rec);
   if (r.kind == StratumFileKind::CannotOpen) {
-    std::cerr << "kelvora-cli: cannot open " << args.positional()[0] << "\n";
+    std::cerr << "kelvora-cli: " << unreadableInput(args.positional()[0]) << "\n";
     return kExitInput;
   }
-  printOut(layersJson(rec));
+  writeLayersJson(std::cout, rec);
+  std::cout.flush();
   if (r.kind == StratumFileKind::NotRecognised) {
     std::cerr << "kelvora-cli: " << args.positional()[0] << ": not a stratum file\n";
     return kExitInput;

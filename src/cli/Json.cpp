@@ -1,7 +1,5 @@
 #include "cli/Json.h"
 
-#include <cstdio>
-
 #include "core/text/NumberText.h"
 
 namespace kelvora {
@@ -11,91 +9,109 @@ void JsonWriter::separate() {
     afterKey_ = false;
     return;
   }
-  if (needComma_) out_ += ',';
+  if (needComma_) out_.put(',');
 }
 
 JsonWriter& JsonWriter::beginObject() {
   separate();
-  out_ += '{';
+  out_.put('{');
   needComma_ = false;
   return *this;
 }
 
 JsonWriter& JsonWriter::endObject() {
-  out_ += '}';
+  out_.put('}');
   needComma_ = true;
   return *this;
 }
 
 JsonWriter& JsonWriter::beginArray() {
   separate();
-  out_ += '[';
+  out_.put('[');
   needComma_ = false;
   return *this;
 }
 
 JsonWriter& JsonWriter::endArray() {
-  out_ += ']';
+  out_.put(']');
   needComma_ = true;
   return *this;
 }
 
 JsonWriter& JsonWriter::key(std::string_view k) {
   value(k);
-  out_ += ':';
+  out_.put(':');
   afterKey_ = true;
   return *this;
 }
 
 JsonWriter& JsonWriter::value(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
   separate();
-  out_ += '"';
-  for (unsigned char c : s) {
+  // Escaped text goes out through a small buffer of its own, a block at a time.
+  char buf[8192];
+  std::size_t used = 0;
+  auto add = [&](const char* p, std::size_t n) {
+    if (used + n > sizeof buf) {
+      put(std::string_view(buf, used));
+      used = 0;
+    }
+    if (n > sizeof buf) {
+      put(std::string_view(p, n));
+      return;
+    }
+    for (std::size_t i = 0; i < n; ++i) buf[used++] = p[i];
+  };
+  add("\"", 1);
+  std::size_t run = 0;  // start of the bytes that need no escape
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    add(s.data() + run, i - run);
+    run = i + 1;
     switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\r': out_ += "\\r"; break;
-      case '\t': out_ += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out_ += buf;
-        } else {
-          out_ += static_cast<char>(c);
-        }
+      case '"': add("\\\"", 2); break;
+      case '\\': add("\\\\", 2); break;
+      case '\n': add("\\n", 2); break;
+      case '\r': add("\\r", 2); break;
+      case '\t': add("\\t", 2); break;
+      default: {
+        const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        add(escaped, sizeof escaped);
+      }
     }
   }
-  out_ += '"';
+  add(s.data() + run, s.size() - run);
+  add("\"", 1);
+  put(std::string_view(buf, used));
   needComma_ = true;
   return *this;
 }
 
 JsonWriter& JsonWriter::value(float v) {
   separate();
-  out_ += shortestSingle(v);
+  put(shortestSingle(v));
   needComma_ = true;
   return *this;
 }
 
 JsonWriter& JsonWriter::value(int v) {
   separate();
-  out_ += std::to_string(v);
+  put(std::to_string(v));
   needComma_ = true;
   return *this;
 }
 
 JsonWriter& JsonWriter::value(bool v) {
   separate();
-  out_ += v ? "true" : "false";
+  put(v ? "true" : "false");
   needComma_ = true;
   return *this;
 }
 
 JsonWriter& JsonWriter::null() {
   separate();
-  out_ += "null";
+  put("null");
   needComma_ = true;
   return *this;
 }

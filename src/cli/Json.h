@@ -1,7 +1,9 @@
 #pragma once
 // A small JSON writer for the batch tool's output (UTF-8, numbers in their shortest
-// single-precision form).
+// single-precision form). It writes to a stream as it goes, so an output of any size is
+// never held whole.
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,8 @@ namespace kelvora {
 
 class JsonWriter {
  public:
+  explicit JsonWriter(std::ostream& out) : out_(out) {}
+
   JsonWriter& beginObject();
   JsonWriter& endObject();
   JsonWriter& beginArray();
@@ -22,11 +26,10 @@ class JsonWriter {
   JsonWriter& value(bool v);
   JsonWriter& null();
 
-  const std::string& str() const { return out_; }
-
  private:
   void separate();
-  std::string out_;
+  void put(std::string_view s) { out_.write(s.data(), static_cast<std::streamsize>(s.size())); }
+  std::ostream& out_;
   bool needComma_ = false;
   bool afterKey_ = false;
 };

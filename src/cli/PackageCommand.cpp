@@ -10,6 +10,7 @@
 
 #include <iostream>
 #include <map>
+#include <sstream>
 
 #include "cli/BatchInputs.h"
 #include "cli/CliSupport.h"
@@ -100,7 +101,8 @@ std::string summaryTable(const std::vector<SurveyResult>& results) {
 }
 
 std::string summaryJson(const std::string& folder, const std::vector<SurveyResult>& results, bool dtdCopied) {
-  JsonWriter j;
+  std::ostringstream text;
+  JsonWriter j(text);
   j.beginObject().key("folder").value(folder).key("dtd").value(dtdCopied).key("surveys").beginArray();
   for (const SurveyResult& r : results) {
     j.beginObject().key("input").value(r.input).key("written").value(r.skipped.empty());
@@ -115,7 +117,7 @@ std::string summaryJson(const std::string& folder, const std::vector<SurveyResul
     j.endArray().endObject();
   }
   j.endArray().endObject();
-  return j.str() + "\n";
+  return text.str() + "\n";
 }
 
 // A boring's folder in the delivery, made when its first survey is written.
@@ -145,12 +147,14 @@ int runPackage(const std::vector<std::string>& argv) {
   }
 
   // Inputs every survey shares are checked before anything is written.
+  if (AppState probe; !startAsProgram(probe, args.option("--settings"))) return kExitInput;
   const auto memory = args.option("--exchange");
   if (memory) {
     ExchangeFields probe;
     const ExchangeMemoryRead m = loadExchangeMemoryFile(probe, *memory);
     if (!m.found || !m.clean) {
-      std::cerr << "kelvora-cli: " << *memory << (m.found ? ": read only in part" : ": cannot open") << "; nothing written\n";
+      std::cerr << "kelvora-cli: " << (m.found ? *memory + ": read only in part" : unreadableInput(*memory))
+                << "; nothing written\n";
       return kExitInput;
     }
   }
@@ -188,7 +192,8 @@ int runPackage(const std::vector<std::string>& argv) {
     };
 
     AppState state;
-    startAsProgram(state, args.option("--settings"));
+    // The settings file was found readable before the first survey.
+    (void)startAsProgram(state, args.option("--settings"));
     const MeasurementRead read = openAsProgram(state, in);
     MeasurementRecord& rec = state.record;
     r.surveyName = rec.surveyName;

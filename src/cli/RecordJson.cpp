@@ -16,8 +16,8 @@ void writeLayers(JsonWriter& j, const MeasurementRecord& rec) {
 
 }  // namespace
 
-std::string recordJson(const MeasurementRecord& rec, const MeasurementRead& read) {
-  JsonWriter j;
+void writeRecordJson(std::ostream& out, const MeasurementRecord& rec, const MeasurementRead& read) {
+  JsonWriter j(out);
   const ChartFormat& f = rec.format;
   j.beginObject();
   j.key("version");
@@ -83,15 +83,15 @@ std::string recordJson(const MeasurementRecord& rec, const MeasurementRead& read
   j.key("conversionFactor").value(f.conversionFactor);
   writeLayers(j, rec);
   j.endObject();
-  return j.str() + "\n";
+  out << '\n';
 }
 
-std::string layersJson(const MeasurementRecord& rec) {
-  JsonWriter j;
+void writeLayersJson(std::ostream& out, const MeasurementRecord& rec) {
+  JsonWriter j(out);
   j.beginObject();
   writeLayers(j, rec);
   j.endObject();
-  return j.str() + "\n";
+  out << '\n';
 }
 
 }  // namespace kelvora::cli

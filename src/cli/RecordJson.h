@@ -1,16 +1,16 @@
 #pragma once
 
-#include <string>
+#include <ostream>
 
 #include "core/record/MeasurementFile.h"
 #include "core/record/MeasurementRecord.h"
 
 namespace kelvora::cli {
 
-// The JSON of the show command: the record as the program holds it after Open.
-std::string recordJson(const MeasurementRecord& record, const MeasurementRead& read);
+// Writes the JSON of the show command: the record as the program holds it after Open.
+void writeRecordJson(std::ostream& out, const MeasurementRecord& record, const MeasurementRead& read);
 
-// {"layers": [...]} for slots 0..19 up to the first slot whose depth is 0.
-std::string layersJson(const MeasurementRecord& record);
+// Writes {"layers": [...]} for slots 0..19 up to the first slot whose depth is 0.
+void writeLayersJson(std::ostream& out, const MeasurementRecord& record);
 
 }  // namespace kelvora::cli

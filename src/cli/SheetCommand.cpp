@@ -27,7 +27,7 @@ std::optional<int> wholeNumber(const std::string& text, int low, int high) {
 int writeSheet(const std::string& in, const std::string& out, PageFileFormat format, const PageOptions& paper,
                std::optional<int> page, const std::optional<std::string>& settings) {
   AppState state;
-  startAsProgram(state, settings);
+  if (!startAsProgram(state, settings)) return kExitInput;
   const MeasurementRead read = openAsProgram(state, in);
   if (!wholeForWriting(read, in)) return kExitInput;
   const int pages = sheetPageCountFor(state.record.lastRow);

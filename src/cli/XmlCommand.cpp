@@ -14,7 +14,7 @@ namespace {
 int writeXml(const std::string& in, const std::string& out, const std::optional<std::string>& memory,
              const std::optional<std::string>& settings) {
   AppState state;
-  startAsProgram(state, settings);
+  if (!startAsProgram(state, settings)) return kExitInput;
   const MeasurementRead read = openAsProgram(state, in);
   if (!wholeForWriting(read, in)) return kExitInput;
   // As the dialog opens: defaults from the record, then the remembered texts.
@@ -22,7 +22,7 @@ int writeXml(const std::string& in, const std::string& out, const std::optional<
   if (memory) {
     const ExchangeMemoryRead m = loadExchangeMemoryFile(state.exchange, *memory);
     if (!m.found) {
-      std::cerr << "kelvora-cli: cannot open " << *memory << "\n";
+      std::cerr << "kelvora-cli: " << unreadableInput(*memory) << "\n";
       return kExitInput;
     }
     if (!m.clean) {

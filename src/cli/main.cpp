@@ -16,12 +16,15 @@ void printHelp() {
   for (const auto& c : kelvora::cli::commands()) std::cout << "  " << c.synopsis << "\n";
   std::cout << "\n  --help       this text\n  --version    the program version\n\n"
                "exit codes: 0 done, 1 an output could not be written, 2 usage error,\n"
-               "            3 the input cannot be opened or was read only in part (package: a survey was skipped)\n";
+               "            3 an input (the file, --settings, --exchange) cannot be opened, is over\n"
+               "            the 64 MiB limit or was read only in part (package: a survey was skipped)\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The JSON of a big record goes out through the stream buffer, not line by line.
+  std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return kelvora::cli::usageError("no command given");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {

@@ -32,24 +32,45 @@ StartUpResult startUp(AppState& state, const std::string& settingsPath) {
   return result;
 }
 
-std::string chooseAppFolder(const std::string& executableFolder) {
-  namespace fs = std::filesystem;
-#ifdef _WIN32
-  return executableFolder;
+AppFolderPolicy builtAppFolderPolicy() {
+#ifdef KELVORA_INSTALLED_BUILD
+  return AppFolderPolicy::PerUser;
 #else
-  if (!executableFolder.empty() && ::access(executableFolder.c_str(), W_OK) == 0) return executableFolder;
+  return AppFolderPolicy::BesideProgram;
+#endif
+}
+
+std::string perUserAppFolder() {
+#ifdef _WIN32
+  return {};
+#else
   std::string base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
     base = xdg;
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     base = std::string(home) + "/.config";
   } else {
-    return executableFolder;
+    return {};
   }
   const std::string folder = base + "/kelvora";
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  std::filesystem::create_directories(folder, ec);
   return folder;
+#endif
+}
+
+std::string chooseAppFolder(const std::string& executableFolder, AppFolderPolicy policy) {
+#ifdef _WIN32
+  (void)policy;
+  return executableFolder;
+#else
+  if (policy == AppFolderPolicy::BesideProgram && !executableFolder.empty() &&
+      ::access(executableFolder.c_str(), W_OK) == 0)
+    return executableFolder;
+  const std::string folder = perUserAppFolder();
+  if (!folder.empty()) return folder;
+  // No per-user folder: an installed program then keeps no files rather than write beside itself.
+  return policy == AppFolderPolicy::PerUser ? std::string() : executableFolder;
 #endif
 }
 

@@ -22,6 +22,7 @@ struct AppState {
   std::string savePath;     // the folder of the last file dialog
   bool modernOS = true;
   CurrentPrinter printer;  // the printer every print goes to
+  PendingPrinterStartUp pendingPrinter;  // start-up's printer steps, until a printer is needed
   bool applyingSavedPrinter = false;
 };
 
@@ -37,8 +38,23 @@ struct StartUpResult {
 // holds; the printer steps (startUpPrinter) are the caller's.
 StartUpResult startUp(AppState& state, const std::string& settingsPath);
 
-// The application folder: the executable's folder when it is writable, otherwise the
-// per-user configuration folder (created when missing).
-std::string chooseAppFolder(const std::string& executableFolder);
+// Where the application folder lies. BesideProgram: the executable's folder when it is
+// writable (a copy that lives in a folder of its own), else the per-user folder. PerUser:
+// always the per-user configuration folder, so an installed program never writes beside
+// itself, not even when run by a user who may write there.
+enum class AppFolderPolicy { BesideProgram, PerUser };
+
+// The policy this build was configured with: PerUser for a build made for installation.
+AppFolderPolicy builtAppFolderPolicy();
+
+// The per-user configuration folder, $XDG_CONFIG_HOME/kelvora or ~/.config/kelvora (created
+// when missing); "" when neither variable is set.
+std::string perUserAppFolder();
+
+// The application folder under the given policy (created when missing). When there is no
+// per-user folder to be had: the executable's folder under BesideProgram, "" (no files kept)
+// under PerUser.
+std::string chooseAppFolder(const std::string& executableFolder,
+                            AppFolderPolicy policy = builtAppFolderPolicy());
 
 }  // namespace kelvora

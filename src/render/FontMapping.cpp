@@ -4,6 +4,9 @@
 #include <QHash>
 #include <QMutex>
 
+#include "core/platform/ExecutablePath.h"
+#include "core/text/FileIO.h"
+
 namespace kelvora {
 
 namespace {
@@ -45,6 +48,22 @@ QString resolveFontFamily(const QString& faceName) {
   auto it = cache.find(faceName);
   if (it == cache.end()) it = cache.insert(faceName, lookUp(faceName));
   return *it;
+}
+
+bool usePageFontConfiguration() {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+  return false;
+#else
+  if (!qEnvironmentVariableIsEmpty("FONTCONFIG_FILE") || !qEnvironmentVariableIsEmpty("FONTCONFIG_PATH")) return false;
+  for (const std::string& folder : {executableFolder(), installedDataFolder()}) {
+    if (folder.empty()) continue;
+    const std::string path = joinPath(folder, "kelvora-page-fonts.conf");
+    if (!fileExists(path)) continue;
+    qputenv("FONTCONFIG_FILE", QByteArray::fromStdString(path));
+    return true;
+  }
+  return false;
+#endif
 }
 
 QFont mappedFont(const QString& faceName, double sizePt) {

@@ -12,6 +12,14 @@ namespace kelvora {
 // "Times New Roman" → Liberation Serif when it is not installed. Other names are kept.
 QString resolveFontFamily(const QString& faceName);
 
+// Makes this process use the batch tool's own font configuration (kelvora-page-fonts.conf
+// beside the executable, else in the installed data folder), which lists only the folders of
+// the page faces, so the font database does not take in every installed font. Call it before
+// the application object exists. Does nothing when the user chose a configuration
+// (FONTCONFIG_FILE or FONTCONFIG_PATH set), when there is no such file, and on Windows and
+// macOS. True when the configuration is in use.
+bool usePageFontConfiguration();
+
 // A font of that face at sizePt points.
 QFont mappedFont(const QString& faceName, double sizePt);
 

@@ -41,13 +41,8 @@ SurfaceGeometry printableAreaGeometry(QPrinter& printer) {
 }
 
 QPainterSurface::QPainterSurface(QPaintDevice& device, const SurfaceGeometry& geometry, QColor background)
-    : device_(device),
-      geometry_(geometry),
-      background_(background),
-      pxPerMm_((geometry.pixelsPerInch > 0 ? geometry.pixelsPerInch : 96.0) / 25.4),
-      fontDpiRatio_(1.0) {
-  const int fontDpi = device.logicalDpiY();
-  if (fontDpi > 0) fontDpiRatio_ = (pxPerMm_ * 25.4) / fontDpi;
+    : device_(device), background_(background) {
+  setGeometry(geometry);
   painter_.begin(&device);
   if (painter_.isActive()) {
     painter_.setRenderHint(QPainter::Antialiasing, true);
@@ -57,11 +52,19 @@ QPainterSurface::QPainterSurface(QPaintDevice& device, const SurfaceGeometry& ge
 }
 
 void QPainterSurface::startPage(const SurfaceGeometry& geometry) {
+  setGeometry(geometry);
+  resetUnits();
+}
+
+void QPainterSurface::setGeometry(const SurfaceGeometry& geometry) {
   geometry_ = geometry;
   pxPerMm_ = (geometry.pixelsPerInch > 0 ? geometry.pixelsPerInch : 96.0) / 25.4;
   const int fontDpi = device_.logicalDpiY();
   fontDpiRatio_ = fontDpi > 0 ? (pxPerMm_ * 25.4) / fontDpi : 1.0;
-  resetUnits();
+  // The page of this drawable area: its own rectangle and the device's (a new page of a
+  // document may have another paper).
+  pagePx_ = QRectF(geometry.originPx, QSizeF(geometry.widthMm * pxPerMm_, geometry.heightMm * pxPerMm_))
+                .united(QRectF(0, 0, device_.width(), device_.height()));
 }
 
 QPainterSurface::~QPainterSurface() {
@@ -95,6 +98,14 @@ QPen QPainterSurface::penFor(const SurfaceOp& op) const {
   return pen;
 }
 
+bool QPainterSurface::skipOutside(const QRectF& r, double marginPx) {
+  if (!skipOutside_) return false;
+  const bool outside = r.right() + marginPx < pagePx_.left() || r.left() - marginPx > pagePx_.right() ||
+                       r.bottom() + marginPx < pagePx_.top() || r.top() - marginPx > pagePx_.bottom();
+  if (outside) ++skipped_;
+  return outside;
+}
+
 TextExtentMm QPainterSurface::measureText(std::string_view line, const std::string& fontName, float sizePt) const {
   const QFontMetricsF fm(fontFor(fontName, sizePt), &device_);
   const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
@@ -103,30 +114,49 @@ TextExtentMm QPainterSurface::measureText(std::string_view line, const std::stri
 
 void QPainterSurface::draw(const SurfaceOp& op) {
   if (!painter_.isActive()) return;
+  // A pen reaches half its width beyond the line (flat caps, square corners); anti-aliasing
+  // touches one more pixel.
+  constexpr double kEdgePx = 2.0;
   switch (op.kind) {
-    case SurfaceOp::Kind::Segment:
+    case SurfaceOp::Kind::Segment: {
       if (!finite(op)) return;
-      painter_.setPen(penFor(op));
-      painter_.drawLine(toPx(op.mmX1, op.mmY1), toPx(op.mmX2, op.mmY2));
+      const QPen pen = penFor(op);
+      const QPointF a = toPx(op.mmX1, op.mmY1), b = toPx(op.mmX2, op.mmY2);
+      if (skipOutside(QRectF(a, b).normalized(), pen.widthF() / 2 + kEdgePx)) return;
+      painter_.setPen(pen);
+      painter_.drawLine(a, b);
       return;
-    case SurfaceOp::Kind::Box:
+    }
+    case SurfaceOp::Kind::Box: {
       if (!finite(op)) return;
-      painter_.setPen(penFor(op));
+      const QPen pen = penFor(op);
+      const QRectF r = QRectF(toPx(op.mmX1, op.mmY1), toPx(op.mmX2, op.mmY2)).normalized();
+      if (skipOutside(r, pen.widthF() / 2 + kEdgePx)) return;
+      painter_.setPen(pen);
       painter_.setBrush(Qt::NoBrush);
-      painter_.drawRect(QRectF(toPx(op.mmX1, op.mmY1), toPx(op.mmX2, op.mmY2)).normalized());
+      painter_.drawRect(r);
       return;
-    case SurfaceOp::Kind::FilledBox:
+    }
+    case SurfaceOp::Kind::FilledBox: {
       if (!finite(op)) return;
-      painter_.fillRect(QRectF(toPx(op.mmX1, op.mmY1), toPx(op.mmX2, op.mmY2)).normalized(), toQColor(op.color));
+      const QRectF r = QRectF(toPx(op.mmX1, op.mmY1), toPx(op.mmX2, op.mmY2)).normalized();
+      if (skipOutside(r, kEdgePx)) return;
+      painter_.fillRect(r, toQColor(op.color));
       return;
+    }
     case SurfaceOp::Kind::Text: {
       if (!std::isfinite(op.mmX1) || !std::isfinite(op.mmY1)) return;
       const QFont font = fontFor(op.fontName, op.fontSizePt);
       const QFontMetricsF fm(font, &device_);
+      const QPointF topLeft = toPx(op.mmX1, op.mmY1);
+      const QString text = QString::fromStdString(op.text);
+      // Glyphs may overhang their cell (bearings, accents): a whole line height of margin.
+      // The width is measured only for a text that starts left of the page.
+      const double width = topLeft.x() < pagePx_.left() ? fm.horizontalAdvance(text) : 0.0;
+      if (skipOutside(QRectF(topLeft, QSizeF(width, fm.height())), fm.height() + kEdgePx)) return;
       painter_.setFont(font);
       painter_.setPen(toQColor(op.color));
-      const QPointF topLeft = toPx(op.mmX1, op.mmY1);
-      painter_.drawText(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), QString::fromStdString(op.text));
+      painter_.drawText(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), text);
       return;
     }
     case SurfaceOp::Kind::Clear:

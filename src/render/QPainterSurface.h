@@ -35,6 +35,14 @@ class QPainterSurface : public DrawingSurface {
 
   bool active() const { return painter_.isActive(); }
 
+  // Operations that lie wholly outside the page (with their pen width and a pixel for the
+  // anti-aliased edge) are not passed to the painter: the picture is the same, and a chart
+  // deeper than the page does not fill a PDF with segments no one sees. On by default; a
+  // test turns it off to compare the two pictures.
+  void setSkipOperationsOutsidePage(bool skip) { skipOutside_ = skip; }
+  // How many operations were left out so far.
+  int skippedOperations() const { return skipped_; }
+
   // Goes on to a new drawable area on the same device, painted by the same painter (the next
   // page of a document, which the caller has begun): millimetre units with the origin at its
   // top-left corner, as a new surface starts.
@@ -48,15 +56,23 @@ class QPainterSurface : public DrawingSurface {
   void draw(const SurfaceOp& op) override;
 
  private:
+  // Takes the drawable area: its units per pixel, its font resolution and its page.
+  void setGeometry(const SurfaceGeometry& geometry);
   QFont fontFor(const std::string& fontName, float sizePt) const;
   QPointF toPx(double xMm, double yMm) const;
   QPen penFor(const SurfaceOp& op) const;
+  // True when skipping is on and the device rectangle r, grown by marginPx on every side,
+  // does not meet the page; counts the skipped operation.
+  bool skipOutside(const QRectF& r, double marginPx);
 
   QPaintDevice& device_;
   SurfaceGeometry geometry_;
   QColor background_;
-  double pxPerMm_;
-  double fontDpiRatio_;  // our resolution ÷ the device's font resolution
+  double pxPerMm_ = 96.0 / 25.4;
+  double fontDpiRatio_ = 1.0;  // our resolution ÷ the device's font resolution
+  QRectF pagePx_;        // what can show: the drawable area and the device, in device pixels
+  bool skipOutside_ = true;
+  int skipped_ = 0;
   QPainter painter_;
 };
 

@@ -281,6 +281,7 @@ class TestFrmPDialog : public QObject {
                 .write.ok);
     h.state.printer.attach(printers());
     QVERIFY(h.start());
+    ensurePrinterStartedUp(h.state);  // the first use of the printer
     // The default printer takes A3 and landscape; it has no manual feed (4), so its bin stays.
     QCOMPARE(h.state.printer.deviceName(), std::string("Office"));
     QCOMPARE(h.state.printer.paperSize(), 8);

@@ -102,6 +102,7 @@ class TestPrinterSettingsPrinting : public QObject {
   void theChosenQueuePrintsAndStaysChosenAfterARestart() {
     test::MainWindowHarness h;
     QVERIFY(h.start());
+    ensurePrinterStartedUp(h.state);  // the first use of the printer
     // Start-up took the default printer and its paper.
     QCOMPARE(QString::fromStdString(h.state.printer.deviceName()), a4_);
     QCOMPARE(h.state.printer.paperSize(), 9);
@@ -168,6 +169,7 @@ class TestPrinterSettingsPrinting : public QObject {
     QVERIFY(!h.window->isVisible());
     AppState again;
     startApplication(again, folder.toStdString());
+    ensurePrinterStartedUp(again);
     QCOMPARE(QString::fromStdString(again.printer.deviceName()), a3_);
     QCOMPARE(again.printer.paperSize(), 8);
     QCOMPARE(again.printer.orientation(), 2);
@@ -187,6 +189,7 @@ class TestPrinterSettingsPrinting : public QObject {
   void cancelAfterChoosingTheOtherQueueLeavesTheFirstCurrent() {
     test::MainWindowHarness h;
     QVERIFY(h.start());
+    ensurePrinterStartedUp(h.state);  // the first use of the printer
     h.state.settings.printerName = a3_.toStdString();
     h.state.applyingSavedPrinter = true;
     applyPrinterChoice(h.state);

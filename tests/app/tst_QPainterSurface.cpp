@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QtTest>
 
+#include "../../bench/BenchRecords.h"
 #include "core/chart/ChartPage.h"
 #include "render/FontMapping.h"
 #include "render/QPainterSurface.h"
@@ -123,6 +124,80 @@ class TestQPainterSurface : public QObject {
     QVERIFY(surveyFound);
     // "孔内水位" is wider than its 10-mm column at 10.5 points: two lines.
     QCOMPARE(titleParts, (QStringList{QStringLiteral("孔内"), QStringLiteral("水位")}));
+  }
+
+  // Leaving out what lies outside the page changes no pixel: the chart of a survey five
+  // times deeper than the page, with markers, and operations placed at the page's edges
+  // whose pen, anti-aliased edge or glyphs reach just inside, beside ones wholly outside.
+  void operationsOutsideThePageAreLeftOutWithoutChangingThePicture_data() {
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<int>("minSkipped");
+    QTest::newRow("survey deeper than the page") << 0 << 5000;
+    QTest::newRow("edges") << 1 << 12;
+  }
+
+  void operationsOutsideThePageAreLeftOutWithoutChangingThePicture() {
+    QFETCH(int, scene);
+    QFETCH(int, minSkipped);
+    const int dpi = 150;
+    MeasurementRecord record = bench::fullSurveyRecord();
+    record.format.depthRange = {1, 0, 200.25f};  // 1000 mm at 1/200
+    record.format.columnStyles[3].marker = "○";
+    record.format.columnStyles[3].markerSize = 6;
+    AppSettings settings;
+    settings.setFactoryDefaults();
+    auto drawScene = [&](DrawingSurface& s) {
+      if (scene == 0) {
+        drawAnalysisChart(s, record, settings, {1.0f, 297.0f, 2, 3});
+        return;
+      }
+      const float w = 210, h = 297, px = 25.4f / dpi;  // one pixel in mm
+      for (int width : {1, 9, 40}) {
+        s.DrawWidth(width);
+        const float reach = (width / 2.0f) * px;  // half the pen: inside by less than that
+        s.Line(-0.5f * reach, 10, -0.5f * reach, 50, 0x0000FF);             // left edge, pen inside
+        s.Line(w + 0.5f * reach, 10, w + 0.5f * reach, 50, 0x00FF00);       // right edge
+        s.Line(10, -0.5f * reach, 50, -0.5f * reach, 0xFF0000);             // top edge
+        s.Line(10, h + 0.5f * reach, 50, h + 0.5f * reach, 0xFF00FF);       // bottom edge
+        s.Line(-30, -30, -1, -1, 0x000000, LineShape::Box);                 // outside: left out
+        s.Line(w + 1, 60, w + 30, 90, 0x000000, LineShape::FilledBox);      // outside
+        s.Line(60, h + 5, 90, h + 30);                                      // outside
+        s.Line(-50, 100, w + 50, 100);                                      // crosses the page
+        s.Line(-20, 120 + width, -10, 110 + width, 0x808080, LineShape::Box);  // outside
+      }
+      s.Line(-0.2f * px, 200, -5 * px, 220, 0x000000, LineShape::FilledBox);  // anti-aliased edge only
+      s.FontSize(40);
+      s.CurrentX(-20);
+      s.CurrentY(150);
+      s.Print("地下水検層ABC");  // starts left of the page, ends on it
+      s.CurrentX(-60);
+      s.CurrentY(170);
+      s.Print("地下");  // wholly left of the page
+      s.CurrentX(20);
+      s.CurrentY(-10);
+      s.Print("gjpqy");  // above the page, its cell reaches in
+      s.CurrentX(20);
+      s.CurrentY(h + 0.5f);
+      s.Print("ÅÉ");  // below the page by less than a line
+      s.CurrentX(20);
+      s.CurrentY(h + 40);
+      s.Print("below");  // far below
+    };
+    QImage drawnAll = page(dpi), drawnVisible = page(dpi);
+    {
+      QPainterSurface all(drawnAll, a4(dpi));
+      all.setSkipOperationsOutsidePage(false);
+      drawScene(all);
+      QCOMPARE(all.skippedOperations(), 0);
+    }
+    int skipped = 0;
+    {
+      QPainterSurface visible(drawnVisible, a4(dpi));
+      drawScene(visible);
+      skipped = visible.skippedOperations();
+    }
+    QVERIFY2(skipped >= minSkipped, qPrintable(QString::number(skipped)));
+    QVERIFY(drawnAll == drawnVisible);
   }
 };
 

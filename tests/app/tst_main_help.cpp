@@ -1,6 +1,7 @@
 // The help window with the readme, the about box, and the modeless windows of the menus.
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "app/exchange/FrmBorExchange.h"
 #include "app/help/FrmHelp.h"
 #include "app/help/frmAbout.h"
+#include "core/AppState.h"
 #include "core/text/FileIO.h"
 #include "support/MainWindowHarness.h"
 
@@ -73,6 +75,19 @@ class TestMainHelp : public QObject {
     const std::vector<std::string> folders = {QCoreApplication::applicationDirPath().toStdString() +
                                               "/../../src/app"};
     QVERIFY(helpText(folders).contains(QStringLiteral("地下水検層")));
+  }
+
+  void installedReadmeIsFoundInTheDataFolder() {
+    // An installation puts the readme in share/kelvora beside its bin folder, not beside the
+    // program; the help window looks there last.
+    AppState state;
+    QTemporaryDir appFolder;
+    state.appFolder = appFolder.path().toStdString();
+    const std::vector<std::string> folders = helpReadmeFolders(state);
+    const QString data = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/kelvora");
+    QVERIFY(!folders.empty());
+    QCOMPARE(QString::fromStdString(folders.back()), data);
+    QCOMPARE(QString::fromStdString(folders.front()), appFolder.path());
   }
 
   void versionText() {

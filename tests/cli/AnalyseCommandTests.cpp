@@ -136,13 +136,17 @@ TEST(AnalyseCommand, RefusesBadArgumentsAndMissingFiles) {
       {{"analyse", kSample, "--kind", "ratio"}, 2},
       {{"analyse", kSample, "--kind"}, 2},
       {{"analyse", kSample, "--colour", "red"}, 2},
-      {{"analyse", tmp.file("none.KVX"), "--settings", settings}, 3},
+      {{"analyse", kSample, "--settings", tmp.file("none.INI")}, 3},
   };
   for (const auto& c : cases) {
     const CliRun r = runCli(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back();
     EXPECT_TRUE(r.out.empty()) << c.args.back();
   }
+  // A measurement file that is not there prints the analysis of the empty record.
+  const CliRun missing = runCli({"analyse", tmp.file("none.KVX"), "--settings", settings});
+  EXPECT_EQ(missing.exitCode, 3);
+  EXPECT_EQ(missing.out.rfind("{\"complete\":false,", 0), 0u) << missing.out;
 }
 
 }  // namespace

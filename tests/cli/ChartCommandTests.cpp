@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "CliTestSupport.h"
+#include "core/text/FileIO.h"
 
 namespace kelvora::test {
 namespace {
@@ -108,6 +110,23 @@ TEST(ChartCommand, ImagesTakeTheResolutionAndPlaceThemselvesOffscreen) {
   const std::string s = readBytes(svg);
   EXPECT_NE(s.find("<svg"), std::string::npos);
   EXPECT_NE(s.find("viewBox=\"0 0 794 1123\""), std::string::npos);  // A4 at 96 dpi
+}
+
+TEST(ChartCommand, ItsOwnFontConfigurationDrawsTheSamePageAsTheSystemOne) {
+  // The tool reads only the page faces' folders (its configuration lies beside it); the page
+  // must come out pixel for pixel as with every installed font.
+  const std::string cli = KELVORA_CLI_PATH;
+  ASSERT_TRUE(fileExists(cli.substr(0, cli.find_last_of('/')) + "/kelvora-page-fonts.conf"));
+  Chart c;
+  const std::string own = c.tmp.file("own.png"), system = c.tmp.file("system.png");
+  ASSERT_EQ(c.draw(own, {"--dpi", "150"}).exitCode, 0);
+  ::setenv("FONTCONFIG_FILE", "/etc/fonts/fonts.conf", 1);
+  const int systemExit = c.draw(system, {"--dpi", "150"}).exitCode;
+  ::unsetenv("FONTCONFIG_FILE");
+  ASSERT_EQ(systemExit, 0);
+  const std::string a = readBytes(own), b = readBytes(system);
+  ASSERT_GT(a.size(), 1000u);
+  EXPECT_TRUE(a == b) << "the pages differ";
 }
 
 TEST(ChartCommand, AFailedWriteKeepsThePreviousFile) {

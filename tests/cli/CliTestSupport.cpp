@@ -2,16 +2,15 @@
 
 #include <cstdio>
 #include <fcntl.h>
-
-#include <cstdio>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace kelvora::test {
 
-CliRun runCli(const std::vector<std::string>& args) {
+CliRun runCli(const std::vector<std::string>& args, const std::string& stdoutPath) {
   TempFolder tmp;
-  const std::string outPath = tmp.file("stdout");
+  const std::string outPath = stdoutPath.empty() ? tmp.file("stdout") : stdoutPath;
   const std::string errPath = tmp.file("stderr");
   CliRun run;
   const pid_t pid = fork();
@@ -30,9 +29,11 @@ CliRun runCli(const std::vector<std::string>& args) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readBytes(outPath);
+  run.peakKb = usage.ru_maxrss;
+  if (stdoutPath.empty()) run.out = readBytes(outPath);
   run.err = readBytes(errPath);
   return run;
 }

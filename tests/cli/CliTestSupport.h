@@ -12,10 +12,12 @@ struct CliRun {
   int exitCode = -1;
   std::string out;  // standard output
   std::string err;  // standard error
+  long peakKb = 0;  // the most memory the run held at once
 };
 
-// Runs kelvora-cli with the arguments (no shell involved) and waits for it.
-CliRun runCli(const std::vector<std::string>& args);
+// Runs kelvora-cli with the arguments (no shell involved) and waits for it. With stdoutPath,
+// standard output goes to that file and `out` stays empty.
+CliRun runCli(const std::vector<std::string>& args, const std::string& stdoutPath = {});
 
 // The text in single quotes for a shell command line (for paths without quotes in them).
 std::string shellQuoted(const std::string& s);

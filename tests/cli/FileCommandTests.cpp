@@ -35,9 +35,11 @@ TEST(CliShow, ReportsAPartReadWithExitThreeAndStillPrints) {
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_TRUE(contains(run.out, "\"complete\":false")) << run.out;
   EXPECT_TRUE(contains(run.out, "\"layers\":[]")) << "a part read follows no stratum link";
+  // A file that is not there reads as nothing: the empty record, not complete.
   const auto missing = runCli({"show", dir.file("none.KVX")});
   EXPECT_EQ(missing.exitCode, 3);
-  EXPECT_TRUE(missing.out.empty());
+  EXPECT_TRUE(contains(missing.out, "{\"version\":null,\"complete\":false,")) << missing.out;
+  EXPECT_TRUE(contains(missing.err, "no such file")) << missing.err;
 }
 
 TEST(CliConvert, WritesTheCurrentLayoutAndRefusesPartReads) {

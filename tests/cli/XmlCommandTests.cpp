@@ -33,8 +33,9 @@ class TempFolder {
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
-// Runs the tool with the settings of an empty folder, so the machine's own KVRSET.INI is not read.
+// Runs the tool with an empty settings file, so the machine's own KVRSET.INI is not read.
 int runCli(const TempFolder& tmp, const std::string& args) {
+  if (!fs::exists(tmp.file("KVRSET.INI"))) kelvora::writeFileAtomically(tmp.file("KVRSET.INI"), "");
   const std::string command = std::string(quoted(KELVORA_CLI_PATH)) + " " + args + " --settings " +
                               quoted(tmp.file("KVRSET.INI")) + " >" + quoted(tmp.file("out.txt")) + " 2>" +
                               quoted(tmp.file("err.txt"));

@@ -90,7 +90,7 @@ TEST(ChartHeader, LongNamesShrinkUntilTheyFit) {
   };
   const std::string fits = "地下水調査";                       // narrow at 10.5 points
   const std::string wide = std::string(60, 'W') + "ああああああああああ";  // 40 em: 148 mm at 10.5 points
-  const std::string hopeless(400, 'W');                        // wider than 134 mm even at 5 points
+  const std::string hopeless(300, 'W');  // wider than 134 mm even at 5 points, narrower than the paper
   const Case cases[] = {{fits, "No.1", 10.5f, 10.5f}, {hopeless, std::string(200, '1'), 0, 0}};
   for (const auto& c : cases) {
     ChartFixture f(0, 20, 100);

@@ -29,21 +29,29 @@ const Corpus kCorpora[] = {
     {"stratum", fuzz::stratumFile},
     {"chart", fuzz::chartPage},
     {"exchange", fuzz::exchangeMemoryFile},
+    {"table", fuzz::tableFile},
 };
 
-TEST(ReaderRobustness, ReplaysTheFuzzCorpus) {
-  for (const auto& c : kCorpora) {
-    const fs::path dir = fs::path(KELVORA_FUZZ_CORPUS_DIR) / c.folder;
-    ASSERT_TRUE(fs::is_directory(dir)) << dir;
-    int files = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      SCOPED_TRACE(entry.path().string());
-      feed(c.reader, test::readBytes(entry.path().string()));
-      ++files;
-    }
-    EXPECT_GT(files, 0) << c.folder;
+void PrintTo(const Corpus& c, std::ostream* os) { *os << c.folder; }
+
+// One test per corpus, so that ctest replays them side by side.
+class CorpusReplay : public ::testing::TestWithParam<Corpus> {};
+
+TEST_P(CorpusReplay, ReplaysTheFuzzCorpus) {
+  const Corpus& c = GetParam();
+  const fs::path dir = fs::path(KELVORA_FUZZ_CORPUS_DIR) / c.folder;
+  ASSERT_TRUE(fs::is_directory(dir)) << dir;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    SCOPED_TRACE(entry.path().string());
+    feed(c.reader, test::readBytes(entry.path().string()));
+    ++files;
   }
+  EXPECT_GT(files, 0) << c.folder;
 }
+
+INSTANTIATE_TEST_SUITE_P(ReaderRobustness, CorpusReplay, ::testing::ValuesIn(kCorpora),
+                         [](const ::testing::TestParamInfo<Corpus>& info) { return std::string(info.param.folder); });
 
 TEST(ReaderRobustness, SurvivesEveryTruncationOfTheSampleFiles) {
   const struct {

@@ -148,6 +148,35 @@ TEST(Codec, DecodesBadBytesAsReplacementAndGoesOn) {
   EXPECT_EQ(decodeCp932(std::string("\xFF" "b", 2), &clean), "\xEF\xBF\xBD" "b");
 }
 
+TEST(Codec, DecodesDoubleByteCharactersOfEveryKindOfLeadByte) {
+  // The table is filled one lead byte at a time: first and last leads, both lead ranges,
+  // the NEC rows, user-defined characters, and leads that only ever begin a bad pair.
+  struct Case {
+    std::string bytes;
+    std::string text;
+    bool clean;
+  };
+  const Case cases[] = {
+      {"\x81\x40", "\u3000", true},                       // ideographic space, first lead
+      {"\x88\x9F", "亜", true},                             // first kanji
+      {"\x9F\xFC", "滌", true},                             // last code of the first lead range
+      {"\xE0\x40", "漾", true},                             // first code of the second lead range
+      {"\x87\x40", "①", true},                             // NEC special characters
+      {"\xED\x40", "纊", true},                             // NEC-selected IBM extensions
+      {"\xFC\x4B", "黑", true},                             // last character, last lead
+      {"\xF0\x40", "\uE000", true},                       // user-defined area
+      {"\x81\x7F", "\xEF\xBF\xBD\x7F", false},           // trail 0x7F is no trail
+      {std::string("\x81\x20", 2), "\xEF\xBF\xBD ", false},  // trail below 0x40
+      {"\x85\x40", "\xEF\xBF\xBD@", false},               // an unassigned row
+      {"\x88\x9F\x81\x40\x88\x9F", "亜\u3000亜", true},   // a lead seen again
+  };
+  for (const Case& c : cases) {
+    bool clean = !c.clean;
+    EXPECT_EQ(decodeCp932(c.bytes, &clean), c.text) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(clean, c.clean) << testing::PrintToString(c.bytes);
+  }
+}
+
 TEST(DelimitedReader, ReadsOneStreamOfItemsWhateverTheLineEnds) {
   DelimitedReader in("\"KVR003\",\"a,b\r\nc\",  12.5 ,-.25\r\n.5,1.5E+07\n\"x\" junk ,7\r\r\n\"\",");
   std::string t;

@@ -41,6 +41,7 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
                  ~Qt::WindowContextHelpButtonHint);
   setModal(true);
 
+  ensurePrinterStartedUp(state_);
   pageMm_ = currentPaperSizeMm(state_.printer);
   if (!(pageMm_.width() > 0) || !(pageMm_.height() > 0)) pageMm_ = QSizeF(210, 297);
 

@@ -19,6 +19,8 @@ std::vector<std::string> helpReadmeFolders(const AppState& state) {
   if (!state.appFolder.empty()) folders.push_back(state.appFolder);
   const std::string exe = executableFolder();
   if (!exe.empty() && exe != state.appFolder) folders.push_back(exe);
+  const std::string data = installedDataFolder();
+  if (!data.empty() && data != state.appFolder) folders.push_back(data);
   return folders;
 }
 

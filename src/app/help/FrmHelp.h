@@ -15,8 +15,9 @@ struct AppState;
 
 inline constexpr const char* kReadmeFileName = "kvrreadme.txt";
 
-// The folders where the readme is looked for, in order: the application folder, then the
-// executable's folder (where the build and the installation put it).
+// The folders where the readme is looked for, in order: the application folder, the
+// executable's folder (where the build puts it), then the installed data folder
+// (share/kelvora, where the package puts it).
 std::vector<std::string> helpReadmeFolders(const AppState& state);
 
 // The text the help window shows: every line of the first readme found (in any letter case)

@@ -38,7 +38,8 @@ StartUpResult startApplication(AppState& state, const std::string& appFolder) {
   state.appFolder = appFolder;
   if (!state.printer.attached()) state.printer.attach(std::make_shared<QtPrintSystem>());
   const StartUpResult r = startUp(state, appFolder.empty() ? std::string() : settingsFilePath(appFolder));
-  startUpPrinter(state, r.settingsFound, r.printerKeys);
+  // The print service is asked when a printer is first needed, not while the window starts.
+  deferPrinterStartUp(state, r.settingsFound, r.printerKeys);
   return r;
 }
 

@@ -174,6 +174,7 @@ void KVRmain::closeEvent(QCloseEvent* event) {
   }
   if (!state_.appFolder.empty()) {
     const QString path = settingsPath();
+    ensurePrinterStartedUp(state_);  // the printer keys hold what start-up would have found
     const LineFileWrite w = writeSettings(path.toStdString(), state_.settings, state_.record, state_.modernOS);
     if (!w.write.ok) {
       prompts_.inform(this, messages::kQuitCaption, messages::settingsWriteFailed(path, w.write),

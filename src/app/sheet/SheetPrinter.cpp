@@ -30,7 +30,8 @@ class SystemSheetPrinter : public SheetPrinter {
 
 }  // namespace
 
-std::unique_ptr<SheetPrinter> systemSheetPrinter(const AppState& state) {
+std::unique_ptr<SheetPrinter> systemSheetPrinter(AppState& state) {
+  ensurePrinterStartedUp(state);
   return std::make_unique<SystemSheetPrinter>(state);
 }
 

@@ -28,6 +28,7 @@ class SheetPrinter {
 };
 
 // The current printer of the run (state.printer), with its paper, bin, copies and orientation.
-std::unique_ptr<SheetPrinter> systemSheetPrinter(const AppState& state);
+// The printer steps of start-up run first when they still wait.
+std::unique_ptr<SheetPrinter> systemSheetPrinter(AppState& state);
 
 }  // namespace kelvora

@@ -8,16 +8,19 @@
 // −y·s − height/2 on the surface, with width and height measured by the surface in the
 // current font; "top at y" puts its top at −y·s; "right-aligned at x" its left at x·s − width.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "core/draw/DrawingSurface.h"
+#include "core/draw/PaperText.h"
 
 namespace kelvora {
 
 class ChartCanvas {
  public:
-  ChartCanvas(DrawingSurface& surface, float pageScale) : s_(surface), k_(pageScale) {}
+  // The surface is in its drawing units already; its longer side is the paper's.
+  ChartCanvas(DrawingSurface& surface, float pageScale);
 
   DrawingSurface& surface() { return s_; }
   float scale() const { return k_; }
@@ -44,6 +47,13 @@ class ChartCanvas {
   void width(int px) { s_.DrawWidth(px); }
   void style(int drawStyle) { s_.DrawStyle(drawStyle); }
   void color(Rgb c) { s_.ForeColor(c); }
+
+  // The part of a user's text (a name, a title, a label) that can reach the paper, as
+  // textOnPaper cuts it, with smallestPt the smallest size in points it is printed at on the
+  // page; a text that wraps onto at most `lines` lines (the notes box) may run that many times
+  // the paper's side. Every user text of the chart passes through here before it is measured
+  // or drawn.
+  std::string_view onPaper(std::string_view text, float smallestPt, int lines = 1);
 
   // Extent of a text in page millimetres in the current font.
   float widthMm(std::string_view text) const { return s_.TextWidth(text) / k_; }
@@ -84,6 +94,8 @@ class ChartCanvas {
 
   DrawingSurface& s_;
   float k_;
+  float paperMm_;  // the paper's longer side in page millimetres
 };
+
 
 }  // namespace kelvora

@@ -15,14 +15,17 @@ namespace {
 
 bool columnDrawn(const MeasurementRecord& r, int k) { return r.columnInUse(k) && r.format.columnStyles[k].drawn != 0; }
 
-// Cuts the segment to the plot's height range 0..plotHeight; false when nothing is left.
+// Cuts the segment to the plot's height range between 0 and plotHeight (which lies below 0
+// when the depth range runs upward); false when nothing is left.
 bool clipToPlot(float plotHeight, float& x1, float& y1, float& x2, float& y2) {
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return false;
-  const float lo = 0.0f, hi = plotHeight;
+  const float lo = std::min(0.0f, plotHeight), hi = std::max(0.0f, plotHeight);
   if ((y1 < lo && y2 < lo) || (y1 > hi && y2 > hi)) return false;
+  // Each end outside the range has the other end inside it or beyond the opposite edge, so
+  // the two heights differ wherever an end is moved to an edge.
   auto cut = [&](float& xa, float& ya, float xb, float yb) {
     const float edge = ya < lo ? lo : ya > hi ? hi : ya;
-    if (edge == ya) return;
+    if (edge == ya || yb == ya) return;
     xa = xa + (xb - xa) * (edge - ya) / (yb - ya);
     ya = edge;
   };
@@ -31,9 +34,12 @@ bool clipToPlot(float plotHeight, float& x1, float& y1, float& x2, float& y2) {
   return true;
 }
 
-void printMarker(ChartCanvas& c, const ColumnStyle& style, float x, float y) {
+// The marker as it can reach the paper, cut once per column.
+std::string_view markerOnPaper(ChartCanvas& c, const ColumnStyle& style) { return c.onPaper(style.marker, style.markerSize); }
+
+void printMarker(ChartCanvas& c, const ColumnStyle& style, std::string_view marker, float x, float y) {
   c.size(style.markerSize);
-  c.printCentred(x, y, style.marker);
+  c.printCentred(x, y, marker);
 }
 
 }  // namespace
@@ -79,12 +85,12 @@ void drawLegend(ChartContext& ctx) {
     const ColumnStyle& style = r.format.columnStyles[k];
     const Rgb color = columnColor(style);
     const float row = ly - 4.0f * static_cast<float>(j++);
-    c.printAt(lx, row, r.timeLabels[k]);
+    c.printAt(lx, row, c.onPaper(r.timeLabels[k], 9.0f));
     setColumnPen(c.surface(), style);
     c.line(lx + 15.0f, row - 2.0f, lx + 25.0f, row - 2.0f, color);
     if (columnMarkerShown(style)) {
       c.color(color);
-      printMarker(c, style, lx + 20.0f, row - 2.0f);
+      printMarker(c, style, markerOnPaper(c, style), lx + 20.0f, row - 2.0f);
       c.color(kBlack);
       c.size(9);
     }
@@ -122,9 +128,10 @@ void drawCurves(ChartContext& ctx) {
     }
     if (columnMarkerShown(style)) {
       c.color(color);
+      const std::string_view marker = markerOnPaper(c, style);
       for (int i = 0; i <= last; ++i) {
         if (!v.rowPlotted[i] || !ctx.inDepthRange(r.depths[i])) continue;
-        printMarker(c, style, ctx.axis.valueToX(v.plotValues[i][k]), ctx.depthToY(r.depths[i]));
+        printMarker(c, style, marker, ctx.axis.valueToX(v.plotValues[i][k]), ctx.depthToY(r.depths[i]));
       }
       c.color(kBlack);
       c.size(10.5f);

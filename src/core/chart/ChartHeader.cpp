@@ -21,7 +21,7 @@ std::string joinChars(const std::vector<std::string_view>& chars, std::size_t fr
   return s;
 }
 
-std::vector<std::string> textLines(const std::string& text) {
+std::vector<std::string> textLines(std::string_view text) {
   std::vector<std::string> lines(1);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' || text[i] == '\n') {
@@ -36,9 +36,10 @@ std::vector<std::string> textLines(const std::string& text) {
 
 void drawWaterLevelTitle(ChartContext& ctx) {
   ChartCanvas& c = ctx.canvas;
-  const std::string& title = ctx.settings.waterLevelTitle;
   const float h = ctx.plotHeight;
   c.font(kFontPMincho, 10.5f);
+  // Split, it is printed at 9 points at the smallest.
+  const std::string_view title = c.onPaper(ctx.settings.waterLevelTitle, 9.0f);
   if (c.widthMm(title) < 10.0f) {
     c.printCentred(25, h + 6.6f, title);
     return;
@@ -56,9 +57,12 @@ void drawWaterLevelTitle(ChartContext& ctx) {
   c.printCentred(25, h + 5.0f, rest, title);
 }
 
+// The smallest size the fitting below can reach (it steps down from 5 by at most 0.5).
+constexpr float kSmallestFittedPt = 4.5f;
+
 // Lowers the font size from 10.5 by `step` while it is at least 5, until the text is
 // narrower than limitMm.
-void fitFontSize(ChartCanvas& c, const std::string& text, float step, float limitMm) {
+void fitFontSize(ChartCanvas& c, std::string_view text, float step, float limitMm) {
   float size = 10.5f;
   c.size(size);
   while (c.widthMm(text) >= limitMm && size >= 5.0f) {
@@ -80,6 +84,7 @@ void drawTitles(ChartContext& ctx) {
   ChartCanvas& c = ctx.canvas;
   const auto& y = ctx.frameY;
   const float h = ctx.plotHeight;
+  const AppSettings& s = ctx.settings;
   c.font(kFontMincho, 10.5f);
   c.printCentred(10, y[5] + 3.75f, "調 査 名");
   c.printCentred(10, y[4] + 3.75f, "番　　号");
@@ -88,14 +93,14 @@ void drawTitles(ChartContext& ctx) {
   c.printCentred(60, y[4] + 3.75f, "孔内水位");
   c.printCentred(60, y[3] + 3.75f, "試 験 日");
   c.printCentred(60, y[2] + 3.75f, "試 験 者");
-  c.printCentred(10, h + 5.0f, ctx.settings.stratumTitle);
-  c.printCentred(150, h + 7.0f, ctx.settings.judgementTitle);
-  c.printCentred(85, h + 7.0f, ctx.settings.chartKindTitles[static_cast<std::size_t>(ctx.plotKind)]);
+  c.printCentred(10, h + 5.0f, c.onPaper(s.stratumTitle, 10.5f));
+  c.printCentred(150, h + 7.0f, c.onPaper(s.judgementTitle, 10.5f));
+  c.printCentred(85, h + 7.0f, c.onPaper(s.chartKindTitles[static_cast<std::size_t>(ctx.plotKind)], 10.5f));
 
   drawWaterLevelTitle(ctx);
 
   c.font(kFontPMincho, 9);
-  c.printCentred(25, h + 2.0f, ctx.settings.depthUnitLabel);
+  c.printCentred(25, h + 2.0f, c.onPaper(s.depthUnitLabel, 9.0f));
   c.size(8);
   const char* minutes[] = {"30", "60", "120", "240"};
   for (int i = 0; i < 4; ++i) c.printCentred(142.5f + 5.0f * static_cast<float>(i), h + 2.0f, minutes[i]);
@@ -107,17 +112,20 @@ void drawHeaderValues(ChartContext& ctx) {
   const auto& y = ctx.frameY;
   c.font(kFontPGothic);
 
-  fitFontSize(c, r.surveyName, 0.1f, 134.0f);
-  c.printCentred(90, y[5] + 3.75f, r.surveyName);
-  fitFontSize(c, r.boringNo, 0.5f, 74.0f);
-  c.printCentred(35, y[4] + 3.75f, r.boringNo);
+  const std::string_view surveyName = c.onPaper(r.surveyName, kSmallestFittedPt);
+  fitFontSize(c, surveyName, 0.1f, 134.0f);
+  c.printCentred(90, y[5] + 3.75f, surveyName);
+  const std::string_view boringNo = c.onPaper(r.boringNo, kSmallestFittedPt);
+  fitFontSize(c, boringNo, 0.5f, 74.0f);
+  c.printCentred(35, y[4] + 3.75f, boringNo);
 
   c.size(10.5f);
   c.printRightCentred(45, y[3] + 3.75f, format(r.boringDepth, "0.00") + " ｍ", "Ａ");
   c.printRightCentred(45, y[2] + 3.75f, format(r.collarElevation, "0.00") + " ｍ", "Ａ");
-  c.printRightCentred(95, y[4] + 3.75f, waterLevelCell(ctx), "Ａ");
-  c.printCentred(85, y[3] + 3.75f, r.testDate, "Ａ");
-  c.printCentred(85, y[2] + 3.75f, r.tester, "Ａ");
+  const std::string level = waterLevelCell(ctx);
+  c.printRightCentred(95, y[4] + 3.75f, c.onPaper(level, 10.5f), "Ａ");
+  c.printCentred(85, y[3] + 3.75f, c.onPaper(r.testDate, 10.5f), "Ａ");
+  c.printCentred(85, y[2] + 3.75f, c.onPaper(r.tester, 10.5f), "Ａ");
 }
 
 void drawChartName(ChartContext& ctx) {
@@ -126,7 +134,7 @@ void drawChartName(ChartContext& ctx) {
   c.font(kFontPGothic, 16);
   // A name of several lines grows upward above the frame and downward below the plot, so
   // that it never runs into the frame.
-  auto lines = textLines(ctx.record.chartName);
+  auto lines = textLines(c.onPaper(ctx.record.chartName, 16.0f));
   // A break after the last line (typed at the end of the box) adds no line.
   while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
   const float lineHeight = c.heightMm("Ａ");
@@ -137,7 +145,7 @@ void drawChartName(ChartContext& ctx) {
   }
 
   c.size(9);
-  c.printRightTop(155, onTop ? -1.0f : ctx.frameY[7] + 4.0f, kCreditText);
+  c.printRightTop(155, onTop ? -1.0f : ctx.frameY[7] + 4.0f, c.onPaper(kCreditText, 9.0f));
 }
 
 void drawNotes(ChartContext& ctx) {
@@ -148,7 +156,8 @@ void drawNotes(ChartContext& ctx) {
   const float bottomLimit = ctx.frameY[2] + 3.5f;
   float top = ctx.frameY[5] - 1.0f;
   float x = 102.0f;
-  const auto chars = utf8Chars(ctx.record.notes);
+  // The box shows at most five lines.
+  const auto chars = utf8Chars(c.onPaper(ctx.record.notes, 10.0f, 5));
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const bool lineBreak = chars[i] == "\r" || chars[i] == "\n";
     if (lineBreak) {

@@ -30,8 +30,11 @@ struct ChartContext {
 
   // Height above the plot bottom of a depth (depth grows downward on the page).
   float depthToY(float depthM) const { return plotHeight - (depthM - depthFrom) * 1000.0f / scaleDenominator; }
-  // True for a depth inside the plotted range, where curves, markers and marks are drawn.
-  bool inDepthRange(float depthM) const { return depthM >= depthFrom && depthM <= depthTo; }
+  // True for a depth inside the plotted range (whichever way it runs), where curves, markers
+  // and marks are drawn.
+  bool inDepthRange(float depthM) const {
+    return depthFrom <= depthTo ? depthM >= depthFrom && depthM <= depthTo : depthM >= depthTo && depthM <= depthFrom;
+  }
 };
 
 // Header and column lines, judgement dividers (steps 2 and 3).

@@ -98,7 +98,8 @@ void drawStratumColumn(ChartContext& ctx) {
     c.line(0, y, 20, y);
     const bool below = t < 3.4f || (previousThickness < 3.4f && t < 6.9f);
     depthLabel(c, bottom, below ? y - 0.1f : y + 3.2f);
-    if (!r.layerNames[i].empty()) layerName(ctx, r.layerNames[i], layerTop, bottom, t);
+    // Written upright or on one or two lines, a name is printed at 4.3 points at the smallest.
+    if (!r.layerNames[i].empty()) layerName(ctx, std::string(c.onPaper(r.layerNames[i], 4.0f)), layerTop, bottom, t);
     previousThickness = t;
     top = depth;
   }

@@ -115,7 +115,8 @@ std::string exchangeMemoryPath(const std::string& appFolder) {
 ExchangeMemoryRead loadExchangeMemoryFile(ExchangeFields& fields, const std::string& path) {
   ExchangeMemoryRead r;
   if (!fileExists(path)) return r;
-  const LineFileRead read = readLineFile(path);
+  // One line more than the memory holds tells a longer file from a complete one.
+  const LineFileRead read = readLineFile(path, kExchangeMemoryLineCount + 1);
   if (!read.opened) return r;
   r.found = true;
   r.clean = read.clean;

@@ -86,7 +86,7 @@ void applyExchangeMemoryLines(ExchangeFields& fields, const std::vector<std::str
 struct ExchangeMemoryRead {
   bool found = false;   // a memory file existed and was opened
   bool clean = true;    // false when it held bytes that are not code page 932
-  int lineCount = 0;    // lines the file held
+  int lineCount = 0;    // lines the file held, counted up to 26 (one more than it takes)
 };
 
 // The memory file of an application folder: KVXEXCH.INI found in any letter case, or the path

@@ -25,4 +25,17 @@ std::string executableFolder() {
   return std::string(reinterpret_cast<const char*>(s.data()), s.size());
 }
 
+std::string installedDataFolder() {
+#ifndef KELVORA_DATA_FROM_BIN
+#define KELVORA_DATA_FROM_BIN "../share/kelvora"
+#endif
+  const std::string exe = executableFolder();
+  if (exe.empty()) return {};
+  const std::u8string s =
+      (std::filesystem::path(exe) / std::filesystem::path(KELVORA_DATA_FROM_BIN)).lexically_normal().u8string();
+  std::string folder(reinterpret_cast<const char*>(s.data()), s.size());
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  return folder;
+}
+
 }  // namespace kelvora

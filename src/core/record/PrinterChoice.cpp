@@ -111,6 +111,17 @@ void applyPrinterChoice(AppState& state) {
   printer.setOrientation(choice.orientation);
 }
 
+void deferPrinterStartUp(AppState& state, bool settingsRead, const PrinterKeysRead& keysRead) {
+  state.pendingPrinter = {true, settingsRead, keysRead};
+}
+
+void ensurePrinterStartedUp(AppState& state) {
+  if (!state.pendingPrinter.pending) return;
+  const PendingPrinterStartUp p = state.pendingPrinter;
+  state.pendingPrinter.pending = false;
+  startUpPrinter(state, p.settingsRead, p.keysRead);
+}
+
 void startUpPrinter(AppState& state, bool settingsRead, const PrinterKeysRead& keysRead) {
   CurrentPrinter& printer = state.printer;
   AppSettings& choice = state.settings;

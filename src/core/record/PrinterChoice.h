@@ -177,4 +177,21 @@ struct PrinterKeysRead {
 // (applyingSavedPrinter is set for it and cleared afterwards).
 void startUpPrinter(AppState& state, bool settingsRead, const PrinterKeysRead& keysRead);
 
+// The printer steps of start-up while they wait for the first use of a printer: the window
+// starts without asking the system's print service (which costs time and memory).
+struct PendingPrinterStartUp {
+  bool pending = false;
+  bool settingsRead = false;
+  PrinterKeysRead keysRead;
+};
+
+// Holds the printer steps of start-up back in state.pendingPrinter.
+void deferPrinterStartUp(AppState& state, bool settingsRead, const PrinterKeysRead& keysRead);
+
+// Runs the held-back printer steps of start-up (startUpPrinter), once; does nothing when
+// none wait. Every first use of the printer or the printer choice calls it first: a print,
+// the chart preview (its paper), the printer settings, the record sheet's paper check and
+// the settings file written at shutdown, which so keeps what start-up would have found.
+void ensurePrinterStartedUp(AppState& state);
+
 }  // namespace kelvora

@@ -14,9 +14,15 @@ constexpr int kMaxCopies = 999;
 
 bool copiesInRange(double n) { return n >= kMinCopies && n <= kMaxCopies; }
 
+// The printer steps of start-up run before the dialog copies the choice.
+AppState& startedUp(AppState& state) {
+  ensurePrinterStartedUp(state);
+  return state;
+}
+
 }  // namespace
 
-PrinterDialogModel::PrinterDialogModel(AppState& state) : state_(state), copy_(state.settings) {
+PrinterDialogModel::PrinterDialogModel(AppState& state) : state_(startedUp(state)), copy_(state.settings) {
   state_.applyingSavedPrinter = false;
   names_ = state_.printer.installedPrinterNames();
   if (names_.empty()) {

@@ -141,7 +141,7 @@ std::vector<std::string> settingsLines(const AppSettings& s, const MeasurementRe
 
 SettingsRead readSettings(const std::string& path, AppSettings& settings, MeasurementRecord& record) {
   SettingsRead r;
-  LineFileRead file = readLineFile(path);
+  LineFileRead file = readLineFile(path, kLinesConsidered);
   if (!file.opened) return r;
   r.opened = true;
   r.clean = file.clean;

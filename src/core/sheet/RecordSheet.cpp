@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/draw/PaperText.h"
 #include "core/draw/Utf8Chars.h"
 #include "core/record/FixedTables.h"
 #include "core/text/NumberText.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr float kFrameRight = sheetX[12];
 constexpr float kFrameBottom = sheetY[7];
+
+// The paper's longer side in the surface's units.
+float paperSide(const DrawingSurface& s) { return std::max(std::fabs(s.ScaleWidth()), std::fabs(s.ScaleHeight())); }
 
 // Text placement in the sheet's millimetres, with every font size scaled by the sheet's
 // font scale. A band is a 5 mm header strip: a text "in band y" has its top at y + cy, where
@@ -32,6 +36,9 @@ class SheetPen {
   }
   void centred(float x, float top, std::string_view text) { at(x - width(text) / 2, top, text); }
   void right(float x, float top, std::string_view text) { at(x - width(text), top, text); }
+  // The part of a user's text that can reach the paper, cut before it is measured (every text
+  // of the sheet is printed at 5 points or more).
+  std::string_view onPaper(std::string_view text) { return textOnPaper(s_, text, 5.0f * k_, paperSide(s_)); }
 
   float cy = 0;  // band offset, set in the 10-point font
 
@@ -84,17 +91,17 @@ void drawCaptions(SheetPen& p, const MeasurementRecord& r) {
   p.centred(60, 10 + cy, "測定者");
   p.centred(10, 15 + cy, "孔内水位");
   p.centred(110, 10 + cy, "計測単位");
-  p.centred(135, 10 + cy, r.format.resistivityUnit);
+  p.centred(135, 10 + cy, p.onPaper(r.format.resistivityUnit));
   p.centred(4, 22.5f + cy, "番号");
   p.centred(15.5f, 22.5f + cy, "深度(m)");
-  p.centred(30, 22.5f + cy, r.timeLabels[0]);
+  p.centred(30, 22.5f + cy, p.onPaper(r.timeLabels[0]));
   p.size(9);
-  p.centred(44, 22.5f + cy, r.timeLabels[1]);
+  p.centred(44, 22.5f + cy, p.onPaper(r.timeLabels[1]));
   p.size(10);
   for (int k = 2; k < kTimeColumns; ++k) {
     if (!r.columnInUse(k)) continue;
     const float left = sheetX[static_cast<std::size_t>(k + 2)];
-    p.centred(left + 14, 20 + cy, r.timeLabels[static_cast<std::size_t>(k)]);
+    p.centred(left + 14, 20 + cy, p.onPaper(r.timeLabels[static_cast<std::size_t>(k)]));
     p.centred(left + 7, 25 + cy, "測定値");
     p.centred(left + 21, 25 + cy, "変化量");
   }
@@ -102,21 +109,22 @@ void drawCaptions(SheetPen& p, const MeasurementRecord& r) {
 
 void drawHeaderValues(SheetPen& p, const MeasurementRecord& r) {
   const float cy = p.cy;
-  p.at(23, 0 + cy, r.surveyName);
+  p.at(23, 0 + cy, p.onPaper(r.surveyName));
   // The boring number shrinks in half points until it fits its 30 mm cell with a margin;
   // at 5 pt it is printed whatever its width.
+  const std::string_view boringNo = p.onPaper(r.boringNo);
   float size = 10.0f;
   for (; size > 5.0f; size -= 0.5f) {
     p.size(size);
-    if (p.width(r.boringNo) < 28.0f) break;
+    if (p.width(boringNo) < 28.0f) break;
   }
   p.size(size);
-  p.centred(35, 5 + cy, r.boringNo);
+  p.centred(35, 5 + cy, boringNo);
   p.size(10);
   p.centred(85, 5 + cy, twoDecimals(r.boringDepth) + " ｍ");
   p.centred(135, 5 + cy, twoDecimals(r.collarElevation) + " ｍ");
-  p.centred(35, 10 + cy, r.testDate);
-  p.centred(85, 10 + cy, r.tester);
+  p.centred(35, 10 + cy, p.onPaper(r.testDate));
+  p.centred(85, 10 + cy, p.onPaper(r.tester));
 }
 
 void drawWaterLevels(SheetPen& p, const MeasurementRecord& r) {
@@ -135,7 +143,8 @@ void drawNotes(DrawingSurface& s, const MeasurementRecord& r) {
   constexpr float kLeft = 152.0f, kPitch = 3.5f;
   s.CurrentX(kLeft);
   s.CurrentY(1.0f);
-  const auto chars = utf8Chars(r.notes);
+  // Cut before it is split: the box shows at most four lines, none wider than the paper.
+  const auto chars = utf8Chars(textOnPaper(s, r.notes, s.FontSize(), 4 * paperSide(s)));
   for (std::size_t i = 0; i < chars.size(); ++i) {
     if (chars[i] == "\r" || chars[i] == "\n") {
       // CR LF as the file holds it; a lone CR or LF (typed on another system) breaks too.

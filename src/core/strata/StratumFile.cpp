@@ -1,6 +1,7 @@
 #include "core/strata/StratumFile.h"
 
-#include <vector>
+#include <functional>
+#include <string>
 
 #include "core/text/Codec.h"
 #include "core/text/DelimitedItems.h"
@@ -36,36 +37,56 @@ void readClm(const std::string& text, MeasurementRecord& rec) {
   }
 }
 
-void readQxm(const std::vector<std::string>& lines, MeasurementRecord& rec) {
+// The next line of a boring log (false at its end); with skipEmpty the next line that is not
+// empty.
+using NextLine = std::function<bool(std::string&, bool skipEmpty)>;
+
+bool isSeparator(const std::string& line) { return line.compare(0, 2, "-1") == 0; }
+
+// Reads the layers after the first line; only the line in hand is held.
+void readQxm(const NextLine& next, MeasurementRecord& rec) {
   rec.clearLayers();
-  // Lines 2..21 are skipped; line 22 (index 21) holds the first layer.
-  std::size_t i = 21;
-  int slot = 0;
-  while (i < lines.size() && slot < kLayerCount) {
-    const std::string& line = lines[i];
+  std::string line;
+  // Lines 2..21 are skipped; line 22 holds the first layer.
+  for (int skipped = 0; skipped < 20; ++skipped)
+    if (!next(line, false)) return;
+  if (!next(line, false)) return;
+  for (int slot = 0; slot < kLayerCount; ++slot) {
     rec.layerDepths[slot] = static_cast<float>(leadingNumber(field(line, 0)));
     rec.layerNames[slot] = field(line, 1);
-    ++slot;
     // The next layer stands on the line after the next separator ("-1…"); two separators
     // in a row end the list.
-    ++i;
-    while (i < lines.size() && lines[i].compare(0, 2, "-1") != 0) ++i;
-    if (i >= lines.size()) break;
-    ++i;
-    if (i < lines.size() && lines[i].compare(0, 2, "-1") == 0) break;
+    do {
+      if (!next(line, true)) return;
+    } while (!isSeparator(line));
+    if (!next(line, false) || isSeparator(line)) return;
   }
 }
 
-void readRzk(const std::vector<std::string>& lines, MeasurementRecord& rec) {
+void readRzk(const NextLine& next, MeasurementRecord& rec) {
   rec.clearLayers();
-  int slot = 0;
-  for (std::size_t i = 1; i < lines.size() && slot < kLayerCount; ++i) {
-    const std::string& line = lines[i];
+  std::string line;
+  for (int slot = 0; slot < kLayerCount && next(line, true);) {
     if (line.compare(0, 4, "2000") != 0) continue;
     rec.layerDepths[slot] = static_cast<float>(leadingNumber(field(line, 1)));
     rec.layerNames[slot] = field(line, 2);
     ++slot;
   }
+}
+
+// Reads a boring log by its first line; the table is left as it was when it names no variant.
+StratumFileKind readBoringLog(const NextLine& next, MeasurementRecord& rec) {
+  std::string first;
+  next(first, false);
+  if (first == "QXM Lv305") {
+    readQxm(next, rec);
+    return StratumFileKind::QxmLv305;
+  }
+  if (first == "RZK Lv305" || first == "RZK Lv305 2004") {
+    readRzk(next, rec);
+    return StratumFileKind::RzkLv305;
+  }
+  return StratumFileKind::NotRecognised;
 }
 
 }  // namespace
@@ -82,26 +103,56 @@ StratumFileKind readStratumText(const std::string& text, bool clm, MeasurementRe
     readClm(text, rec);
     return StratumFileKind::Clm;
   }
-  const std::vector<std::string> lines = splitLines(text);
-  const std::string first = lines.empty() ? std::string() : lines[0];
-  if (first == "QXM Lv305") {
-    readQxm(lines, rec);
-    return StratumFileKind::QxmLv305;
+  std::size_t pos = 0;
+  return readBoringLog(
+      [&](std::string& line, bool skipEmpty) {
+        if (skipEmpty) {
+          // Passes over the ends of empty lines (a CR LF pair is one such end).
+          while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
+        }
+        if (pos >= text.size()) return false;
+        const std::size_t end = text.find_first_of("\r\n", pos);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        line.assign(text, pos, stop - pos);
+        pos = stop;
+        if (pos < text.size()) pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+        return true;
+      },
+      rec);
+}
+
+namespace {
+
+StratumRead readBoringLogFrom(LineReader& in, MeasurementRecord& rec) {
+  StratumRead r;
+  if (!in.opened()) return r;
+  r.kind = readBoringLog([&](std::string& line, bool skipEmpty) { return in.next(line, skipEmpty); }, rec);
+  r.clean = in.clean();
+  return r;
+}
+
+}  // namespace
+
+StratumRead readStratumBytes(std::string_view bytes, bool clm, MeasurementRecord& rec) {
+  if (clm) {
+    StratumRead r;
+    readClm(decodeCp932(bytes, &r.clean), rec);
+    r.kind = StratumFileKind::Clm;
+    return r;
   }
-  if (first == "RZK Lv305" || first == "RZK Lv305 2004") {
-    readRzk(lines, rec);
-    return StratumFileKind::RzkLv305;
-  }
-  return StratumFileKind::NotRecognised;
+  LineReader in(LineReader::InMemory{bytes});
+  return readBoringLogFrom(in, rec);
 }
 
 StratumRead readStratumFile(const std::string& path, MeasurementRecord& rec) {
-  StratumRead r;
-  std::string bytes;
-  if (!readFileBytes(path, bytes)) return r;
-  const std::string text = decodeCp932(bytes, &r.clean);
-  r.kind = readStratumText(text, isClmPath(path), rec);
-  return r;
+  if (isClmPath(path)) {
+    std::string bytes;
+    if (!readFileBytes(path, bytes)) return {};
+    return readStratumBytes(bytes, true, rec);
+  }
+  // A boring log is read line by line, only as far as its layers go.
+  LineReader in(path);
+  return readBoringLogFrom(in, rec);
 }
 
 std::string clmText(const MeasurementRecord& rec, int* quotesReplaced) {

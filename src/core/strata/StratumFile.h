@@ -3,6 +3,7 @@
 // "QXM Lv305", "RZK Lv305" and "RZK Lv305 2004" (read only), recognised by their first line.
 
 #include <string>
+#include <string_view>
 
 #include "core/record/MeasurementRecord.h"
 #include "core/text/FileIO.h"
@@ -30,6 +31,10 @@ StratumRead readStratumFile(const std::string& path, MeasurementRecord& record);
 
 // Reads decoded content by the kind rule (for readers of bytes from any source).
 StratumFileKind readStratumText(const std::string& text, bool clm, MeasurementRecord& record);
+
+// Reads code page 932 bytes as readStratumFile reads a file: a CLM file whole, a boring log
+// line by line as far as its layers go.
+StratumRead readStratumBytes(std::string_view bytes, bool clm, MeasurementRecord& record);
 
 // The 20 CLM lines of slots 0..19 ("12.5,\"粘性土\"", empty slots 0,""), each ending in CR LF.
 std::string clmText(const MeasurementRecord& record, int* quotesReplaced = nullptr);

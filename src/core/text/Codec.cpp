@@ -1,9 +1,10 @@
 #include "core/text/Codec.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
-#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -113,53 +114,86 @@ Converter& toCp932() {
 }
 #endif
 
-// Double-byte characters decoded once: the table makes whole-file decoding fast.
-struct DecodeTable {
-  // Index (lead - 0x80) * 256 + trail; empty string = not a character.
-  std::vector<std::string> pairs;
-  std::string single[256];
-  bool singleValid[256] = {};
-  bool isLead[256] = {};
+bool convertUnitToUtf8(const char* in, std::size_t len, std::string& out) {
+#ifdef _WIN32
+  wchar_t w[4];
+  int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, in, static_cast<int>(len), w, 4);
+  if (n <= 0) return false;
+  char u[16];
+  int m = WideCharToMultiByte(CP_UTF8, 0, w, n, u, sizeof u, nullptr, nullptr);
+  if (m <= 0) return false;
+  out.assign(u, static_cast<std::size_t>(m));
+  return true;
+#else
+  return toUtf8().convert(in, len, out);
+#endif
+}
 
-  DecodeTable() : pairs(128 * 256) {
+// The UTF-8 of one code page 932 character, at most three bytes (every character of code
+// page 932 lies in the Basic Multilingual Plane); length 0 = not a character.
+struct Utf8Unit {
+  char bytes[3] = {};
+  std::uint8_t length = 0;
+};
+
+// The decoding table: the single bytes at once (128 system conversions), the double-byte
+// characters one lead byte at a time, when a text first uses that lead byte. A small file
+// uses a few leads and pays for those only; the whole table is 60 rows of 192 conversions.
+class DecodeTable {
+ public:
+  DecodeTable() {
     for (int b = 0; b < 256; ++b) {
       const char in[1] = {static_cast<char>(b)};
       std::string out;
-      if (convertUnit(in, 1, out)) {
-        single[b] = out;
-        singleValid[b] = true;
+      if (b >= 0x80 && convertUnitToUtf8(in, 1, out) && out.size() <= 3) {
+        single_[b].length = static_cast<std::uint8_t>(out.size());
+        std::memcpy(single_[b].bytes, out.data(), out.size());
       } else if (b >= 0x81) {
-        isLead[b] = true;
-      }
-    }
-    for (int lead = 0x81; lead < 0x100; ++lead) {
-      if (!isLead[lead]) continue;
-      for (int trail = 0x40; trail < 0x100; ++trail) {
-        const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        std::string out;
-        if (convertUnit(in, 2, out)) pairs[(lead - 0x80) * 256 + trail] = out;
+        isLead_[b] = true;
       }
     }
   }
 
-  static bool convertUnit(const char* in, std::size_t len, std::string& out) {
-#ifdef _WIN32
-    wchar_t w[4];
-    int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, in, static_cast<int>(len), w, 4);
-    if (n <= 0) return false;
-    char u[16];
-    int m = WideCharToMultiByte(CP_UTF8, 0, w, n, u, sizeof u, nullptr, nullptr);
-    if (m <= 0) return false;
-    out.assign(u, static_cast<std::size_t>(m));
-    return true;
-#else
-    return toUtf8().convert(in, len, out);
-#endif
+  const Utf8Unit& single(unsigned char b) const { return single_[b]; }
+  bool isLead(unsigned char b) const { return isLead_[b]; }
+
+  ~DecodeTable() {
+    for (auto& row : rows_) delete[] row.load(std::memory_order_relaxed);
   }
+  DecodeTable(const DecodeTable&) = delete;
+  DecodeTable& operator=(const DecodeTable&) = delete;
+
+  // The character of lead byte `lead` (a lead byte) and trail byte `trail`.
+  const Utf8Unit& pair(unsigned char lead, unsigned char trail) {
+    const Utf8Unit* row = rows_[lead - 0x80].load(std::memory_order_acquire);
+    return (row ? row : fillRow(lead))[trail];
+  }
+
+ private:
+  const Utf8Unit* fillRow(unsigned char lead) {
+    const std::lock_guard<std::mutex> lock(fillMutex_);
+    if (const Utf8Unit* done = rows_[lead - 0x80].load(std::memory_order_acquire)) return done;
+    auto* row = new Utf8Unit[256];
+    for (int trail = 0x40; trail < 0x100; ++trail) {
+      const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      std::string out;
+      if (convertUnitToUtf8(in, 2, out) && out.size() <= 3) {
+        row[trail].length = static_cast<std::uint8_t>(out.size());
+        std::memcpy(row[trail].bytes, out.data(), out.size());
+      }
+    }
+    rows_[lead - 0x80].store(row, std::memory_order_release);
+    return row;
+  }
+
+  Utf8Unit single_[256];
+  bool isLead_[256] = {};
+  std::atomic<const Utf8Unit*> rows_[128] = {};  // filled once, kept for the run
+  std::mutex fillMutex_;
 };
 
-const DecodeTable& decodeTable() {
-  static const DecodeTable table;
+DecodeTable& decodeTable() {
+  static DecodeTable table;
   return table;
 }
 
@@ -198,7 +232,7 @@ bool encodeChar(char32_t c, std::string& out) {
 }  // namespace
 
 std::string decodeCp932(std::string_view bytes, bool* clean) {
-  const DecodeTable& t = decodeTable();
+  DecodeTable& t = decodeTable();
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   bool ok = true;
@@ -207,18 +241,23 @@ std::string decodeCp932(std::string_view bytes, bool* clean) {
     if (b < 0x80) {
       out += static_cast<char>(b);
       ++i;
-    } else if (t.singleValid[b]) {
-      out += t.single[b];
-      ++i;
-    } else if (t.isLead[b] && i + 1 < bytes.size() &&
-               !t.pairs[(b - 0x80) * 256 + static_cast<unsigned char>(bytes[i + 1])].empty()) {
-      out += t.pairs[(b - 0x80) * 256 + static_cast<unsigned char>(bytes[i + 1])];
-      i += 2;
-    } else {
-      out += kReplacement;
-      ok = false;
-      ++i;
+      continue;
     }
+    if (const Utf8Unit& u = t.single(b); u.length != 0) {
+      out.append(u.bytes, u.length);
+      ++i;
+      continue;
+    }
+    if (t.isLead(b) && i + 1 < bytes.size()) {
+      if (const Utf8Unit& u = t.pair(b, static_cast<unsigned char>(bytes[i + 1])); u.length != 0) {
+        out.append(u.bytes, u.length);
+        i += 2;
+        continue;
+      }
+    }
+    out += kReplacement;
+    ok = false;
+    ++i;
   }
   if (clean) *clean = ok;
   return out;

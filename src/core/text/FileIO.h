@@ -3,6 +3,8 @@
 // Paths are UTF-8 texts.
 
 #include <cstddef>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +14,9 @@ namespace kelvora {
 // Files larger than this are not measurement, settings or stratum files: reading refuses them.
 constexpr std::size_t kMaxInputFileBytes = 64u * 1024u * 1024u;
 
-// Reads the whole file into bytes. False when it cannot be opened or read (or is too large).
-bool readFileBytes(const std::string& path, std::string& bytes);
+// Reads the whole file into bytes. False when it cannot be opened or read, or is larger than
+// kMaxInputFileBytes (then *tooLarge, when given, is set to true; otherwise to false).
+bool readFileBytes(const std::string& path, std::string& bytes, bool* tooLarge = nullptr);
 
 struct WriteResult {
   bool ok = false;
@@ -25,21 +28,84 @@ struct WriteResult {
   void fail(int systemError);
 };
 
-// Writes bytes to a temporary file beside `path` and renames it over `path` only when the
-// whole content is on disk. A failure leaves any previous file at `path` untouched.
-WriteResult writeFileAtomically(const std::string& path, std::string_view bytes);
+// How the safe write holds the new content until it replaces the target.
+enum class TempFile {
+  Unnamed,  // an unnamed file (O_TMPFILE) where the file system has them, else a named one
+  Named,    // always a named file "." + name + ".kvtmp" + writer's process id + "_" + …
+};
+
+// Replaces the file at `path` with `bytes` safely: the content goes to a temporary file in
+// the target's folder and replaces the target (by rename) only when it is complete and on
+// disk, so a failure or a killed run never leaves a mixed or lost file. An unnamed temporary
+// file leaves nothing behind when the run is killed; a named one of a writer that no longer
+// runs is removed by the next write of the same target. A symbolic link at `path` is
+// followed and its target replaced. The old file's permission bits are kept (a new file gets
+// 0666 less the umask). A target that is a folder fails with EISDIR; one this user may not
+// write (or, for a privileged user, one that is read-only for everyone) fails with EACCES and
+// is left as it is.
+WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile temp = TempFile::Unnamed);
 
 // Splits decoded text into lines at CR LF, CR or LF; a final line end adds no empty line.
 std::vector<std::string> splitLines(std::string_view text);
 
+// Longest raw line a line reader keeps, in bytes; the rest of a longer line is skipped.
+constexpr std::size_t kMaxLineBytes = 64u * 1024u;
+
+// Reads a code page 932 raw-line file (or bytes) one line at a time, holding no more than one
+// line of at most maxLineBytes bytes (cut at a character boundary) and a fixed read buffer,
+// whatever the size of the file. Lines end at CR LF, CR or LF; a final line end adds no
+// empty line. A file larger than kMaxInputFileBytes is not opened.
+class LineReader {
+ public:
+  // Bytes held by the caller, who keeps them alive while the reader is used.
+  struct InMemory {
+    std::string_view bytes;
+  };
+
+  // Reads the file at path.
+  explicit LineReader(const std::string& path, std::size_t maxLineBytes = kMaxLineBytes);
+  explicit LineReader(InMemory source, std::size_t maxLineBytes = kMaxLineBytes);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  bool opened() const { return opened_; }
+  bool tooLarge() const { return tooLarge_; }
+  // Decodes the next line to UTF-8; false at the end of the file (or when it cannot be read).
+  // With skipEmpty, empty lines before it are passed over at the speed of a byte scan.
+  bool next(std::string& line, bool skipEmpty = false);
+  // False once some bytes read so far were not code page 932 (they read as U+FFFD).
+  bool clean() const { return clean_; }
+  // True when some line was longer than maxLineBytes and was cut.
+  bool cut() const { return cut_; }
+
+ private:
+  bool refill();
+
+  std::size_t maxLineBytes_;
+  std::unique_ptr<std::ifstream> file_;
+  std::size_t bytesRead_ = 0;
+  bool opened_ = false, tooLarge_ = false, clean_ = true, cut_ = false, ended_ = false, afterCr_ = false;
+  std::string buffer_;     // the read buffer of a file
+  std::string_view data_;  // what is left of the buffer or of the caller's bytes
+  std::string raw_;        // the raw bytes of the line being read
+};
+
 struct LineFileRead {
   bool opened = false;
   bool clean = true;  // false when some bytes were not code page 932 (they read as U+FFFD)
+  bool tooLarge = false;  // the file is larger than kMaxInputFileBytes and was not read
   std::vector<std::string> lines;  // UTF-8
 };
 
-// Reads a code page 932 raw-line file.
-LineFileRead readLineFile(const std::string& path);
+// Most lines a line file reader keeps unless it names its own bound (a readme is far shorter).
+constexpr std::size_t kMaxLines = 100000;
+
+// Reads the first maxLines lines of a code page 932 raw-line file, each cut to maxLineBytes
+// bytes; the rest of the file is not read. The readers of line files bound what they keep
+// with it: the settings file its 101 lines, the exchange memory its 25 lines.
+LineFileRead readLineFile(const std::string& path, std::size_t maxLines = kMaxLines,
+                          std::size_t maxLineBytes = kMaxLineBytes);
 
 struct LineFileWrite {
   WriteResult write;

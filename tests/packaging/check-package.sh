@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the Debian package from an existing build tree into a temporary folder and checks
+# what it installs: the two programs, the readme in the data folder, the menu entry, the file
+# type of measurement files, the icon and the AppStream metainfo, each valid for its tools.
+#   check-package.sh BUILD_DIR
+set -euo pipefail
+build="$1"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if ! (cd "$build" && cpack -G DEB -B "$tmp" >"$tmp/cpack.log" 2>&1); then
+  cat "$tmp/cpack.log" >&2
+  fail "cpack could not build the package"
+fi
+debs=("$tmp"/kelvora_*.deb)
+[ -f "${debs[0]}" ] || fail "no kelvora_*.deb in the package folder"
+deb="${debs[0]}"
+
+id=jp.kelvora.Kelvora
+dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/contents"
+for f in ./usr/bin/kelvora ./usr/bin/kelvora-cli ./usr/share/kelvora/kvrreadme.txt ./usr/share/kelvora/kelvora-page-fonts.conf \
+         ./usr/share/kelvora/examples/sample.KVX ./usr/share/applications/$id.desktop \
+         ./usr/share/mime/packages/$id.xml ./usr/share/icons/hicolor/scalable/apps/$id.svg \
+         ./usr/share/metainfo/$id.metainfo.xml; do
+  grep -qxF "$f" "$tmp/contents" || fail "the package lacks $f"
+done
+# Nothing goes beside the programs: the readme lives in the data folder.
+[ "$(grep -c '^\./usr/bin/.' "$tmp/contents")" -eq 2 ] || fail "unexpected files in /usr/bin"
+
+depends="$(dpkg-deb -f "$deb" Depends)"
+for p in fonts-ipafont fonts-liberation qt6-translations-l10n libqt6widgets6 libqt6printsupport6 libqt6svg6; do
+  grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
+done
+
+root="$tmp/root"
+dpkg-deb -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/$id.desktop"
+grep -qx 'Exec=kelvora %f' "$root/usr/share/applications/$id.desktop" || fail "the menu entry does not pass the file on"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" >"$tmp/appstream.log" 2>&1 ||
+  { cat "$tmp/appstream.log" >&2; fail "appstreamcli rejects the metainfo"; }
+
+# The file type, compiled as the system compiles it, matches *.KVX in any letter case.
+mkdir -p "$tmp/mime/packages"
+cp "$root/usr/share/mime/packages/$id.xml" "$tmp/mime/packages/"
+update-mime-database "$tmp/mime"
+grep -q '^50:application/x-kelvora-kvx:\*\.kvx$' "$tmp/mime/globs2" || fail "no case-blind *.kvx glob in globs2"
+grep -q '地下水検層ファイル' "$tmp/mime/application/x-kelvora-kvx.xml" || fail "the file type lacks its Japanese name"
+
+# The packaged batch tool runs.
+"$root/usr/bin/kelvora-cli" --version >"$tmp/version" || fail "the packaged kelvora-cli does not start"
+echo "package ok: $(basename "$deb") ($(cat "$tmp/version"))"

@@ -51,6 +51,12 @@ InputFiles expandInputs(const std::vector<std::string>& inputs) {
 
 std::string baseNameOf(const std::string& path) { return fromPath(toPath(path).stem()); }
 
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const bool same = fs::equivalent(toPath(a), toPath(b), ec);
+  return !ec && same;
+}
+
 OutputPlan planOutputs(const Args& args, const std::string& extension) {
   OutputPlan plan;
   auto out = args.option("-o");
@@ -62,6 +68,7 @@ OutputPlan planOutputs(const Args& args, const std::string& extension) {
   if (out) {
     if (args.positional().size() != 1) return plan.error = "several inputs need --out-dir DIR instead of -o", plan;
     if (fs::is_directory(toPath(args.positional()[0]))) return plan.error = "a folder input needs --out-dir DIR", plan;
+    if (sameFile(args.positional()[0], *out)) return plan.error = "the output " + *out + " is the input", plan;
     plan.jobs.push_back({args.positional()[0], *out});
     return plan;
   }
@@ -81,6 +88,12 @@ OutputPlan planOutputs(const Args& args, const std::string& extension) {
     seen.push_back(key);
     plan.jobs.push_back({in, fromPath(toPath(*dir) / toPath(base + extension))});
   }
+  for (const OutputJob& job : plan.jobs)
+    for (const std::string& in : inputs.files)
+      if (sameFile(in, job.output)) {
+        plan.jobs.clear();
+        return plan.error = "the output " + job.output + " is one of the inputs", plan;
+      }
   if (plan.jobs.empty()) {
     plan.error = "no measurement files in the inputs";
     plan.noFiles = true;

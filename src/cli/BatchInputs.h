@@ -24,6 +24,10 @@ InputFiles expandInputs(const std::vector<std::string>& inputs);
 // The file name of a path without its folder and its last extension ("a/b/S01.KVX" → "S01").
 std::string baseNameOf(const std::string& path);
 
+// Whether two paths name one existing file (through links or another spelling of its path):
+// an output that is also an input would replace the survey it is made from.
+bool sameFile(const std::string& a, const std::string& b);
+
 // One input and the file written for it.
 struct OutputJob {
   std::string input;
@@ -33,7 +37,7 @@ struct OutputJob {
 // The jobs of a command that takes one input with -o OUT, or several (files or folders) with
 // --out-dir DIR, each written to DIR/<base name><extension>. On a usage fault (no input, both
 // or neither of -o and --out-dir, several inputs with -o, two inputs of one base name in any
-// letter case) the jobs are empty and error says why.
+// letter case, an output that is one of the inputs) the jobs are empty and error says why.
 struct OutputPlan {
   std::vector<OutputJob> jobs;
   bool toFolder = false;  // --out-dir was given

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "cli/BatchInputs.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/RecordJson.h"
@@ -50,6 +51,7 @@ int runCsv(const std::vector<std::string>& argv) {
   auto out = args.option("-o");
   if (!out) out = args.option("--output");
   if (args.positional().size() != 1 || !out || out->empty()) return usageError("csv takes IN.KVX -o OUT.CSV");
+  if (sameFile(args.positional()[0], *out)) return usageError("csv takes IN.KVX -o OUT.CSV: the output is the input");
   AppState state;
   if (!startAsProgram(state, args.option("--settings"))) return kExitInput;
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);

@@ -237,6 +237,29 @@ class TestDataSheet : public QObject {
     QCOMPARE(f.sheet->sheetState().sheetPageLabel, std::string("(1/1)"));
   }
 
+  // The survey emptied (New) or changed meanwhile while page 1 is shown: a page button at the
+  // end of the pages still draws what the record holds now, not what it held.
+  void aPageButtonAtTheEndDrawsTheRecordAsItIsNow_data() {
+    QTest::addColumn<int>("button");
+    QTest::newRow("前ページ") << 0;
+    QTest::newRow("次ページ") << 1;
+  }
+  void aPageButtonAtTheEndDrawsTheRecordAsItIsNow() {
+    QFETCH(int, button);
+    Fixture f(20);  // one page
+    QVERIFY(f.open());
+    const QImage before = f.sheet->drawing();
+    for (int i = 0; i <= 20; ++i) f.state.record.resistivity[i].fill(0);
+    f.state.record.surveyName = "新しい調査";
+    f.click(button);
+    QCOMPARE(f.sheet->pageShown(), 1);
+    QVERIFY(f.sheet->drawing() != before);
+    Fixture fresh(-1);
+    fresh.state.record = f.state.record;
+    QVERIFY(fresh.open());
+    QCOMPARE(f.sheet->drawing(), fresh.sheet->drawing());
+  }
+
   void withoutAPrinterOffersAPdf() {
     QTemporaryDir dir;
     Fixture f(89);

@@ -124,6 +124,37 @@ class TestFrmGrOption : public QObject {
     QVERIFY(!h_.state->record.modified);
   }
 
+  // A width typed as 1e40 was stored as a 32767-pixel pen: a number its field cannot hold is
+  // not taken, whether the box is left or ＯＫ is pressed by its access key from inside it.
+  void numbersTheFieldsCannotHoldAreNotTaken_data() {
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("leave");
+    QTest::newRow("thin frame line, left") << 0 << "1e40" << true;
+    QTest::newRow("thick frame line, OK from inside") << 1 << "99999" << false;
+    QTest::newRow("criterion, left") << 2 << "1e45" << true;
+  }
+  void numbersTheFieldsCannotHoldAreNotTaken() {
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(bool, leave);
+    h_.state->settings.frameLineWidths = {2, 3};
+    h_.state->settings.recoveryCriterion = 0.95f;
+    open();
+    tabs()->setCurrentIndex(1);
+    const QString before = kenso(box)->text();
+    if (leave) {
+      typeAndLeave(kenso(box), typed);
+      QCOMPARE(kenso(box)->text(), before);
+    } else {
+      test::retypeBox(kenso(box), typed);
+    }
+    QTest::keyClick(kenso(box), Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(!h_.dialog->isVisible());
+    QCOMPARE(h_.state->settings.frameLineWidths, (std::array<std::int16_t, 2>{2, 3}));
+    QCOMPARE(h_.state->settings.recoveryCriterion, 0.95f);
+  }
+
   void aNewUnitShowsAtOnceAndInTheMainWindowAfterOk() {
     MainWindowHarness h;
     QVERIFY(h.start());

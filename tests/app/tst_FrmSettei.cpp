@@ -228,6 +228,41 @@ class TestFrmSettei : public QObject {
     QCOMPARE(h_.state->record.format.columnStyles[0].lineWidth, std::int16_t(3));
   }
 
+  // A number its field cannot hold would reach the chart clamped or infinite (a 32767 mm margin
+  // leaves no room to draw): the box shows again what it held, and ＯＫ stores that.
+  void numbersTheFieldsCannotHoldAreNotTaken_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("bottom margin") << "BtmMgn" << "1e40";
+    QTest::newRow("left margin") << "LftMgn" << "40000";
+    QTest::newRow("width") << "TxtFutosa_2" << "1e6";
+    QTest::newRow("marker size") << "TxtOkisa_2" << "1e40";
+    QTest::newRow("maximum") << "CmbMax" << "1e40";
+  }
+  void numbersTheFieldsCannotHoldAreNotTaken() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    h_.state->record.format.plotMax = 5;
+    open();
+    QWidget* w = h_.dialog->findChild<QWidget*>(box);
+    QVERIFY(w);
+    auto text = [w] {
+      if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+      return qobject_cast<QLineEdit*>(w)->text();
+    };
+    const QString before = text();
+    const ChartFormat stored = h_.state->record.format;
+    typeAndLeave(w, typed);
+    QCOMPARE(text(), before);
+    child<QPushButton>("CmdOK")->click();
+    const ChartFormat& f = h_.state->record.format;
+    QCOMPARE(f.bottomMargin, stored.bottomMargin);
+    QCOMPARE(f.leftMargin, stored.leftMargin);
+    QCOMPARE(f.plotMax, stored.plotMax);
+    QCOMPARE(f.columnStyles[2].lineWidth, stored.columnStyles[2].lineWidth);
+    QCOMPARE(f.columnStyles[2].markerSize, stored.columnStyles[2].markerSize);
+  }
+
   void plotKindsUntickTheEarlyColumnsAndNeverTickThem() {
     open();
     QVERIFY(check("ChkSakuzu_0")->isChecked());

@@ -137,6 +137,23 @@ class TestMainTable : public QObject {
     QCOMPARE(h.prompts.shown.last().kind, QStringLiteral("inform"));
     QVERIFY2(h.prompts.shown.last().text.contains(QStringLiteral("2行目")), qPrintable(h.prompts.shown.last().text));
     QCOMPARE(h.record().depths[0], 2.0f);
+
+    // A file without one line of the table (a picture chosen by mistake) is refused before the
+    // question, and the grid stays.
+    QFile picture(h.path(QStringLiteral("picture.csv")));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    picture.close();
+    const MeasurementRecord before = h.record();
+    const int shown = h.prompts.shown.size();
+    h.prompts.fileAnswers = {picture.fileName()};
+    h.prompts.yesNoAnswers = {true};
+    h.f().actCsvImport->trigger();
+    QCOMPARE(h.prompts.shown.size(), shown + 2);  // the file dialog and the refusal, no question
+    QCOMPARE(h.prompts.shown.last().kind, QStringLiteral("inform"));
+    QVERIFY(h.prompts.shown.last().text.contains(QStringLiteral("表の行がない")));
+    QCOMPARE(h.record().depths, before.depths);
+    QCOMPARE(h.record().resistivity, before.resistivity);
   }
 
   void undoAndRedoTypingRowCommandsAndPastes() {

@@ -198,6 +198,32 @@ TEST(SeveralInputs, UsageFaultsWriteNothingAndABadInputLeavesTheOthers) {
   EXPECT_EQ(filesUnder(out), (std::vector<std::string>{"S.XML"}));
 }
 
+// An output that names one of the inputs (as given, or by another spelling of its path) would
+// replace the survey it is made from: a usage fault, and the survey stays as it was.
+TEST(SeveralInputs, AnOutputThatIsAnInputIsRefusedAndTheSurveyKept) {
+  Delivery d;
+  const std::string a = d.write("x/S.KVX", survey("調査A", "No.1", 20));
+  const std::string asXml = d.write("x/T.XML", survey("調査T", "No.1", 20));
+  const std::string asPdf = d.write("x/U.pdf", survey("調査U", "No.1", 20));
+  const std::string other = d.write("x/V.KVX", survey("調査V", "No.1", 20));
+  const std::vector<std::string> inputs = {a, asXml, asPdf, other};
+  std::vector<std::string> before;
+  for (const std::string& f : inputs) before.push_back(readBytes(f));
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"xml", a, "-o", a}, 2},
+      {{"csv", a, "-o", d.tmp.file("x/./S.KVX")}, 2},
+      {{"sheet", asPdf, "-o", asPdf}, 2},
+      {{"xml", other, asXml, "--out-dir", d.tmp.file("x")}, 2},  // T.XML would be written over T.XML
+  };
+  for (const auto& k : cases) EXPECT_EQ(d.run(k.args).exitCode, k.exitCode) << k.args[0] << " " << k.args[1];
+  for (std::size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(readBytes(inputs[i]), before[i]) << inputs[i];
+  EXPECT_FALSE(fs::exists(d.tmp.file("x/V.XML")));
+}
+
 // ----- package -----
 
 // Three surveys of two borings, the second boring first appearing in the middle, and one that

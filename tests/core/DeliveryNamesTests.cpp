@@ -28,7 +28,9 @@ TEST(DeliveryNames, TheTwinTakesTheSheetsBaseName) {
       {"/d/TS000001.XML", "/d/TS000001.PDF"}, {"/d/ts000001.xml", "/d/ts000001.pdf"},
       {"/d/TS000001.Xml", "/d/TS000001.PDF"}, {"/d/TS000001", "/d/TS000001.PDF"},
       {"/d.v2/TS000001", "/d.v2/TS000001.PDF"}, {"C:\\納品\\TS.XML", "C:\\納品\\TS.PDF"},
-      {"/d/.XML", "/d/.XML.PDF"}};
+      {"/d/.XML", "/d/.XML.PDF"},
+      // A sheet saved as .pdf by mistake is not replaced by its twin.
+      {"/d/TS000001.PDF", "/d/TS000001.PDF.PDF"}, {"/d/ts.pdf", "/d/ts.pdf.pdf"}, {"/d/TS.Pdf", "/d/TS.Pdf.PDF"}};
   for (const auto& [xml, pdf] : cases) EXPECT_EQ(pdfTwinPath(xml), pdf) << xml;
 }
 

@@ -165,6 +165,7 @@ TEST(CsvFile, ReadsQuotesUtf8WithAByteOrderMarkAndTabsAndListsBadLines) {
     std::string bytes;
     std::vector<int> badLines;
     void (*check)(const MeasurementRecord&);
+    int takenLines;
   };
   const Case cases[] = {
       {"UTF-8 with a byte-order mark, quoted label with a comma",
@@ -177,7 +178,8 @@ TEST(CsvFile, ReadsQuotesUtf8WithAByteOrderMarkAndTabsAndListsBadLines) {
          EXPECT_EQ(r.waterLevels[0], 3.5f);
          EXPECT_EQ(r.waterLevels[1], noWaterLevel);
          EXPECT_EQ(r.resistivity[0][1], 6.0f);
-       }},
+       },
+       3},
       {"tabs, rows placed by their numbers, bad lines listed",
        "No.\t深度(m)\tA\n3\t2.5\t1\nx\t1\t1\n4\t3\tabc\n900\t1\t1\n\n5\t3.5\t2\t\t\t\t\t\t\t\t\t\t7\n",
        {3, 4, 5, 7},
@@ -186,14 +188,19 @@ TEST(CsvFile, ReadsQuotesUtf8WithAByteOrderMarkAndTabsAndListsBadLines) {
          EXPECT_EQ(r.resistivity[2][0], 1.0f);
          EXPECT_EQ(r.depths[3], 0.0f);
          EXPECT_EQ(r.depths[4], 0.0f);
-       }},
+       },
+       2},
       {"code page 932 without captions keeps the labels", std::string("1,2,3\r\n,4,5\r\n"), {},
        [](const MeasurementRecord& r) {
          EXPECT_EQ(r.timeLabels[0], "投入前");
          EXPECT_EQ(r.depths[0], 2.0f);
          EXPECT_EQ(r.depths[1], 4.0f) << "a row without a number follows the one before";
          EXPECT_EQ(r.resistivity[1][0], 5.0f);
-       }},
+       },
+       2},
+      // A picture chosen by mistake: no line of the table, so the window keeps its grid.
+      {"a file without one line of the table", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {1, 2, 3, 4},
+       [](const MeasurementRecord&) {}, 0},
   };
   for (const Case& c : cases) {
     test::TempFolder tmp;
@@ -203,6 +210,7 @@ TEST(CsvFile, ReadsQuotesUtf8WithAByteOrderMarkAndTabsAndListsBadLines) {
     const TableRead r = readCsvFile(tmp.writeBytes("in.csv", c.bytes), rec);
     ASSERT_TRUE(r.opened) << c.what;
     EXPECT_EQ(r.badLines, c.badLines) << c.what;
+    EXPECT_EQ(r.takenLines, c.takenLines) << c.what;
     c.check(rec);
   }
   MeasurementRecord untouched = emptyRecord();

@@ -88,6 +88,20 @@ TEST(OptionsForm, LeavingANumberBoxRewritesWidthsAndCriterionButNotTheFactor) {
   EXPECT_EQ(conversionCaption("m"), "( m → Ω･ｍ )");
 }
 
+TEST(OptionsForm, NumbersTheirFieldsCannotHoldAreOutOfRange) {
+  struct Case {
+    int box;
+    const char* text;
+    bool outOfRange;
+  };
+  const Case cases[] = {
+      {0, "1e40", true},  {0, "32767", false}, {1, "40000", true},    {1, "-32769", true},
+      {1, "abc", false},  {2, "1e41", true},   {2, "1e40", false},    {2, "95", false},
+      {kFactorBox, "1e40", false},  // refused by ＯＫ instead
+  };
+  for (const Case& c : cases) EXPECT_EQ(optionNumberOutOfRange(c.box, c.text), c.outOfRange) << c.box << " " << c.text;
+}
+
 TEST(OptionsForm, BlackIsKeptAsAColourTheSettingsFileHolds) {
   EXPECT_EQ(storableJudgementColor(0), rgb(0, 0, 1));
   EXPECT_EQ(storableJudgementColor(rgb(255, 0, 0)), rgb(255, 0, 0));
@@ -184,6 +198,24 @@ TEST(ChartFormatForm, BoxesAreRewrittenWhenLeft) {
       {FormatBox::BottomMargin, "２５", "25"}, {FormatBox::PlotMax, "２０", "20.0"},
   };
   for (const Case& c : cases) EXPECT_EQ(formatBoxOnLeaving(c.box, c.text), c.shown) << c.text;
+}
+
+TEST(ChartFormatForm, NumbersTheirFieldsCannotHoldAreOutOfRange) {
+  struct Case {
+    FormatBox box;
+    const char* text;
+    bool outOfRange;
+  };
+  const Case cases[] = {
+      {FormatBox::BottomMargin, "1e40", true},   {FormatBox::LeftMargin, "40000", true},
+      {FormatBox::LeftMargin, "32767", false},   {FormatBox::LeftMargin, "-32768", false},
+      {FormatBox::Width, "32767.5", true},       {FormatBox::Width, "99999abc", true},
+      {FormatBox::Width, "abc", false},          {FormatBox::PlotMax, "１e５", true},
+      {FormatBox::PlotMax, "自動", false},        {FormatBox::Range, "1e40", true},
+      {FormatBox::Range, "40000", false},        {FormatBox::MarkerSize, "-1e39", true},
+      {FormatBox::MarkerSize, "1e38", false},    {FormatBox::Range, "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatBoxOutOfRange(c.box, c.text), c.outOfRange) << c.text;
 }
 
 TEST(ChartFormatForm, OkWritesEveryFieldAndMarksModifiedOnlyAfterAnEdit) {

@@ -1,5 +1,7 @@
 #include "app/dialogs/FrmGrOption.h"
 
+#include <QApplication>
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -206,12 +208,10 @@ bool FrmGrOption::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
       // Queued, so that the click that brought the focus does not undo the selection.
       QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+      if (from.kind == OptionBox::Kind::Kenso) enteredText_[from.index] = edit->text();
       break;
     case QEvent::FocusOut:
-      if (from.kind == OptionBox::Kind::Kenso) {
-        const QString shown = qs(optionNumberOnLeaving(from.index, utf8(edit->text())));
-        if (shown != edit->text()) edit->setText(shown);
-      }
+      if (from.kind == OptionBox::Kind::Kenso) leaveNumberBox(from.index);
       break;
     case QEvent::KeyPress: {
       const auto* key = static_cast<QKeyEvent*>(event);
@@ -230,7 +230,23 @@ bool FrmGrOption::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void FrmGrOption::leaveNumberBox(int i) {
+  if (i < 0 || i >= kOptionNumberBoxes) return;
+  QLineEdit* edit = TxbKenso[static_cast<std::size_t>(i)];
+  // A number its field cannot hold is not taken: the box shows again what it held on entering.
+  if (optionNumberOutOfRange(i, utf8(edit->text()))) {
+    if (const auto it = enteredText_.find(i); it != enteredText_.end()) edit->setText(it->second);
+    return;
+  }
+  const QString shown = qs(optionNumberOnLeaving(i, utf8(edit->text())));
+  if (shown != edit->text()) edit->setText(shown);
+}
+
 void FrmGrOption::accept() {
+  // A box left by a keyboard shortcut is taken as when the focus leaves it.
+  OptionBox focused;
+  if (boxOf(QApplication::focusWidget(), focused) && focused.kind == OptionBox::Kind::Kenso)
+    leaveNumberBox(focused.index);
   OptionTexts t;
   for (std::size_t i = 0; i < t.titles.size(); ++i) t.titles[i] = utf8(TxbTousui[i]->text());
   for (std::size_t i = 0; i < t.numbers.size(); ++i) t.numbers[i] = utf8(TxbKenso[i]->text());

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <array>
+#include <map>
 
 #include "app/dialogs/FrmGrOptionNavigation.h"
 #include "core/dialogs/OptionsForm.h"
@@ -50,6 +51,7 @@ class FrmGrOption : public QDialog {
   QWidget* buildLinePage();
   bool boxOf(QObject* w, OptionBox& b) const;
   void showSwatch(int i);
+  void leaveNumberBox(int i);  // TxbKenso(i) is left: its text rewritten, or restored
 
   AppState& state_;
   UserPrompts& prompts_;
@@ -59,6 +61,7 @@ class FrmGrOption : public QDialog {
   std::array<QLineEdit*, kOptionNumberBoxes + 3> TxbKenso{};  // [4..6] the colour swatches
   std::array<QPushButton*, 3> CmdColChange{};
   QLabel* unitCaption_ = nullptr;
+  std::map<int, QString> enteredText_;  // each number box's text when it was last entered
 };
 
 // Opens the options dialog modally; for オプション. The caller shows the unit again afterwards.

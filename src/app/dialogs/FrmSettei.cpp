@@ -433,11 +433,21 @@ void FrmSettei::drawLineSamples() {
 }
 
 void FrmSettei::rewriteOnLeaving(QObject* box) {
-  auto rewrite = [](QLineEdit* e, FormatBox kind) {
+  // A number the field cannot hold is not taken: the box shows again what it held on entering.
+  auto restoreIfOutOfRange = [this](QObject* b, const QString& text, FormatBox kind, auto setText) {
+    if (!formatBoxOutOfRange(kind, utf8(text))) return false;
+    if (const auto it = enteredText_.find(b); it != enteredText_.end()) setText(it->second);
+    return true;
+  };
+  auto rewrite = [&](QLineEdit* e, FormatBox kind) {
+    if (restoreIfOutOfRange(e, e->text(), kind, [e](const QString& t) { e->setText(t); })) return;
     const QString shown = qs(formatBoxOnLeaving(kind, utf8(e->text())));
     if (shown != e->text()) e->setText(shown);
   };
   if (box == CmbMax || box == CmbMax->lineEdit()) {
+    if (restoreIfOutOfRange(CmbMax, CmbMax->currentText(), FormatBox::PlotMax,
+                            [this](const QString& t) { CmbMax->setEditText(t); }))
+      return;
     const QString shown = qs(formatBoxOnLeaving(FormatBox::PlotMax, utf8(CmbMax->currentText())));
     if (shown != CmbMax->currentText()) CmbMax->setEditText(shown);
     return;
@@ -503,6 +513,7 @@ bool FrmSettei::eventFilter(QObject* watched, QEvent* event) {
       if (watched == CmbMax) edit = CmbMax->lineEdit();
       const bool selects = edit && watched != SkSindo[0] && watched != SkSindo[1];
       if (selects) QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+      if (edit) enteredText_[watched] = edit->text();
       break;
     }
     case QEvent::FocusOut: rewriteOnLeaving(watched); break;

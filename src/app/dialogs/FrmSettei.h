@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <array>
+#include <map>
 
 #include "app/dialogs/FrmSetteiNavigation.h"
 #include "core/dialogs/ChartFormatForm.h"
@@ -68,6 +69,7 @@ class FrmSettei : public QDialog {
   AppState& state_;
   UserPrompts& prompts_;
   bool formatChanged_ = false;
+  std::map<QObject*, QString> enteredText_;  // each number box's text when it was last entered
 
   std::array<QRadioButton*, 3> OptSakuzu{};
   QComboBox* CmbMax = nullptr;

@@ -228,6 +228,16 @@ void TableCommands::importCsv() {
                     PromptIcon::Warning);
     return;
   }
+  // A file without one line of the table (a picture, a survey file chosen by mistake) would
+  // empty the grid: it is refused before the question, and the grid stays as it is.
+  MeasurementRecord trial = state_.record;
+  if (const TableRead tried = applyTable(trial, table, lines); tried.takenLines == 0) {
+    prompts_.inform(&window_, kCsvImportCaption,
+                    QStringLiteral("このファイルには表の行がないため、読み込みませんでした。\n%1")
+                        .arg(QDir::toNativeSeparators(*chosen)),
+                    PromptIcon::Warning);
+    return;
+  }
   if (gridHoldsData(state_.record) &&
       !prompts_.askYesNo(&window_, kCsvImportCaption,
                          QStringLiteral("表に入力されているデータを、CSVファイルの内容で置き換えます。よろしいですか？"))) {

@@ -112,16 +112,18 @@ void DataSheet::paintEvent(QPaintEvent*) {
 
 void DataSheet::command(int index) {
   switch (index) {
+    // At either end the page is drawn again all the same: rows typed, deleted or emptied by
+    // New in the main window since the last drawing must not stay on the screen.
     case 0:
       refreshSheetPaging(app_.record, state_);
-      if (state_.sheetFirstRow == 0) return;
-      state_.sheetFirstRow = static_cast<std::int16_t>(state_.sheetFirstRow - rowsPerPage);
+      if (state_.sheetFirstRow != 0)
+        state_.sheetFirstRow = static_cast<std::int16_t>(state_.sheetFirstRow - rowsPerPage);
       drawPreview();
       return;
     case 1:
       refreshSheetPaging(app_.record, state_);
-      if (app_.record.lastRow < state_.sheetFirstRow + rowsPerPage) return;
-      state_.sheetFirstRow = static_cast<std::int16_t>(state_.sheetFirstRow + rowsPerPage);
+      if (app_.record.lastRow >= state_.sheetFirstRow + rowsPerPage)
+        state_.sheetFirstRow = static_cast<std::int16_t>(state_.sheetFirstRow + rowsPerPage);
       drawPreview();
       return;
     case 2:

@@ -1,6 +1,8 @@
 #include "core/dialogs/ChartFormatForm.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "core/draw/Utf8Chars.h"
 #include "core/record/AppSettings.h"
@@ -76,6 +78,23 @@ std::string formatBoxOnLeaving(FormatBox box, std::string_view text) {
     }
   }
   return std::string(text);
+}
+
+bool formatBoxOutOfRange(FormatBox box, std::string_view text) {
+  const double v = typedLeadingNumber(text);
+  if (!std::isfinite(v)) return true;
+  switch (box) {
+    case FormatBox::Range:
+    case FormatBox::MarkerSize: return std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max());
+    case FormatBox::PlotMax:
+    case FormatBox::Width:
+    case FormatBox::LeftMargin:
+    case FormatBox::BottomMargin: {
+      const double r = roundHalfEven(v);
+      return r < std::numeric_limits<std::int16_t>::min() || r > std::numeric_limits<std::int16_t>::max();
+    }
+  }
+  return false;
 }
 
 ColumnStyle columnStyleOf(const ColumnStyleTexts& row) {

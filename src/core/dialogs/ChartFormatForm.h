@@ -66,6 +66,12 @@ enum class FormatBox { PlotMax, Range, Width, MarkerSize, LeftMargin, BottomMarg
 // when its number is below 13 (the least bottom margin, mm).
 std::string formatBoxOnLeaving(FormatBox box, std::string_view text);
 
+// Whether the number a box's text begins with lies outside what its field holds: a 16-bit whole
+// number for the maximum, the width and the margins, single precision for the range and the
+// size ("1e40", "40000" for a margin). Such a number is not taken: the box shows again what it
+// held before it was typed over.
+bool formatBoxOutOfRange(FormatBox box, std::string_view text);
+
 // The style a row's controls stand for, as the sample and ＯＫ read them: the number in the
 // first character of the line-style name and in the first two of the colour name, the width
 // and the size read from their boxes, the marker as it is. Every number of the dialog is the

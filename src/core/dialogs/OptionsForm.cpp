@@ -1,6 +1,7 @@
 #include "core/dialogs/OptionsForm.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/text/NumberText.h"
 
@@ -50,6 +51,15 @@ void collectOptionTexts(const OptionTexts& t, PendingOptions& p) {
 
 std::string optionNumberOnLeaving(int i, std::string_view text) {
   return formatOnLeaving(text, i >= 0 && i < kFactorBox ? "0" : "");
+}
+
+bool optionNumberOutOfRange(int i, std::string_view text) {
+  const double v = typedLeadingNumber(text);
+  if (i < 0 || i >= kFactorBox) return false;
+  if (!std::isfinite(v)) return true;
+  if (i == 2) return std::fabs(v / 100.0) > static_cast<double>(std::numeric_limits<float>::max());
+  const double r = roundHalfEven(v);
+  return r < std::numeric_limits<std::int16_t>::min() || r > std::numeric_limits<std::int16_t>::max();
 }
 
 std::string conversionCaption(std::string_view unit) { return "( " + std::string(unit) + " → Ω･ｍ )"; }

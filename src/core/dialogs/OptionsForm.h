@@ -40,6 +40,12 @@ void collectOptionTexts(const OptionTexts& texts, PendingOptions& p);
 // criterion (i 0..2); any other text, and the factor box, as typed.
 std::string optionNumberOnLeaving(int i, std::string_view text);
 
+// Whether the number TxbKenso(i) begins with lies outside what its field holds: a 16-bit whole
+// number for the widths (i 0, 1), single precision for the criterion once divided by 100 (i 2).
+// Such a number is not taken: the box shows again what it held before it was typed over. (The
+// factor, i 3, is refused by ＯＫ.)
+bool optionNumberOutOfRange(int i, std::string_view text);
+
 // The caption beside the factor: "( " + unit + " → Ω･ｍ )".
 std::string conversionCaption(std::string_view unit);
 

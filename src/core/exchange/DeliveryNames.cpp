@@ -43,6 +43,11 @@ std::string pdfTwinPath(const std::string& xmlPath) {
   const std::string ext = xmlPath.substr(dot + 1);
   bool lower = !ext.empty();
   for (char c : ext) lower = lower && !std::isupper(static_cast<unsigned char>(c));
+  // A sheet saved under a .pdf name keeps it: its twin is named after the whole name, so that
+  // the PDF never replaces the sheet just written.
+  std::string upper = ext;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper == "PDF") return xmlPath + (lower ? ".pdf" : ".PDF");
   return xmlPath.substr(0, dot) + (lower ? ".pdf" : ".PDF");
 }
 

@@ -19,7 +19,9 @@ std::string testBaseName(int number);
 std::string boringKey(std::string_view boringNo);
 
 // The PDF twin beside a data sheet: the same path with the extension ".PDF" (".pdf" when the
-// sheet's extension is in lower case), ".PDF" added when the name has no extension.
+// sheet's extension is in lower case), ".PDF" added when the name has no extension, and added
+// to the whole name when the sheet itself was named .pdf (any case), so that the twin never
+// replaces the sheet.
 std::string pdfTwinPath(const std::string& xmlPath);
 
 }  // namespace kelvora

@@ -285,6 +285,7 @@ TableRead applyTable(MeasurementRecord& record, const Table& table, const std::v
         const std::size_t k = 2 + static_cast<std::size_t>(c);
         record.timeLabels[c] = k < line.size() ? trimmed(line[k]) : std::string();
       }
+      ++read.takenLines;
       continue;
     }
     if (first == kTableLevelCaption) {
@@ -294,6 +295,7 @@ TableRead applyTable(MeasurementRecord& record, const Table& table, const std::v
         continue;
       }
       for (int c = 0; c < kTimeColumns; ++c) record.waterLevels[c] = levels[c];
+      ++read.takenLines;
       continue;
     }
     int row = nextRow;
@@ -317,6 +319,7 @@ TableRead applyTable(MeasurementRecord& record, const Table& table, const std::v
     record.depths[row] = values[0];
     for (int c = 0; c < kTimeColumns; ++c) record.resistivity[row][c] = values[1 + static_cast<std::size_t>(c)];
     nextRow = row + 1;
+    ++read.takenLines;
   }
   record.recountRows();
   record.modified = true;

@@ -76,6 +76,7 @@ std::string decodeTableFile(std::string_view bytes);
 struct TableRead {
   bool opened = false;
   std::vector<int> badLines;  // lines (from 1) that could not be read; the rest was taken
+  int takenLines = 0;         // lines of the layout taken: the caption, the levels, the rows
 };
 
 // True when the grid holds any depth, value, water level or time label that differs from an

@@ -84,6 +84,8 @@ std::string unreadableInput(const std::string& path) {
   const fs::file_status st = fs::status(p, ec);
   if (!fs::exists(st)) return "cannot open " + path + ": no such file";
   if (fs::is_directory(st)) return "cannot open " + path + ": a folder, not a file";
+  // A named pipe or device is not read (opening a pipe nobody writes to would wait forever).
+  if (!fs::is_regular_file(st)) return "cannot open " + path + ": not a regular file";
   if (fs::is_regular_file(st) && fs::file_size(p, ec) > kMaxInputFileBytes && !ec)
     return path + ": too large (an input file may hold at most " + std::to_string(kMaxInputFileBytes >> 20) +
            " MiB, " + std::to_string(kMaxInputFileBytes) + " bytes)";

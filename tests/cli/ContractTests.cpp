@@ -1,10 +1,18 @@
 // The batch tool's contract across its commands: exit 2 for arguments it cannot take, exit
 // 3 for inputs it cannot read (a settings file named but missing, a file over the size
-// limit), JSON of the empty record for a missing file, and output of any size as a stream.
+// limit, a named pipe), JSON of the empty record for a missing file, and output of any size
+// as a stream.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "CliTestSupport.h"
 #include "core/text/FileIO.h"
@@ -73,6 +81,37 @@ TEST(CliContract, ASettingsFileNamedButUnreadableIsAnInputError) {
   }
   expectRuns(cases, dir);
   EXPECT_TRUE(runCli({"show", kSample, "--settings", missing}).out.empty());
+}
+
+TEST(CliContract, ANamedPipeAsInputIsRefusedWithoutWaitingForAWriter) {
+  test::TempFolder dir;
+  const std::string pipe = dir.file("pipe.KVX");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string settings = dir.writeBytes("KVRSET.INI", "");
+  // A run that opens the pipe waits for a writer: the test plays one now and then, so that
+  // such a run ends, and notes that it happened.
+  std::atomic<bool> done{false};
+  std::atomic<bool> opened{false};
+  std::thread writer([&] {
+    while (!done) {
+      const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);  // succeeds only while a reader has it open
+      if (fd >= 0) {
+        opened = true;
+        close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const std::vector<Case> cases = {
+      {{"show", pipe, "--settings", settings}, 3, "not a regular file"},
+      {{"convert", pipe, "-o", dir.file("out.KVX"), "--settings", settings}, 3, "not a regular file"},
+      {{"strata", pipe}, 3, "not a regular file"},
+      {{"show", kSample, "--settings", pipe}, 3, "not a regular file"},
+  };
+  expectRuns(cases, dir);
+  done = true;
+  writer.join();
+  EXPECT_FALSE(opened) << "a run opened the named pipe";
 }
 
 TEST(CliContract, SaysAnInputIsTooLargeWithTheLimit) {

@@ -121,8 +121,11 @@ bool startsLikeXml(std::string_view text) {
 }
 
 bool fileStartsLikeXml(const std::string& path) {
-  std::ifstream in(std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size())),
-                   std::ios::binary);
+  const std::filesystem::path p(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+  // Only a regular file is looked into: opening a named pipe nobody writes to would wait for ever.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(p, ec)) return false;
+  std::ifstream in(p, std::ios::binary);
   char head[4096];
   in.read(head, sizeof head);
   return startsLikeXml(std::string_view(head, static_cast<std::size_t>(in.gcount())));

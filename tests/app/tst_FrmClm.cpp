@@ -238,6 +238,33 @@ class TestFrmClm : public QObject {
     QCOMPARE(rec().layerNames[20], std::string());
   }
 
+  void altDReachesTheDeleteButtonWithoutChangingTheRowItDeletes() {
+    // Alt+D is both 深度（ｍ）(&D) and 削除(&D): the presses go by turns to a depth box and to
+    // 削除, whose Enter deletes the current row: still row 4.
+    setLayers(5);
+    QVERIFY(open());
+    QVERIFY(MainWindowHarness::focus(depth(3)));
+    bool passedADepthBox = false;
+    for (int press = 0; press < 4 && !(passedADepthBox && button("CmdInDl_1")->hasFocus()); ++press) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+      QApplication::processEvents();
+      if (QApplication::focusWidget() != button("CmdInDl_1")) {
+        passedADepthBox = true;
+        QCOMPARE(QApplication::focusWidget(), depth(3));
+      }
+    }
+    QVERIFY(passedADepthBox);
+    QVERIFY(button("CmdInDl_1")->hasFocus());
+    QCOMPARE(w_->currentRow(), 3);
+    QTest::keyClick(button("CmdInDl_1"), Qt::Key_Return);
+    QCOMPARE(rec().layerNames[0], std::string("層1"));
+    QCOMPARE(rec().layerNames[3], std::string("層5"));
+    // The name caption (Alt+K) goes to the current row's name box likewise.
+    QVERIFY(MainWindowHarness::focus(depth(2)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
+    QTRY_VERIFY(name(2)->hasFocus());
+  }
+
   void openingATwelveLayerFileShowsLayersElevenAndTwelveOnThePageAfter() {
     const QString clm = writeClm(QStringLiteral("twelve.CLM"), 12);
     rec().modified = false;

@@ -154,12 +154,14 @@ void FrmClm::buildControls() {
     name->installEventFilter(this);
     if (name->lineEdit()) name->lineEdit()->installEventFilter(this);
   }
-  auto* depthCaption = new QLabel(QStringLiteral("深度（ｍ）(&D)"));
-  depthCaption->setBuddy(SouDep[0]);
-  auto* nameCaption = new QLabel(QStringLiteral("地層名 (&K)"));
-  nameCaption->setBuddy(Kubun[0]);
-  rows->addWidget(depthCaption, 0, 1);
-  rows->addWidget(nameCaption, 0, 2);
+  // The column captions lead to the current row's boxes (kept so in FocusIn): Alt+D is also
+  // 削除's key, and going to row 1 on the way to 削除 would make row 1 the row deleted.
+  depthCaption_ = new QLabel(QStringLiteral("深度（ｍ）(&D)"));
+  depthCaption_->setBuddy(SouDep[0]);
+  nameCaption_ = new QLabel(QStringLiteral("地層名 (&K)"));
+  nameCaption_->setBuddy(Kubun[0]);
+  rows->addWidget(depthCaption_, 0, 1);
+  rows->addWidget(nameCaption_, 0, 2);
   rows->setColumnStretch(2, 1);
 
   CmdInDl[0] = button(QStringLiteral("CmdInDl_0"), QStringLiteral("挿入(&I)"));
@@ -492,7 +494,11 @@ bool FrmClm::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::FocusIn: {
       if (innerEdit || returningFocus(event)) return false;
-      if (c->kind != ClmControl::Kind::ClmFName) currentRow_ = c->row;
+      if (c->kind != ClmControl::Kind::ClmFName) {
+        currentRow_ = c->row;
+        depthCaption_->setBuddy(SouDep[static_cast<std::size_t>(c->row)]);
+        nameCaption_->setBuddy(Kubun[static_cast<std::size_t>(c->row)]);
+      }
       if (c->kind == ClmControl::Kind::SouDep) enteredDepth_ = state_.record.layerDepths[static_cast<std::size_t>(slotOf(c->row))];
       QLineEdit* e = c->kind == ClmControl::Kind::SouDep ? SouDep[static_cast<std::size_t>(c->row)]
                      : c->kind == ClmControl::Kind::Kubun ? Kubun[static_cast<std::size_t>(c->row)]->lineEdit()

@@ -73,6 +73,8 @@ class FrmClm : public QDialog {
   bool filling_ = false;
   int page_ = 0;
   int currentRow_ = 0;
+  QLabel* depthCaption_ = nullptr;
+  QLabel* nameCaption_ = nullptr;
   float enteredDepth_ = 0.0f;  // the current row's depth when its box was entered
 
   QLineEdit* ClmFName = nullptr;

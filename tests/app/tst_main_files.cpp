@@ -187,6 +187,43 @@ class TestMainFiles : public QObject {
     QVERIFY(!h.record().modified);
   }
 
+  void openSaysWhenTheLinkedStrataCannotBeReadWhole_data() {
+    QTest::addColumn<QString>("linkName");
+    QTest::addColumn<QByteArray>("linkBytes");
+    QTest::addColumn<QString>("says");
+    QFile cut(QStringLiteral(KELVORA_FIXTURES_DIR "/strata/BEDCUT.XML"));
+    QVERIFY(cut.open(QIODevice::ReadOnly));
+    QTest::newRow("no known layout") << QStringLiteral("strata.BOR") << QByteArray("XYZ Lv999\r\n")
+                                     << QStringLiteral("リンクされている地層区分ファイルを読み込めませんでした。");
+    QTest::newRow("damaged boring exchange XML") << QStringLiteral("strata.XML") << cut.readAll()
+                                                 << QStringLiteral("リンクされている地層区分ファイルの一部しか読み込めませんでした。");
+  }
+
+  void openSaysWhenTheLinkedStrataCannotBeReadWhole() {
+    QFETCH(QString, linkName);
+    QFETCH(QByteArray, linkBytes);
+    QFETCH(QString, says);
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    QFile sample(kSample);
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    QByteArray bytes = sample.readAll();
+    bytes.replace("\"\",\"sample.CLM\"", "\"\",\"" + linkName.toLatin1() + "\"");
+    const QString survey = h.path(QStringLiteral("linked.KVX"));
+    for (const auto& [name, content] : {std::pair{survey, bytes}, std::pair{h.path(linkName), linkBytes}}) {
+      QFile out(name);
+      QVERIFY(out.open(QIODevice::WriteOnly));
+      out.write(content);
+    }
+    h.prompts.fileAnswers = {survey};
+    h.f().actOpen->trigger();
+    QCOMPARE(h.prompts.shown.size(), 2);
+    QCOMPARE(h.prompts.shown[1].kind, QStringLiteral("inform"));
+    QVERIFY2(h.prompts.shown[1].text.startsWith(says), qPrintable(h.prompts.shown[1].text));
+    QVERIFY(h.prompts.shown[1].text.contains(QDir::toNativeSeparators(h.path(linkName))));
+    QCOMPARE(h.f().R0[0]->text(), QStringLiteral("5.75"));  // the survey itself was read
+  }
+
   void openRoundsHeaderNumbers() {
     MainWindowHarness h;
     QVERIFY(h.start());

@@ -146,6 +146,9 @@ void FileCommands::loadDocument(const std::optional<QString>& chosen) {
   if (const QString text = messages::readIncomplete(qs(state_.currentPath), read, existed); !text.isEmpty()) {
     prompts_.inform(&window_, messages::kOpenCaption, text, PromptIcon::Warning);
   }
+  if (const QString text = messages::linkedStratumIncomplete(read); !text.isEmpty()) {
+    prompts_.inform(&window_, messages::kOpenCaption, text, PromptIcon::Warning);
+  }
 }
 
 bool FileCommands::writeTo(const QString& path) {

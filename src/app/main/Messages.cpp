@@ -5,6 +5,7 @@
 
 #include "core/record/MeasurementFile.h"
 #include "core/record/MeasurementRecord.h"
+#include "core/strata/StratumFile.h"
 #include "core/text/FileIO.h"
 
 namespace kelvora::messages {
@@ -16,6 +17,38 @@ QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString windowCaption(const QString& path) {
   return kProgramTitle + QStringLiteral(" - ") + (path.isEmpty() ? kNewDocumentName : QDir::toNativeSeparators(path));
+}
+
+QString stratumNotReadReason(const StratumRead& r) {
+  switch (r.kind) {
+    case StratumFileKind::CannotOpen: return QStringLiteral("ファイルを開けませんでした。");
+    case StratumFileKind::BoringExchangeNotRead:
+      return QStringLiteral("ボーリング交換用データの版（DTD_version「%1」）の地層は読み込めません。"
+                            "読み込めるのは 2.00 以降の版です。")
+          .arg(r.exchangeVersion.empty() ? QStringLiteral("なし") : QString::fromStdString(r.exchangeVersion));
+    default:
+      return QStringLiteral("地層区分ファイルとして読める形式ではありません"
+                            "（1行目が「QXM Lv305」「RZK Lv305」「RZK Lv305 2004」のどれでもありません）。");
+  }
+}
+
+QString stratumPartReadDetail(const StratumRead& r) {
+  QString text;
+  if (r.damaged) text += QStringLiteral("\nXMLが途中で壊れています。壊れた箇所より前の地層を読み込みました。");
+  if (!r.clean) text += QStringLiteral("\nシフトJISとして読めない文字があり、「�」として読み込みました。");
+  return text;
+}
+
+QString linkedStratumIncomplete(const MeasurementRead& read) {
+  if (!read.stratumLinkFollowed) return {};
+  const QString path = QDir::toNativeSeparators(QString::fromStdString(read.stratumPathUsed));
+  if (!read.stratum.tableRead()) {
+    return QStringLiteral("リンクされている地層区分ファイルを読み込めませんでした。\n%1\n%2\n解析図には地層区分が描かれません。")
+        .arg(path, stratumNotReadReason(read.stratum));
+  }
+  if (read.stratum.whole()) return {};
+  return QStringLiteral("リンクされている地層区分ファイルの一部しか読み込めませんでした。\n%1%2")
+      .arg(path, stratumPartReadDetail(read.stratum));
 }
 
 QString readIncomplete(const QString& path, const MeasurementRead& read, bool fileExisted) {

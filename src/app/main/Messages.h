@@ -11,6 +11,7 @@ namespace kelvora {
 struct MeasurementRead;
 struct MeasurementWrite;
 struct MeasurementTextField;
+struct StratumRead;
 struct WriteResult;
 
 namespace messages {
@@ -37,6 +38,18 @@ QString windowCaption(const QString& path);
 // An Open that read the file only in part (or not at all although it exists): where and why
 // reading stopped. Empty when the file was read completely.
 QString readIncomplete(const QString& path, const MeasurementRead& read, bool fileExisted);
+
+// Why the layers of a stratum file were not read: it could not be opened, it is a boring
+// exchange document of a version whose layers are not read, or it has no known layout.
+QString stratumNotReadReason(const StratumRead& read);
+
+// What a stratum file that was read could not give: the lines naming damaged XML and bytes
+// that are not Shift_JIS (empty when the file was read whole).
+QString stratumPartReadDetail(const StratumRead& read);
+
+// After Open: the stratum file the survey links to was found but could not be read, or only in
+// part. Empty when it was read whole or no link was followed.
+QString linkedStratumIncomplete(const MeasurementRead& read);
 
 // 上書保存 of a document whose file was read only in part: overwrite it with what was read?
 QString overwriteReadInPartQuestion(const QString& path);

@@ -46,28 +46,13 @@ QString depthShown(float v) { return v == 0.0f ? QString() : qs(format(v, "0.00"
 
 // Why 開く left the table as it was.
 QString notReadText(const std::string& path, const StratumRead& r) {
-  QString why;
-  switch (r.kind) {
-    case StratumFileKind::CannotOpen: why = QStringLiteral("ファイルを開けませんでした。"); break;
-    case StratumFileKind::BoringExchangeNotRead:
-      why = QStringLiteral("ボーリング交換用データの版（DTD_version「%1」）の地層は読み込めません。"
-                           "読み込めるのは 2.00 以降の版です。")
-                .arg(r.exchangeVersion.empty() ? QStringLiteral("なし") : qs(r.exchangeVersion));
-      break;
-    default:
-      why = QStringLiteral("地層区分ファイルとして読める形式ではありません"
-                           "（1行目が「QXM Lv305」「RZK Lv305」「RZK Lv305 2004」のどれでもありません）。");
-      break;
-  }
-  return why + QLatin1Char('\n') + nativePath(path) + QStringLiteral("\n地層区分とファイルの指定は変更していません。");
+  return messages::stratumNotReadReason(r) + QLatin1Char('\n') + nativePath(path) +
+         QStringLiteral("\n地層区分とファイルの指定は変更していません。");
 }
 
 // What 開く could not take from a file it read.
 QString partReadText(const std::string& path, const StratumRead& r) {
-  QString text = QStringLiteral("ファイルの一部しか読み込めませんでした。\n") + nativePath(path);
-  if (r.damaged) text += QStringLiteral("\nXMLが途中で壊れています。壊れた箇所より前の地層を読み込みました。");
-  if (!r.clean) text += QStringLiteral("\nシフトJISとして読めない文字があり、「�」として読み込みました。");
-  return text;
+  return QStringLiteral("ファイルの一部しか読み込めませんでした。\n") + nativePath(path) + messages::stratumPartReadDetail(r);
 }
 
 QString changedText(bool lossless, int quotesReplaced) {

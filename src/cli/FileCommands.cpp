@@ -69,6 +69,12 @@ int runStrata(const std::vector<std::string>& argv) {
   Args args(argv, {"--settings"}, {});
   if (!args.ok()) return usageError(args.error());
   if (args.positional().size() != 1) return usageError("strata takes one stratum file");
+  // The layers do not depend on the settings, but a settings file named and unreadable is an
+  // input error here as with every other command.
+  if (const auto settings = args.option("--settings")) {
+    AppState state;
+    if (!startAsProgram(state, settings)) return kExitInput;
+  }
   MeasurementRecord rec;
   rec.clearLayers();
   const StratumRead r = readStratumFile(args.positional()[0], rec);

@@ -78,6 +78,7 @@ TEST(CliContract, ASettingsFileNamedButUnreadableIsAnInputError) {
     cases.push_back({{"csv", kSample, "-o", dir.file("out.CSV"), "--settings", settings}, 3, why});
     cases.push_back({{"sheet", kSample, "-o", dir.file("out.pdf"), "--settings", settings}, 3, why});
     cases.push_back({{"package", kSample, "-o", dir.file("out.pdf"), "--settings", settings}, 3, why});
+    cases.push_back({{"strata", std::string(KELVORA_EXAMPLES_DIR) + "/sample.CLM", "--settings", settings}, 3, why});
   }
   expectRuns(cases, dir);
   EXPECT_TRUE(runCli({"show", kSample, "--settings", missing}).out.empty());

@@ -94,7 +94,10 @@ int runStrata(const std::vector<std::string>& argv) {
     return kExitInput;
   }
   if (r.damaged) {
-    std::cerr << "kelvora-cli: " << args.positional()[0] << ": damaged XML, read up to the damaged place\n";
+    std::cerr << "kelvora-cli: " << args.positional()[0]
+              << (r.kind == StratumFileKind::Clm ? ": damaged (a depth that is not a number, or a depth without its name)"
+                                                 : ": damaged XML")
+              << ", read up to the damaged place\n";
   }
   return r.whole() ? kExitOk : kExitInput;
 }

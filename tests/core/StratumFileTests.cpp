@@ -64,6 +64,7 @@ TEST(StratumFile, ReadsEachKindByItsRule) {
     StratumFileKind kind;
     std::vector<StratumLayer> layers;  // slots from 0; the rest must be cleared
     bool unchanged = false;            // the table keeps its marks
+    bool damaged = false;              // reported as read only up to a damaged place
   };
   std::string clm25;
   for (int i = 1; i <= 25; ++i) clm25 += std::to_string(i) + ",\"層" + std::to_string(i) + "\"\r\n";
@@ -77,7 +78,11 @@ TEST(StratumFile, ReadsEachKindByItsRule) {
       {"CLM by extension in any case", "b.clm", "2.5,\"砂\"\r\n", StratumFileKind::Clm, {{2.5f, "砂"}}},
       {"extension beginning with CLM", "c.CLMX", "2,\"砂\"", StratumFileKind::Clm, {{2.0f, "砂"}}},
       {"CLM pairs across line ends", "d.CLM", "1,\"a\",2\r\n\"b\"", StratumFileKind::Clm, {{1, "a"}, {2, "b"}}},
-      {"CLM cut short keeps what was read", "e.CLM", "1,\"a\",2", StratumFileKind::Clm, {{1, "a"}, {2, ""}}},
+      {"CLM cut short keeps what was read", "e.CLM", "1,\"a\",2", StratumFileKind::Clm, {{1, "a"}, {2, ""}}, false, true},
+      {"CLM with a depth beyond single precision", "o.CLM", "1,\"a\",1e40,\"b\"\r\n", StratumFileKind::Clm, {{1, "a"}},
+       false, true},
+      {"CLM with a word where a depth belongs", "p.CLM", "1,\"a\"\r\n\"x\",\"b\"\r\n", StratumFileKind::Clm, {{1, "a"}},
+       false, true},
       {"RZK Lv305 2004 layer records", "f.GAN",
        "RZK Lv305 2004\r\n1000 header\r\n2000 1.50 粘性土 x y\r\nother\r\n2000 4.20 砂質土 z\r\n", StratumFileKind::RzkLv305,
        {{1.5f, "粘性土"}, {4.2f, "砂質土"}}},
@@ -100,7 +105,9 @@ TEST(StratumFile, ReadsEachKindByItsRule) {
     SCOPED_TRACE(c.what);
     const std::string path = dir.writeCp932(c.name, c.content);
     MeasurementRecord rec = markedRecord();
-    EXPECT_EQ(readStratumFile(path, rec).kind, c.kind);
+    const StratumRead read = readStratumFile(path, rec);
+    EXPECT_EQ(read.kind, c.kind);
+    EXPECT_EQ(read.damaged, c.damaged);
     if (c.unchanged) {
       EXPECT_EQ(rec.layerDepths[0], 100.0f);
       EXPECT_EQ(rec.layerNames[20], "元");

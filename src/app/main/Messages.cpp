@@ -34,7 +34,12 @@ QString stratumNotReadReason(const StratumRead& r) {
 
 QString stratumPartReadDetail(const StratumRead& r) {
   QString text;
-  if (r.damaged) text += QStringLiteral("\nXMLが途中で壊れています。壊れた箇所より前の地層を読み込みました。");
+  if (r.damaged) {
+    text += r.kind == StratumFileKind::Clm
+                ? QStringLiteral("\nファイルが途中で壊れています（数値として読めない深度か、地層名のない深度があります）。"
+                                 "壊れた箇所より前の地層を読み込みました。")
+                : QStringLiteral("\nXMLが途中で壊れています。壊れた箇所より前の地層を読み込みました。");
+  }
   if (!r.clean) text += QStringLiteral("\nシフトJISとして読めない文字があり、「�」として読み込みました。");
   return text;
 }

@@ -28,17 +28,21 @@ std::string field(const std::string& line, int k) {
   return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-void readClm(const std::string& text, MeasurementRecord& rec) {
+// Reads up to 20 layers; false when the file breaks off before its end (an item where a depth
+// belongs that is not a number, or a depth without its name): the layers before stay.
+bool readClm(const std::string& text, MeasurementRecord& rec) {
   rec.clearLayers();
   DelimitedReader in(text);
   for (int slot = 0; slot < kLayerCount; ++slot) {
     double depth = 0;
     std::string name;
-    if (!in.readNumber(depth)) break;
+    if (in.atEnd()) return true;
+    if (!in.readNumber(depth)) return false;
     rec.layerDepths[slot] = static_cast<float>(depth);
-    if (!in.readText(name)) break;
+    if (!in.readText(name)) return false;
     rec.layerNames[slot] = name;
   }
+  return true;
 }
 
 // The next line of a boring log (false at its end); with skipEmpty the next line that is not
@@ -127,7 +131,7 @@ std::optional<StratumRead> readExchange(std::string_view text, MeasurementRecord
 StratumRead readStratumText(const std::string& text, bool clm, MeasurementRecord& rec) {
   StratumRead r;
   if (clm) {
-    readClm(text, rec);
+    r.damaged = !readClm(text, rec);
     r.kind = StratumFileKind::Clm;
     return r;
   }
@@ -166,7 +170,7 @@ StratumRead readBoringLogFrom(LineReader& in, MeasurementRecord& rec) {
 StratumRead readStratumBytes(std::string_view bytes, bool clm, MeasurementRecord& rec) {
   if (clm) {
     StratumRead r;
-    readClm(decodeCp932(bytes, &r.clean), rec);
+    r.damaged = !readClm(decodeCp932(bytes, &r.clean), rec);
     r.kind = StratumFileKind::Clm;
     return r;
   }

@@ -25,8 +25,9 @@ enum class StratumFileKind {
 struct StratumRead {
   StratumFileKind kind = StratumFileKind::CannotOpen;
   bool clean = true;      // false when some bytes were not code page 932
-  bool damaged = false;   // a boring exchange file that is not well-formed XML: the layers
-                          // before the damaged place were read
+  bool damaged = false;   // a boring exchange file that is not well-formed XML, or a CLM file
+                          // that breaks off (an item that is no depth, a depth without its
+                          // name): the layers before the damaged place were read
   std::string exchangeVersion;  // the DTD_version of a boring exchange file
 
   // True when the table holds what the file says (no unreadable bytes, no damage).

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -192,17 +191,11 @@ void TableCommands::copyTable() {
   showNote(QStringLiteral("表をクリップボードにコピーしました。"));
 }
 
-QString TableCommands::csvPreset() const {
-  if (state_.currentPath.empty()) {
-    const std::string& folder = state_.savePath.empty() ? std::string() : state_.savePath;
-    return folder.empty() ? QDir::homePath() : QFileInfo(QString::fromStdString(folder)).absolutePath();
-  }
-  const QFileInfo doc(QString::fromStdString(state_.currentPath));
-  return doc.absoluteDir().filePath(doc.completeBaseName() + QStringLiteral(".CSV"));
-}
-
 void TableCommands::exportCsv() {
-  const auto chosen = prompts_.saveFileName(&window_, kCsvExportCaption, csvPreset(), kCsvFilter);
+  // The survey's name with .CSV beside it; a new survey starts in the folder last used.
+  const QString preset = state_.currentPath.empty() ? surveyFolder(state_)
+                                                    : surveySiblingPath(state_, QStringLiteral(".CSV"), QString());
+  const auto chosen = prompts_.saveFileName(&window_, kCsvExportCaption, preset, kCsvFilter);
   if (!chosen) return;
   const CsvWrite w = writeCsvFile(chosen->toStdString(), state_.record);
   if (!w.write.ok) {
@@ -218,7 +211,7 @@ void TableCommands::exportCsv() {
 }
 
 void TableCommands::importCsv() {
-  const auto chosen = prompts_.openFileName(&window_, kCsvImportCaption, QFileInfo(csvPreset()).absolutePath(), kCsvFilter);
+  const auto chosen = prompts_.openFileName(&window_, kCsvImportCaption, surveyFolder(state_), kCsvFilter);
   if (!chosen) return;
   Table table;
   std::vector<int> lines;

@@ -52,7 +52,6 @@ class TableCommands : public QObject {
   // Shows the whole record again after an undo, a redo, a paste or a CSV read, keeping the
   // modified flag that the step decided (showing a value stores it back).
   void showRecord(bool headerToo);
-  QString csvPreset() const;
 
   AppState& state_;
   UserPrompts& prompts_;

@@ -32,17 +32,7 @@ std::optional<QPageSize> paperByName(const std::string& name) {
 
 }  // namespace
 
-void ensureGuiApplication() {
-  if (QGuiApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  usePageFontConfiguration();
-  static int argc = 1;
-  static char name[] = "kelvora-cli";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
-}
+void ensureGuiApplication() { ensurePageGuiApplication(); }
 
 namespace {
 
@@ -63,7 +53,8 @@ int drawChart(const std::string& in, const std::string& out, PageFileFormat form
   state.record.scaleDenominator =
       scaleDenominatorOf(state.record.scaleText.empty() ? std::string_view("1/200") : state.record.scaleText);
 
-  ensureGuiApplication();
+  // A PDF is written without the GUI machinery unless a text needs it (it then starts it).
+  if (format != PageFileFormat::Pdf) ensureGuiApplication();
   const double heightMm = pageSizeMm(page).height();
   const ChartFit fit = chartFit(state.record, state.settings, static_cast<float>(heightMm));
   const std::vector<DepthSection> sections = chartSections(state.record, state.settings, static_cast<float>(heightMm));

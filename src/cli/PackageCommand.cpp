@@ -173,7 +173,6 @@ int runPackage(const std::vector<std::string>& argv) {
   // leaves nothing.
   std::string reason;
   OutputFolder outFolder(*out);
-  ensureGuiApplication();
 
   const bool progress = isatty(STDERR_FILENO) != 0;
   std::map<std::string, BoringFolder> borings;

@@ -37,7 +37,8 @@ int writeSheet(const std::string& in, const std::string& out, PageFileFormat for
     return kExitUsage;
   }
 
-  ensureGuiApplication();
+  // A PDF is written without the GUI machinery unless a text needs it (it then starts it).
+  if (format != PageFileFormat::Pdf) ensureGuiApplication();
   WriteResult w;
   if (format == PageFileFormat::Pdf) {
     PdfDocument doc(paper.dpi);

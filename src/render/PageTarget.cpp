@@ -7,7 +7,10 @@
 #include <QSvgGenerator>
 #include <cmath>
 
+#include "core/pdf/PdfPages.h"
 #include "render/QPainterSurface.h"
+#include <QGuiApplication>
+#include "render/FontMapping.h"
 
 namespace kelvora {
 
@@ -109,10 +112,27 @@ WriteResult writePageFile(const std::string& path, PageFileFormat format, const 
   return writeBytes(path, renderPage(format, page, draw));
 }
 
-// The writer and its painter live from the first page to the end of the document; each
-// later page takes its paper before the writer moves on to it.
+void ensurePageGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  usePageFontConfiguration();
+  static int argc = 1;
+  static char name[] = "kelvora";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+}
+
+// The pages are drawn by the program's own PDF writer, with the page faces read from their
+// files. When a text needs a face that is not installed or a character its face lacks, the
+// pages drawn so far are drawn again, operation by operation, through the painter of a
+// QPdfWriter, which finds a face for every character, and the document goes on there.
 struct PdfDocument::State {
   int dpi;
+  std::unique_ptr<PdfPages> own;
+  std::vector<QPageLayout> layouts;  // of the pages drawn so far
+  bool painted = false;              // drawn through the painter
   QByteArray bytes;
   QBuffer buffer{&bytes};
   std::unique_ptr<QPdfWriter> pdf;
@@ -120,7 +140,41 @@ struct PdfDocument::State {
   int pages = 0;
   bool failed = false;
   bool finished = false;
-  QString title;
+  std::string title;
+
+  // Begins the painter's page of the layout (the first one starts the writer).
+  bool beginPaintedPage(const QPageLayout& layout, const SurfaceGeometry& g) {
+    if (!pdf) {
+      ensurePageGuiApplication();
+      buffer.open(QIODevice::WriteOnly);
+      pdf = std::make_unique<QPdfWriter>(&buffer);
+      pdf->setCreator(QStringLiteral("Kelvora"));
+      if (!title.empty()) pdf->setTitle(QString::fromStdString(title));
+      pdf->setResolution(dpi);
+      pdf->setPageLayout(layout);
+      surface = std::make_unique<QPainterSurface>(*pdf, g);
+      return surface->active();
+    }
+    if (!pdf->setPageLayout(layout) || !pdf->newPage()) return false;
+    surface->startPage(g);
+    return true;
+  }
+
+  // Goes on with the painter: the own writer's pages drawn again through it.
+  bool switchToPainter() {
+    painted = true;
+    const auto& kept = own->operations();
+    for (std::size_t i = 0; i < kept.size() && i < layouts.size(); ++i) {
+      SurfaceGeometry g;
+      g.widthMm = kept[i].widthMm;
+      g.heightMm = kept[i].heightMm;
+      g.pixelsPerInch = dpi;
+      if (!beginPaintedPage(layouts[i], g)) return false;
+      for (const SurfaceOp& op : kept[i].ops) surface->drawResolved(op);
+    }
+    own.reset();
+    return surface && surface->active();
+  }
 };
 
 PdfDocument::PdfDocument(int dpi) : d_(std::make_unique<State>()) { d_->dpi = dpi; }
@@ -129,7 +183,7 @@ PdfDocument::~PdfDocument() = default;
 
 int PdfDocument::pageCount() const { return d_->pages; }
 
-void PdfDocument::setTitle(const std::string& title) { d_->title = QString::fromStdString(title); }
+void PdfDocument::setTitle(const std::string& title) { d_->title = title; }
 
 bool PdfDocument::appendPage(const QPageSize& paper, bool landscape, const PageDrawer& draw) {
   State& d = *d_;
@@ -141,28 +195,34 @@ bool PdfDocument::appendPage(const QPageSize& paper, bool landscape, const PageD
   const PageOptions page{paper, landscape, d.dpi};
   const QPageLayout layout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
   const SurfaceGeometry g = wholePage(page);
-  if (!d.pdf) {
-    d.buffer.open(QIODevice::WriteOnly);
-    d.pdf = std::make_unique<QPdfWriter>(&d.buffer);
-    d.pdf->setCreator(QStringLiteral("Kelvora"));
-    if (!d.title.isEmpty()) d.pdf->setTitle(d.title);
-    d.pdf->setResolution(d.dpi);
-    d.pdf->setPageLayout(layout);
-    d.surface = std::make_unique<QPainterSurface>(*d.pdf, g);
-    if (!d.surface->active()) {
+  if (!d.painted) {
+    if (!d.own) {
+      d.own = std::make_unique<PdfPages>(d.dpi);
+      d.own->setTitle(d.title);
+      d.own->keepOperations(true);
+    }
+    DrawingSurface& surface = d.own->beginPage(g.widthMm, g.heightMm);
+    surface.Cls();
+    draw(surface, g.widthMm, g.heightMm);
+    // A drawer that ended the page (EndDoc) has ended the document with it.
+    if (d.own->ended()) {
       d.failed = true;
       return false;
     }
-  } else {
-    if (!d.pdf->setPageLayout(layout) || !d.pdf->newPage()) {
+    d.layouts.push_back(layout);
+    ++d.pages;
+    if (!d.own->complete() && !d.switchToPainter()) {
       d.failed = true;
       return false;
     }
-    d.surface->startPage(g);
+    return true;
+  }
+  if (!d.beginPaintedPage(layout, g)) {
+    d.failed = true;
+    return false;
   }
   d.surface->Cls();
   draw(*d.surface, g.widthMm, g.heightMm);
-  // A drawer that ended the page (EndDoc) has ended the document with it.
   if (!d.surface->active()) {
     d.failed = true;
     return false;
@@ -171,13 +231,25 @@ bool PdfDocument::appendPage(const QPageSize& paper, bool landscape, const PageD
   return true;
 }
 
+bool PdfDocument::drawnByPainter() const { return d_->painted; }
+
 std::optional<QByteArray> PdfDocument::finish() {
   State& d = *d_;
   if (!d.finished) {
     d.finished = true;
-    d.surface.reset();  // ends the painter: the writer completes the file
-    d.pdf.reset();
-    d.buffer.close();
+    if (d.own) {
+      const std::string bytes = d.own->finish([](std::string_view raw) {
+        const QByteArray packed = qCompress(reinterpret_cast<const uchar*>(raw.data()), static_cast<qsizetype>(raw.size()), 1);
+        // qCompress puts the length before the zlib stream.
+        return packed.size() > 4 ? std::string(packed.constData() + 4, static_cast<std::size_t>(packed.size() - 4)) : std::string();
+      });
+      d.bytes = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+      d.own.reset();
+    } else {
+      d.surface.reset();  // ends the painter: the writer completes the file
+      d.pdf.reset();
+      d.buffer.close();
+    }
   }
   if (d.failed || d.pages == 0 || d.bytes.isEmpty()) return std::nullopt;
   return d.bytes;

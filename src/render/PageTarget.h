@@ -40,6 +40,10 @@ std::optional<QByteArray> renderPage(PageFileFormat format, const PageOptions& p
 // Renders the page and writes it to path safely: a failure leaves any previous file.
 WriteResult writePageFile(const std::string& path, PageFileFormat format, const PageOptions& page, const PageDrawer& draw);
 
+// Makes the GUI application page output needs (fonts, images) when the process has none: on
+// the offscreen platform when there is no display, with the batch tool's font configuration.
+void ensurePageGuiApplication();
+
 // A PDF document whose pages are appended in order, each of its own paper and orientation
 // (an A4 portrait chart followed by A4 landscape record-sheet pages), at one resolution.
 // Fonts are embedded. Nothing is written until write() or finish().
@@ -60,6 +64,10 @@ class PdfDocument {
   // The document title its readers show (the survey of a delivery's PDF twin); set it before
   // the first page.
   void setTitle(const std::string& title);
+
+  // True when the pages went through Qt's PDF writer: a text needed a face or a character
+  // the page faces' files do not hold.
+  bool drawnByPainter() const;
 
   // Ends the document: its bytes, or nothing when it has no page or a page failed.
   std::optional<QByteArray> finish();

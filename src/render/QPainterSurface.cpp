@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <QPaintDevice>
-#include <QPrinter>
 #include <cmath>
 
 #include "render/FontMapping.h"
@@ -29,16 +28,6 @@ bool finite(const SurfaceOp& op) {
 }
 
 }  // namespace
-
-SurfaceGeometry printableAreaGeometry(QPrinter& printer) {
-  printer.setFullPage(false);
-  const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-  SurfaceGeometry g;
-  g.widthMm = area.width();
-  g.heightMm = area.height();
-  g.pixelsPerInch = printer.resolution();
-  return g;
-}
 
 QPainterSurface::QPainterSurface(QPaintDevice& device, const SurfaceGeometry& geometry, QColor background)
     : device_(device), background_(background) {

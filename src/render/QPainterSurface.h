@@ -48,6 +48,10 @@ class QPainterSurface : public DrawingSurface {
   // top-left corner, as a new surface starts.
   void startPage(const SurfaceGeometry& geometry);
 
+  // Draws an operation another surface of the same page size resolved (its device
+  // millimetres are used).
+  void drawResolved(const SurfaceOp& op) { draw(op); }
+
  protected:
   double deviceWidthMm() const override { return geometry_.widthMm; }
   double deviceHeightMm() const override { return geometry_.heightMm; }

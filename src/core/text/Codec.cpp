@@ -215,8 +215,29 @@ bool encodeCharUncached(char32_t c, std::string& out) {
 #endif
 }
 
-// The system converter is asked once per character; long texts repeat few characters.
+// The system converter is asked once per character; long texts repeat few characters. The
+// characters of the basic plane are looked up in a table indexed by the character (a code
+// page 932 character is at most two bytes), the rare others in a map.
 bool encodeChar(char32_t c, std::string& out) {
+  struct Entry {
+    std::uint8_t state;  // 0 not asked yet, 1 not representable, 2 representable
+    std::uint8_t length;
+    char bytes[2];
+  };
+  static Entry plane[0x10000];
+  if (c < 0x10000) {
+    Entry& e = plane[c];
+    if (e.state == 0) {
+      std::string bytes;
+      const bool ok = encodeCharUncached(c, bytes) && !bytes.empty() && bytes.size() <= 2;
+      e.state = ok ? 2 : 1;
+      e.length = ok ? static_cast<std::uint8_t>(bytes.size()) : 0;
+      for (std::size_t k = 0; ok && k < bytes.size(); ++k) e.bytes[k] = bytes[k];
+    }
+    if (e.state == 1) return false;
+    out.append(e.bytes, e.length);
+    return true;
+  }
   static std::unordered_map<char32_t, std::string> cache;  // "" = not representable
   auto it = cache.find(c);
   if (it == cache.end()) {
@@ -270,8 +291,11 @@ std::string encodeCp932(std::string_view utf8, bool* lossless) {
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
+      // A run of ASCII goes over as it is.
+      std::size_t end = i + 1;
+      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+      out.append(utf8.data() + i, end - i);
+      i = end;
       continue;
     }
     char32_t c = 0;

@@ -86,6 +86,12 @@ Section parseSection(std::string_view p) {
 }
 
 std::string printfFixed(double a, int decimals) {
+  if (decimals <= 20 && std::fabs(a) < 1e20) {
+    // The common case without a heap buffer: the same digits as printf's.
+    char small[64];
+    const auto r = std::to_chars(small, small + sizeof small, a, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc()) return std::string(small, r.ptr);
+  }
   std::vector<char> buf(static_cast<std::size_t>(decimals) + 340);
   int n = std::snprintf(buf.data(), buf.size(), "%.*f", decimals, a);
   if (n < 0) return "0";

@@ -1,0 +1,43 @@
+#pragma once
+// The installed faces behind the face names of the drawing rules, for writing PDF pages
+// without a GUI toolkit: ＭＳ Ｐゴシック is IPAPGothic, ＭＳ 明朝 IPAMincho and so on (the
+// faces the window and the printer use for them too), read from the page font folders.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/pdf/TrueTypeFont.h"
+
+namespace kelvora {
+
+// The installed families that stand for a face name of the drawing rules, in the order they
+// are tried.
+std::vector<std::string> pageFamiliesFor(const std::string& faceName);
+
+// The folders searched for page faces: the build's list, and the system's fonts folder on
+// Windows.
+std::vector<std::string> defaultPageFontFolders();
+
+// Faces by face name, each read once per process and shared. Safe to use from several
+// threads.
+class PageFonts {
+ public:
+  explicit PageFonts(std::vector<std::string> folders = defaultPageFontFolders());
+  ~PageFonts();
+  PageFonts(const PageFonts&) = delete;
+  PageFonts& operator=(const PageFonts&) = delete;
+
+  // The process's faces from the default folders.
+  static PageFonts& shared();
+
+  // The face standing for the face name, or nothing when none of its families is installed
+  // as a TrueType outline font in the folders.
+  std::shared_ptr<const TrueTypeFont> face(const std::string& faceName);
+
+ private:
+  struct State;
+  std::unique_ptr<State> d_;
+};
+
+}  // namespace kelvora

@@ -1,0 +1,508 @@
+#include "core/pdf/PdfPages.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <unordered_map>
+
+#include "core/draw/Utf8Chars.h"
+#include "core/pdf/PageFonts.h"
+
+namespace kelvora {
+
+namespace {
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+// As on the painter's surface: device coordinates are held within a million pixels, texts
+// within 4000 pixels of height and pens within 1000 pixels of width, so that a value from a
+// damaged file cannot make a reader of the document work for minutes.
+constexpr double kMaxPx = 1.0e6;
+constexpr double kMaxTextPx = 4000.0;
+constexpr double kMaxPenPx = 1000.0;
+
+// A number in the shortest fixed form with at most `decimals` decimals ("12.5", "-3", "0").
+void putNumber(std::string& out, double v, int decimals = 2) {
+  if (!std::isfinite(v)) v = 0;
+  double scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  long long n = std::llround(v * scale);
+  if (n == 0) {
+    out += '0';
+    return;
+  }
+  if (n < 0) {
+    out += '-';
+    n = -n;
+  }
+  const long long whole = n / static_cast<long long>(scale);
+  long long frac = n % static_cast<long long>(scale);
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, whole);
+  out.append(buf, r.ptr);
+  if (frac) {
+    int digits = decimals;
+    while (frac % 10 == 0) {
+      frac /= 10;
+      --digits;
+    }
+    char f[16];
+    auto fr = std::to_chars(f, f + sizeof f, frac);
+    out += '.';
+    out.append(static_cast<std::size_t>(digits - (fr.ptr - f)), '0');
+    out.append(f, fr.ptr);
+  }
+}
+
+void putHex4(std::string& out, unsigned v) {
+  static const char digits[] = "0123456789ABCDEF";
+  out += digits[(v >> 12) & 15];
+  out += digits[(v >> 8) & 15];
+  out += digits[(v >> 4) & 15];
+  out += digits[v & 15];
+}
+
+// A text of the document information as a PDF text string: UTF-16BE with its byte order mark.
+std::string pdfTextString(std::string_view utf8) {
+  std::string out = "<FEFF";
+  for (std::string_view ch : utf8Chars(utf8)) {
+    const std::uint32_t c = codePointOf(ch);
+    if (c >= 0x10000) {
+      putHex4(out, 0xD800 + ((c - 0x10000) >> 10));
+      putHex4(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      putHex4(out, c);
+    }
+  }
+  return out + ">";
+}
+
+std::string colourOperands(Rgb c) {
+  std::string out;
+  putNumber(out, (c & 0xFF) / 255.0, 3);
+  out += ' ';
+  putNumber(out, ((c >> 8) & 0xFF) / 255.0, 3);
+  out += ' ';
+  putNumber(out, ((c >> 16) & 0xFF) / 255.0, 3);
+  return out;
+}
+
+}  // namespace
+
+// A face as the document uses it: the glyphs drawn so far, numbered in the order of their
+// first use (these numbers are the character codes of the page texts and the glyphs of the
+// embedded subset), and the character each stands for.
+struct PdfPages::FaceUse {
+  std::string faceName;
+  std::shared_ptr<const TrueTypeFont> font;  // null: not installed
+  int resource = 0;                          // /F<resource>
+  bool drawn = false;                        // some page shows a text in it
+  std::vector<std::uint16_t> glyphs{0};      // subset glyph → face glyph
+  std::vector<char32_t> characters{0};       // subset glyph → character
+  std::unordered_map<std::uint16_t, std::uint16_t> subsetGlyph;  // face glyph → subset glyph
+
+  std::uint16_t use(std::uint16_t glyph, char32_t c) {
+    const auto it = subsetGlyph.find(glyph);
+    if (it != subsetGlyph.end()) return it->second;
+    if (glyphs.size() >= 65535) return 0;
+    const auto n = static_cast<std::uint16_t>(glyphs.size());
+    glyphs.push_back(glyph);
+    characters.push_back(c);
+    subsetGlyph.emplace(glyph, n);
+    return n;
+  }
+};
+
+class PdfPages::Surface : public DrawingSurface {
+ public:
+  Surface(PdfPages& doc, double widthMm, double heightMm, double mediaHeightPt)
+      : doc_(doc), widthMm_(widthMm), heightMm_(heightMm), mediaHeightPt_(mediaHeightPt) {
+    pxPerMm_ = doc.pixelsPerInch_ / 25.4;
+    resetUnits();
+  }
+
+ protected:
+  double deviceWidthMm() const override { return widthMm_; }
+  double deviceHeightMm() const override { return heightMm_; }
+  double devicePixelsPerMm() const override { return pxPerMm_; }
+
+  TextExtentMm measureText(std::string_view line, const std::string& fontName, float sizePt) const override {
+    const double pt = fontPt(sizePt);
+    FaceUse* face = doc_.faceFor(fontName);
+    if (!face->font) {
+      // No face to measure with: half an em for a half-width character, an em for the others.
+      double em = 0;
+      for (std::string_view ch : utf8Chars(line)) em += isHalfWidth(codePointOf(ch)) ? 0.5 : 1.0;
+      return {em * pt / kPtPerMm, pt / kPtPerMm};
+    }
+    const TrueTypeFont& f = *face->font;
+    long long units = 0;
+    for (std::string_view ch : utf8Chars(line)) units += f.advance(f.glyphFor(codePointOf(ch)));
+    const double perUnit = pt / f.unitsPerEm() / kPtPerMm;
+    return {static_cast<double>(units) * perUnit, (f.ascent() - f.descent()) * perUnit};
+  }
+
+  void draw(const SurfaceOp& op) override {
+    if (doc_.ended_) return;
+    if (doc_.keepOps_) doc_.kept_.back().ops.push_back(op);
+    std::string& out = doc_.pages_.back().content;
+    constexpr double kEdgePx = 2.0;
+    switch (op.kind) {
+      case SurfaceOp::Kind::Segment: {
+        if (!finite(op)) return;
+        const double penPx = std::min<double>(op.widthPx, kMaxPenPx);
+        if (outside(op.mmX1, op.mmY1, op.mmX2, op.mmY2, penPx / 2 + kEdgePx)) return;
+        stroke(out, op, penPx);
+        point(out, op.mmX1, op.mmY1);
+        out += " m ";
+        point(out, op.mmX2, op.mmY2);
+        out += " l S\n";
+        return;
+      }
+      case SurfaceOp::Kind::Box: {
+        if (!finite(op)) return;
+        const double penPx = std::min<double>(op.widthPx, kMaxPenPx);
+        if (outside(op.mmX1, op.mmY1, op.mmX2, op.mmY2, penPx / 2 + kEdgePx)) return;
+        stroke(out, op, penPx);
+        rectangle(out, op);
+        out += " re S\n";
+        return;
+      }
+      case SurfaceOp::Kind::FilledBox: {
+        if (!finite(op)) return;
+        if (outside(op.mmX1, op.mmY1, op.mmX2, op.mmY2, kEdgePx)) return;
+        fill(out, op.color);
+        rectangle(out, op);
+        out += " re f\n";
+        return;
+      }
+      case SurfaceOp::Kind::Text:
+        text(out, op);
+        return;
+      case SurfaceOp::Kind::Clear: {
+        SurfaceOp page;
+        page.mmX2 = widthMm_;
+        page.mmY2 = heightMm_;
+        fill(out, 0xFFFFFF);
+        rectangle(out, page);
+        out += " re f\n";
+        return;
+      }
+      case SurfaceOp::Kind::EndPage:
+        doc_.ended_ = true;
+        return;
+    }
+  }
+
+ private:
+  static bool finite(const SurfaceOp& op) {
+    return std::isfinite(op.mmX1) && std::isfinite(op.mmY1) && std::isfinite(op.mmX2) && std::isfinite(op.mmY2);
+  }
+
+  double fontPt(float sizePt) const {
+    const double maxPt = kMaxTextPx * 72.0 / (pxPerMm_ * 25.4);
+    return std::isfinite(sizePt) ? std::min<double>(sizePt, maxPt) : 1.0;
+  }
+
+  double clampMm(double mm) const {
+    const double limit = kMaxPx / pxPerMm_;
+    return mm > limit ? limit : mm < -limit ? -limit : mm;
+  }
+
+  // True when the rectangle on the two points, grown by marginPx, lies wholly off the page.
+  bool outside(double x1, double y1, double x2, double y2, double marginPx) const {
+    const double m = marginPx / pxPerMm_;
+    return std::max(x1, x2) + m < 0 || std::min(x1, x2) - m > widthMm_ || std::max(y1, y2) + m < 0 ||
+           std::min(y1, y2) - m > heightMm_;
+  }
+
+  // A page point: PDF units are points with y upward from the page's bottom.
+  void point(std::string& out, double xMm, double yMm) const {
+    putNumber(out, clampMm(xMm) * kPtPerMm);
+    out += ' ';
+    putNumber(out, mediaHeightPt_ - clampMm(yMm) * kPtPerMm);
+  }
+
+  void rectangle(std::string& out, const SurfaceOp& op) const {
+    const double x = std::min(clampMm(op.mmX1), clampMm(op.mmX2)), y = std::max(clampMm(op.mmY1), clampMm(op.mmY2));
+    point(out, x, y);
+    out += ' ';
+    putNumber(out, std::fabs(clampMm(op.mmX2) - clampMm(op.mmX1)) * kPtPerMm);
+    out += ' ';
+    putNumber(out, std::fabs(clampMm(op.mmY2) - clampMm(op.mmY1)) * kPtPerMm);
+  }
+
+  // Sets the stroking state the operation needs, writing only what changed.
+  void stroke(std::string& out, const SurfaceOp& op, double penPx) {
+    if (!strokeSet_ || op.color != strokeColour_) {
+      out += colourOperands(op.color);
+      out += " RG\n";
+      strokeColour_ = op.color;
+    }
+    if (!strokeSet_ || penPx != penPx_) {
+      putNumber(out, penPx / pxPerMm_ * kPtPerMm, 3);
+      out += " w\n";
+      penPx_ = penPx;
+    }
+    const int style = op.style == 1 || op.style == 2 ? op.style : 0;
+    if (!strokeSet_ || style != style_ || (style && penPx != dashPenPx_)) {
+      if (style == 0) {
+        out += "[] 0 d\n";
+      } else {
+        // Dashes and dots keep their length on paper whatever the resolution and the width,
+        // and are at least as long as the pen is wide.
+        const double onMm = style == 1 ? 1.5 : 0.12, offMm = style == 1 ? 0.75 : 0.4;
+        const double unit = penPx > 0 ? penPx : 1;
+        const double on = std::max(onMm * pxPerMm_ / unit, 1.0) * unit / pxPerMm_ * kPtPerMm;
+        const double off = std::max(offMm * pxPerMm_ / unit, 1.0) * unit / pxPerMm_ * kPtPerMm;
+        out += '[';
+        putNumber(out, on, 3);
+        out += ' ';
+        putNumber(out, off, 3);
+        out += "] 0 d\n";
+      }
+      style_ = style;
+      dashPenPx_ = penPx;
+    }
+    strokeSet_ = true;
+  }
+
+  void fill(std::string& out, Rgb colour) {
+    if (fillSet_ && colour == fillColour_) return;
+    out += colourOperands(colour);
+    out += " rg\n";
+    fillColour_ = colour;
+    fillSet_ = true;
+  }
+
+  void text(std::string& out, const SurfaceOp& op) {
+    if (!std::isfinite(op.mmX1) || !std::isfinite(op.mmY1) || op.text.empty()) return;
+    FaceUse* face = doc_.faceFor(op.fontName);
+    if (!face->font) {
+      doc_.complete_ = false;
+      return;
+    }
+    const TrueTypeFont& f = *face->font;
+    const double pt = fontPt(op.fontSizePt);
+    const double perUnitMm = pt / f.unitsPerEm() / kPtPerMm;
+    codes_.clear();
+    long long units = 0;
+    for (std::string_view ch : utf8Chars(op.text)) {
+      const char32_t c = codePointOf(ch);
+      const std::uint16_t g = f.glyphFor(c);
+      if (g == 0 && c >= 0x20) doc_.complete_ = false;
+      units += f.advance(g);
+      codes_.push_back(face->use(g, c));
+    }
+    const double lineMm = (f.ascent() - f.descent()) * perUnitMm;
+    // Glyphs may overhang their cell (bearings, accents): a whole line height of margin.
+    if (outside(op.mmX1, op.mmY1, op.mmX1 + static_cast<double>(units) * perUnitMm, op.mmY1 + lineMm,
+                lineMm * pxPerMm_ + 2.0))
+      return;
+    face->drawn = true;
+    fill(out, op.color);
+    out += "BT /F";
+    out += std::to_string(face->resource);
+    out += ' ';
+    putNumber(out, pt, 3);
+    out += " Tf ";
+    point(out, op.mmX1, op.mmY1 + f.ascent() * perUnitMm);
+    out += " Td <";
+    for (std::uint16_t code : codes_) putHex4(out, code);
+    out += "> Tj ET\n";
+  }
+
+  PdfPages& doc_;
+  double widthMm_, heightMm_;
+  double mediaHeightPt_;
+  double pxPerMm_ = 600.0 / 25.4;
+  bool strokeSet_ = false, fillSet_ = false;
+  Rgb strokeColour_ = 0, fillColour_ = 0;
+  double penPx_ = 1, dashPenPx_ = 1;
+  int style_ = 0;
+  std::vector<std::uint16_t> codes_;
+};
+
+PdfPages::PdfPages(double pixelsPerInch, PageFonts* fonts)
+    : pixelsPerInch_(pixelsPerInch >= 1 && pixelsPerInch <= 2400 ? pixelsPerInch : 600.0),
+      fonts_(fonts ? fonts : &PageFonts::shared()) {}
+
+PdfPages::~PdfPages() = default;
+
+PdfPages::FaceUse* PdfPages::faceFor(const std::string& faceName) {
+  for (const auto& f : faces_)
+    if (f->faceName == faceName) return f.get();
+  auto use = std::make_unique<FaceUse>();
+  use->faceName = faceName;
+  use->font = fonts_->face(faceName);
+  use->resource = static_cast<int>(faces_.size()) + 1;
+  faces_.push_back(std::move(use));
+  return faces_.back().get();
+}
+
+DrawingSurface& PdfPages::beginPage(double widthMm, double heightMm) {
+  if (!(widthMm > 0) || !std::isfinite(widthMm)) widthMm = 210;
+  if (!(heightMm > 0) || !std::isfinite(heightMm)) heightMm = 297;
+  // The media box in whole points, as paper sizes are defined for PDF (A4 is 595 × 842);
+  // the drawing keeps its millimetres from the top-left corner.
+  pages_.push_back({std::max(1.0, std::round(widthMm * kPtPerMm)), std::max(1.0, std::round(heightMm * kPtPerMm)), {}});
+  if (keepOps_) kept_.push_back({widthMm, heightMm, {}});
+  surface_ = std::make_unique<Surface>(*this, widthMm, heightMm, pages_.back().heightPt);
+  return *surface_;
+}
+
+std::string PdfPages::finish(const Compressor& compress) {
+  surface_.reset();
+  if (pages_.empty()) return {};
+  std::string file = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<std::size_t> offsets{0};  // object n starts at offsets[n]
+  auto begin = [&](int n) {
+    if (offsets.size() <= static_cast<std::size_t>(n)) offsets.resize(static_cast<std::size_t>(n) + 1, 0);
+    offsets[static_cast<std::size_t>(n)] = file.size();
+    file += std::to_string(n) + " 0 obj\n";
+  };
+  auto end = [&] { file += "endobj\n"; };
+  auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
+  auto stream = [&](int n, std::string_view bytes, const std::string& extra = {}) {
+    std::string packed = compress ? compress(bytes) : std::string();
+    const bool flate = !packed.empty() && packed.size() < bytes.size();
+    const std::string_view body = flate ? std::string_view(packed) : bytes;
+    begin(n);
+    file += "<< /Length " + std::to_string(body.size()) + (flate ? " /Filter /FlateDecode" : "") + extra + " >>\nstream\n";
+    file.append(body);
+    file += "\nendstream\n";
+    end();
+  };
+
+  // 1 catalog, 2 page tree, 3 information, 4 resources; then two objects a page; then five
+  // a face.
+  const int pageObjects = 5;
+  const int faceObjects = pageObjects + 2 * static_cast<int>(pages_.size());
+  std::vector<const FaceUse*> used;
+  for (const auto& f : faces_)
+    if (f->font && f->drawn) used.push_back(f.get());
+
+  begin(1);
+  file += "<< /Type /Catalog /Pages 2 0 R >>\n";
+  end();
+  begin(2);
+  file += "<< /Type /Pages /Count " + std::to_string(pages_.size()) + " /Kids [";
+  for (std::size_t i = 0; i < pages_.size(); ++i) file += (i ? " " : "") + ref(pageObjects + 2 * static_cast<int>(i));
+  file += "] >>\n";
+  end();
+  begin(3);
+  {
+    char date[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &now);
+#else
+    gmtime_r(&now, &utc);
+#endif
+    std::strftime(date, sizeof date, "D:%Y%m%d%H%M%SZ", &utc);
+    file += "<<";
+    if (!title_.empty()) file += " /Title " + pdfTextString(title_);
+    file += " /Creator " + pdfTextString(creator_) + " /Producer " + pdfTextString("Kelvora") + " /CreationDate (" +
+            date + ") >>\n";
+  }
+  end();
+  begin(4);
+  file += "<< /ProcSet [/PDF /Text] /Font <<";
+  for (std::size_t i = 0; i < used.size(); ++i)
+    file += " /F" + std::to_string(used[i]->resource) + " " + ref(faceObjects + 5 * static_cast<int>(i));
+  file += " >> >>\n";
+  end();
+
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    const int n = pageObjects + 2 * static_cast<int>(i);
+    std::string box;
+    putNumber(box, pages_[i].widthPt);
+    box += ' ';
+    putNumber(box, pages_[i].heightPt);
+    begin(n);
+    file += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Resources 4 0 R /Contents " + ref(n + 1) + " >>\n";
+    end();
+    stream(n + 1, pages_[i].content);
+    pages_[i].content = std::string();
+  }
+
+  for (std::size_t i = 0; i < used.size(); ++i) {
+    const FaceUse& face = *used[i];
+    const TrueTypeFont& f = *face.font;
+    const int n = faceObjects + 5 * static_cast<int>(i);
+    std::vector<std::uint16_t> glyphs = face.glyphs;
+    const std::string program = f.subset(glyphs);
+    // The subset's tag: six capitals from the face and its glyphs, so that two subsets of one
+    // face in the documents of a delivery do not share a name.
+    std::uint32_t hash = 2166136261u;
+    auto mix = [&hash](std::uint32_t v) { hash = (hash ^ v) * 16777619u; };
+    for (char ch : f.postScriptName()) mix(static_cast<unsigned char>(ch));
+    for (std::uint16_t g : glyphs) mix(g);
+    std::string name;
+    for (int k = 0; k < 6; ++k, hash /= 26) name += static_cast<char>('A' + hash % 26);
+    name += '+' + f.postScriptName();
+    const double per = 1000.0 / f.unitsPerEm();
+    auto scaled = [&](int v) { return std::to_string(static_cast<long long>(std::lround(v * per))); };
+
+    begin(n);
+    file += "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
+            ref(n + 1) + "] /ToUnicode " + ref(n + 4) + " >>\n";
+    end();
+    begin(n + 1);
+    file += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+            ref(n + 2) + " /CIDToGIDMap /Identity /DW " + scaled(f.unitsPerEm()) + " /W [0 [";
+    for (std::size_t g = 0; g < glyphs.size(); ++g) file += (g ? " " : "") + scaled(f.advance(glyphs[g]));
+    file += "]] >>\n";
+    end();
+    begin(n + 2);
+    const int* b = f.boundingBox();
+    file += "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [" + scaled(b[0]) + " " +
+            scaled(b[1]) + " " + scaled(b[2]) + " " + scaled(b[3]) + "] /ItalicAngle 0 /Ascent " +
+            scaled(f.ascent()) + " /Descent " + scaled(f.descent()) + " /CapHeight " + scaled(f.capHeight()) +
+            " /StemV 80 /FontFile2 " + ref(n + 3) + " >>\n";
+    end();
+    stream(n + 3, program, " /Length1 " + std::to_string(program.size()));
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    for (std::size_t from = 1; from < face.characters.size(); from += 100) {
+      const std::size_t to = std::min(face.characters.size(), from + 100);
+      cmap += std::to_string(to - from) + " beginbfchar\n";
+      for (std::size_t g = from; g < to; ++g) {
+        cmap += '<';
+        putHex4(cmap, static_cast<unsigned>(g));
+        cmap += "> <";
+        const char32_t c = face.characters[g];
+        if (c >= 0x10000) {
+          putHex4(cmap, 0xD800 + ((c - 0x10000) >> 10));
+          putHex4(cmap, 0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+          putHex4(cmap, c);
+        }
+        cmap += ">\n";
+      }
+      cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    stream(n + 4, cmap);
+  }
+
+  const std::size_t xref = file.size();
+  const std::size_t count = offsets.size();
+  file += "xref\n0 " + std::to_string(count) + "\n0000000000 65535 f \n";
+  for (std::size_t k = 1; k < count; ++k) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[k]);
+    file += line;
+  }
+  file += "trailer\n<< /Size " + std::to_string(count) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
+          std::to_string(xref) + "\n%%EOF\n";
+  return file;
+}
+
+}  // namespace kelvora

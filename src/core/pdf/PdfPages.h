@@ -1,0 +1,80 @@
+#pragma once
+// Pages drawn through the drawing interface and written as a PDF document by the program
+// itself, without a GUI toolkit: lines and boxes as vector paths, texts in the page faces
+// (core/pdf/PageFonts.h) embedded as subsets of the glyphs used, with a map back to the
+// characters so that the text can be searched and copied.
+//
+// Pen widths are device pixels at the document's resolution, as on every other surface, so
+// a page looks as it does on a printer of that resolution.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/draw/DrawingSurface.h"
+
+namespace kelvora {
+
+class PageFonts;
+
+class PdfPages {
+ public:
+  // Returns the bytes compressed as a zlib (FlateDecode) stream, or an empty string to store
+  // them as they are.
+  using Compressor = std::function<std::string(std::string_view bytes)>;
+
+  // pixelsPerInch: the resolution pen widths are pixels of (1..2400).
+  explicit PdfPages(double pixelsPerInch = 600.0, PageFonts* fonts = nullptr);
+  ~PdfPages();
+  PdfPages(const PdfPages&) = delete;
+  PdfPages& operator=(const PdfPages&) = delete;
+
+  void setTitle(std::string title) { title_ = std::move(title); }
+  void setCreator(std::string creator) { creator_ = std::move(creator); }
+  // Keeps every page's operations (see operations()), for drawing them again elsewhere.
+  void keepOperations(bool keep) { keepOps_ = keep; }
+
+  // Begins a page of the size in millimetres; the surface, in millimetres with the origin at
+  // the page's top-left corner, stays valid until the next page begins or the document ends.
+  DrawingSurface& beginPage(double widthMm, double heightMm);
+  int pageCount() const { return static_cast<int>(pages_.size()); }
+
+  // False once a text was drawn in a face that is not installed, or with a character its face
+  // lacks: the document does not show that text as drawn (it is still written).
+  bool complete() const { return complete_; }
+  // True once a page was ended as a print job (EndDoc): nothing more can be drawn.
+  bool ended() const { return ended_; }
+
+  struct KeptPage {
+    double widthMm = 0, heightMm = 0;
+    std::vector<SurfaceOp> ops;
+  };
+  const std::vector<KeptPage>& operations() const { return kept_; }
+
+  // The document's bytes (an empty string when it has no page).
+  std::string finish(const Compressor& compress = {});
+
+ private:
+  class Surface;
+  struct FaceUse;
+  struct Page {
+    double widthPt = 0, heightPt = 0;
+    std::string content;
+  };
+  FaceUse* faceFor(const std::string& faceName);
+
+  double pixelsPerInch_;
+  PageFonts* fonts_;
+  std::string title_, creator_ = "Kelvora";
+  bool keepOps_ = false;
+  bool complete_ = true;
+  bool ended_ = false;
+  std::vector<Page> pages_;
+  std::vector<KeptPage> kept_;
+  std::vector<std::unique_ptr<FaceUse>> faces_;
+  std::unique_ptr<Surface> surface_;
+};
+
+}  // namespace kelvora

@@ -1,0 +1,82 @@
+#pragma once
+// A TrueType face (glyph outlines, a .ttf file or one face of a .ttc collection) read for
+// writing PDF pages: its character map, advances and vertical metrics for laying out text,
+// and a subset of its glyphs as a font program to embed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvora {
+
+class TrueTypeFont {
+ public:
+  // Reads the face of the file whose family name (any language of its name table) is
+  // `family`, or its first face when family is empty. Nothing when the file cannot be read,
+  // holds no such face, or is no TrueType outline font (a CFF-based OpenType file).
+  static std::shared_ptr<const TrueTypeFont> load(const std::string& path, std::string_view family = {});
+  // The family names of every face of the file (a collection has several), each face's names
+  // in one entry; empty when the file is no font this class reads.
+  static std::vector<std::vector<std::string>> familiesOf(const std::string& path);
+
+  // The glyph of a character, 0 (the missing glyph) when the face has none.
+  std::uint16_t glyphFor(char32_t c) const;
+  // Advance of a glyph in font units.
+  int advance(std::uint16_t glyph) const;
+  int unitsPerEm() const { return unitsPerEm_; }
+  // Typographic ascent (positive) and descent (negative) in font units, as text layout
+  // uses them: a line is ascent − descent high.
+  int ascent() const { return ascent_; }
+  int descent() const { return descent_; }
+  int capHeight() const { return capHeight_; }
+  // The bounding box of all glyphs in font units: xMin, yMin, xMax, yMax.
+  const int* boundingBox() const { return bbox_; }
+  // The face's PostScript name (letters, digits and "-" only), for the PDF font name.
+  const std::string& postScriptName() const { return psName_; }
+  int glyphCount() const { return glyphCount_; }
+
+  // A font program holding the given glyphs as glyphs 0, 1, 2, … in that order (glyphs[0]
+  // should be 0, the missing glyph), with the glyphs their composites are built from appended
+  // after them. Their advances and outlines are the face's own; the hinting programs are
+  // kept. The glyph list is extended with the appended glyphs.
+  std::string subset(std::vector<std::uint16_t>& glyphs) const;
+
+ ~TrueTypeFont();
+  TrueTypeFont(const TrueTypeFont&) = delete;
+  TrueTypeFont& operator=(const TrueTypeFont&) = delete;
+
+ private:
+  class FileBytes;
+  TrueTypeFont();
+  bool parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset);
+  std::string_view table(const char* tag) const;
+  std::string_view glyphData(std::uint16_t glyph) const;
+
+  struct TableRecord {
+    char tag[4];
+    std::uint32_t offset, length;
+  };
+  std::unique_ptr<FileBytes> file_;
+  std::string_view bytes_;  // the whole file
+  std::vector<TableRecord> tables_;
+  // cmap segments: for a format 4 or 12 subtable, ranges of characters and their glyphs.
+  struct CmapRange {
+    char32_t first, last;
+    std::int64_t delta;          // glyph = c + delta (format 4 without glyph array; format 12)
+    std::uint32_t glyphArrayAt;  // format 4 with a glyph array: byte offset of first's glyph
+    bool modulo;                 // format 4: the sum wraps at 65536
+  };
+  std::vector<CmapRange> cmap_;
+  std::string_view hmtx_, loca_, glyf_;
+  int hmetricCount_ = 0;
+  bool longLoca_ = false;
+  int glyphCount_ = 0;
+  int unitsPerEm_ = 1000;
+  int ascent_ = 800, descent_ = -200, capHeight_ = 700;
+  int bbox_[4] = {0, 0, 0, 0};
+  std::string psName_;
+};
+
+}  // namespace kelvora

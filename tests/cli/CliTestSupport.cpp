@@ -1,6 +1,5 @@
 #include "CliTestSupport.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -36,19 +35,6 @@ CliRun runCli(const std::vector<std::string>& args, const std::string& stdoutPat
   if (stdoutPath.empty()) run.out = readBytes(outPath);
   run.err = readBytes(errPath);
   return run;
-}
-
-std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
-
-std::string toolOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
 }
 
 }  // namespace kelvora::test

@@ -19,10 +19,4 @@ struct CliRun {
 // standard output goes to that file and `out` stays empty.
 CliRun runCli(const std::vector<std::string>& args, const std::string& stdoutPath = {});
 
-// The text in single quotes for a shell command line (for paths without quotes in them).
-std::string shellQuoted(const std::string& s);
-
-// What a shell command prints on its standard output ("" when it cannot be run).
-std::string toolOutput(const std::string& command);
-
 }  // namespace kelvora::test

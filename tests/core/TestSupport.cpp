@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -46,5 +47,26 @@ std::string readBytes(const std::string& path) {
 }
 
 std::string readCp932(const std::string& path) { return decodeCp932(readBytes(path)); }
+
+std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string toolOutput(const std::string& command) {
+  std::string out;
+#ifdef _WIN32
+  FILE* p = _popen(command.c_str(), "r");
+#else
+  FILE* p = popen(command.c_str(), "r");
+#endif
+  if (!p) return out;
+  char buf[4096];
+  std::size_t n = 0;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+#ifdef _WIN32
+  _pclose(p);
+#else
+  pclose(p);
+#endif
+  return out;
+}
 
 }  // namespace kelvora::test

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the core tests: temporary folders and code page 932 fixtures.
+// Helpers shared by the core tests: temporary folders, code page 932 fixtures and the output
+// of command-line tools (the poppler tools that read the PDF files written).
 
 #include <filesystem>
 #include <string>
@@ -30,5 +31,11 @@ std::string readBytes(const std::string& path);
 
 // The whole code page 932 file as UTF-8.
 std::string readCp932(const std::string& path);
+
+// The text in single quotes for a shell command line (for paths without quotes in them).
+std::string shellQuoted(const std::string& s);
+
+// What a shell command prints on its standard output ("" when it cannot be run).
+std::string toolOutput(const std::string& command);
 
 }  // namespace kelvora::test

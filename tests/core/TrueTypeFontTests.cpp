@@ -1,0 +1,301 @@
+// The page faces read from their files, and the subsets of their glyphs the PDF writer
+// embeds: each subset must be a font program a PDF reader accepts as it is, with the face's
+// own outlines and advances under the new glyph numbers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "core/draw/DrawingSurface.h"
+#include "core/draw/Utf8Chars.h"
+#include "core/pdf/PageFonts.h"
+#include "core/pdf/TrueTypeFont.h"
+
+namespace kelvora::test {
+namespace {
+
+std::uint32_t be16(std::string_view d, std::size_t at) {
+  if (at + 2 > d.size()) return 0;
+  return (static_cast<unsigned char>(d[at]) << 8) | static_cast<unsigned char>(d[at + 1]);
+}
+std::uint32_t be32(std::string_view d, std::size_t at) { return (be16(d, at) << 16) | be16(d, at + 2); }
+
+std::uint32_t sumOfWords(std::string_view d) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < d.size(); i += 4) {
+    std::uint32_t word = 0;
+    for (std::size_t k = 0; k < 4; ++k) word = (word << 8) | (i + k < d.size() ? static_cast<unsigned char>(d[i + k]) : 0u);
+    sum += word;
+  }
+  return sum;
+}
+
+// A font program read back table by table, as a PDF reader reads an embedded one.
+struct Sfnt {
+  struct Entry {
+    std::string tag;
+    std::uint32_t checksum = 0, offset = 0, length = 0;
+  };
+  std::string_view bytes;
+  std::vector<Entry> directory;
+
+  explicit Sfnt(std::string_view b) : bytes(b) {
+    const std::uint32_t n = be16(b, 4);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::size_t r = 12 + 16 * i;
+      if (r + 16 > b.size()) break;
+      directory.push_back({std::string(b.substr(r, 4)), be32(b, r + 4), be32(b, r + 8), be32(b, r + 12)});
+    }
+  }
+  std::string_view table(const std::string& tag) const {
+    for (const Entry& e : directory)
+      if (e.tag == tag && e.offset <= bytes.size() && e.length <= bytes.size() - e.offset) return bytes.substr(e.offset, e.length);
+    return {};
+  }
+  bool longLoca() const { return be16(table("head"), 50) == 1; }
+  std::size_t locaEntry(std::size_t glyph) const {
+    return longLoca() ? be32(table("loca"), 4 * glyph) : 2 * be16(table("loca"), 2 * glyph);
+  }
+  std::string_view glyph(std::size_t g) const {
+    const std::size_t from = locaEntry(g), to = locaEntry(g + 1);
+    return to > from ? table("glyf").substr(from, to - from) : std::string_view();
+  }
+  int advance(std::size_t g) const {
+    const std::size_t metrics = be16(table("hhea"), 34);
+    return static_cast<int>(be16(table("hmtx"), 4 * std::min(g, metrics - 1)));
+  }
+};
+
+bool isComposite(std::string_view glyph) { return glyph.size() >= 10 && be16(glyph, 0) >= 0x8000; }
+
+// The glyphs a composite glyph is built from, in order: where each one's number is, and the number.
+struct Component {
+  std::size_t at;
+  std::uint32_t glyph;
+};
+std::vector<Component> componentsOf(std::string_view glyph) {
+  std::vector<Component> out;
+  if (!isComposite(glyph)) return out;
+  for (std::size_t at = 10; at + 4 <= glyph.size();) {
+    const std::uint32_t flags = be16(glyph, at);
+    out.push_back({at + 2, be16(glyph, at + 2)});
+    at += 4 + ((flags & 0x1) ? 4 : 2);
+    at += (flags & 0x8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+    if (!(flags & 0x20)) break;
+  }
+  return out;
+}
+
+// The path of a page face's file in the page font folders ("" when it is not installed).
+std::string pageFontFile(const std::string& fileName) {
+  for (const std::string& folder : defaultPageFontFolders()) {
+    const std::filesystem::path p = std::filesystem::path(folder) / fileName;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(p, ec)) return p.string();
+  }
+  return {};
+}
+
+struct Face {
+  std::string path;
+  std::shared_ptr<const TrueTypeFont> font;
+  std::string bytes;  // the file, for comparing the subset with the face's own tables
+};
+
+Face loadFace(const std::string& fileName, const std::string& family) {
+  Face f;
+  f.path = pageFontFile(fileName);
+  if (f.path.empty()) return f;
+  f.font = TrueTypeFont::load(f.path, family);
+  f.bytes = readBytes(f.path);
+  return f;
+}
+
+// The glyphs of the text's characters after the missing glyph, each once, in their order.
+std::vector<std::uint16_t> glyphsOf(const TrueTypeFont& font, std::string_view text) {
+  std::vector<std::uint16_t> out{0};
+  for (std::string_view ch : utf8Chars(text)) {
+    const std::uint16_t g = font.glyphFor(codePointOf(ch));
+    if (std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+  }
+  return out;
+}
+
+// Everything a reader checks of a font program's structure, and that every glyph of the
+// subset is the face's glyph it stands for, component numbers aside.
+void expectWellFormedSubset(const Face& face, const std::vector<std::uint16_t>& glyphs, const std::string& program) {
+  const Sfnt sub(program), own(face.bytes);
+  ASSERT_GE(program.size(), 12u);
+  EXPECT_EQ(program.size() % 4, 0u);
+  EXPECT_EQ(be32(program, 0), 0x00010000u);
+  const std::uint32_t tables = be16(program, 4);
+  ASSERT_EQ(sub.directory.size(), tables);
+  std::uint32_t power = 1, log2 = 0;
+  while (power * 2 <= tables) power *= 2, ++log2;
+  EXPECT_EQ(be16(program, 6), power * 16);
+  EXPECT_EQ(be16(program, 8), log2);
+  EXPECT_EQ(be16(program, 10), tables * 16 - power * 16);
+
+  for (const char* tag : {"glyf", "head", "hhea", "hmtx", "loca", "maxp", "post"})
+    EXPECT_FALSE(sub.table(tag).empty()) << tag;
+  for (std::size_t i = 0; i < sub.directory.size(); ++i) {
+    const Sfnt::Entry& e = sub.directory[i];
+    if (i > 0) {
+      EXPECT_LT(sub.directory[i - 1].tag, e.tag) << "directory not sorted by tag";
+    }
+    EXPECT_EQ(e.offset % 4, 0u) << e.tag;
+    ASSERT_LE(std::size_t{e.offset} + e.length, program.size()) << e.tag;
+    std::string data(program.substr(e.offset, e.length));
+    if (e.tag == "head") data.replace(8, 4, 4, '\0');  // its checksum is taken with the adjustment zero
+    EXPECT_EQ(e.checksum, sumOfWords(data)) << e.tag;
+  }
+  EXPECT_EQ(sumOfWords(program), 0xB1B0AFBAu);
+
+  const std::size_t n = glyphs.size();
+  EXPECT_EQ(be16(sub.table("maxp"), 4), n);
+  EXPECT_EQ(be16(sub.table("hhea"), 34), n);
+  ASSERT_TRUE(sub.longLoca());
+  ASSERT_EQ(sub.table("loca").size(), 4 * (n + 1));
+  for (std::size_t g = 0; g < n; ++g) EXPECT_LE(sub.locaEntry(g), sub.locaEntry(g + 1)) << "loca falls at " << g;
+  EXPECT_EQ(sub.locaEntry(0), 0u);
+  EXPECT_EQ(sub.locaEntry(n), sub.table("glyf").size());
+  ASSERT_EQ(sub.table("hmtx").size(), 4 * n);
+
+  std::map<std::uint16_t, std::size_t> firstNumber;
+  for (std::size_t g = 0; g < n; ++g) firstNumber.emplace(glyphs[g], g);
+  for (std::size_t g = 0; g < n; ++g) {
+    EXPECT_EQ(sub.advance(g), face.font->advance(glyphs[g])) << "glyph " << g;
+    EXPECT_EQ(sub.advance(g), own.advance(glyphs[g])) << "glyph " << g;
+    const std::string_view theirs = own.glyph(glyphs[g]);
+    std::string_view mine = sub.glyph(g);
+    // Each glyph may be followed by the zeros that bring the next to a multiple of four.
+    ASSERT_GE(mine.size(), theirs.size()) << "glyph " << g;
+    ASSERT_LT(mine.size() - theirs.size(), 4u) << "glyph " << g;
+    EXPECT_EQ(mine.substr(theirs.size()).find_first_not_of('\0'), std::string_view::npos) << "glyph " << g;
+    mine = mine.substr(0, theirs.size());
+    if (!isComposite(theirs)) {
+      EXPECT_EQ(mine, theirs) << "outline of glyph " << g;
+      continue;
+    }
+    // A composite: the same bytes but for the component numbers, which name the subset's
+    // copies of the face's components.
+    const std::vector<Component> newParts = componentsOf(mine), oldParts = componentsOf(theirs);
+    ASSERT_EQ(newParts.size(), oldParts.size());
+    std::string mineUnnumbered(mine), theirsUnnumbered(theirs);
+    for (std::size_t k = 0; k < newParts.size(); ++k) {
+      ASSERT_EQ(newParts[k].at, oldParts[k].at);
+      ASSERT_LT(newParts[k].glyph, n);
+      EXPECT_EQ(glyphs[newParts[k].glyph], oldParts[k].glyph);
+      EXPECT_EQ(newParts[k].glyph, firstNumber[static_cast<std::uint16_t>(oldParts[k].glyph)]);
+      mineUnnumbered.replace(newParts[k].at, 2, 2, '\0');
+      theirsUnnumbered.replace(oldParts[k].at, 2, 2, '\0');
+    }
+    EXPECT_EQ(mineUnnumbered, theirsUnnumbered) << "composite glyph " << g;
+  }
+}
+
+TEST(TrueTypeSubset, JapaneseFaceSubsetIsAWellFormedFontProgram) {
+  const Face face = loadFace("ipagp.ttf", "IPAPGothic");
+  if (!face.font) GTEST_SKIP() << "IPAPGothic is not installed";
+  EXPECT_EQ(face.font->postScriptName(), "IPAPGothic");
+  EXPECT_GT(face.font->glyphCount(), 1000);
+  std::vector<std::uint16_t> glyphs = glyphsOf(*face.font, "地下水検層 JGS 1317 比抵抗ｱｲｳ（ｍ）");
+  for (std::size_t i = 1; i < glyphs.size(); ++i) ASSERT_NE(glyphs[i], 0) << "character " << i << " has no glyph";
+  const std::vector<std::uint16_t> asked = glyphs;
+  const std::string program = face.font->subset(glyphs);
+  // These glyphs are no composites: the subset holds exactly them.
+  EXPECT_EQ(glyphs, asked);
+  expectWellFormedSubset(face, glyphs, program);
+}
+
+TEST(TrueTypeSubset, SubsetOfTheMissingGlyphAlone) {
+  const Face face = loadFace("ipagp.ttf", "IPAPGothic");
+  if (!face.font) GTEST_SKIP() << "IPAPGothic is not installed";
+  std::vector<std::uint16_t> glyphs{0};
+  expectWellFormedSubset(face, glyphs, face.font->subset(glyphs));
+  EXPECT_EQ(glyphs.size(), 1u);
+}
+
+TEST(TrueTypeSubset, CompositeGlyphsBringTheirComponentsUnderNewNumbers) {
+  const Face face = loadFace("LiberationSerif-Regular.ttf", "Liberation Serif");
+  if (!face.font) GTEST_SKIP() << "Liberation Serif is not installed";
+  const Sfnt own(face.bytes);
+  struct Case {
+    const char* text;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"é", "the accented letter alone: base letter and accent are appended"},
+      {"eé", "the base letter asked for first keeps its number; only the accent is appended"},
+      {"éÅèe", "components shared by several composites are appended once"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint16_t> glyphs = glyphsOf(*face.font, c.text);
+    const std::vector<std::uint16_t> asked = glyphs;
+    bool anyComposite = false;
+    std::set<std::uint16_t> needed(asked.begin(), asked.end());
+    for (std::uint16_t g : asked)
+      for (const Component& part : componentsOf(own.glyph(g))) {
+        anyComposite = true;
+        needed.insert(static_cast<std::uint16_t>(part.glyph));
+      }
+    ASSERT_TRUE(anyComposite) << "the face draws " << c.text << " without composites";
+
+    const std::string program = face.font->subset(glyphs);
+    ASSERT_GE(glyphs.size(), asked.size());
+    EXPECT_TRUE(std::equal(asked.begin(), asked.end(), glyphs.begin())) << "the glyphs asked for keep their numbers";
+    EXPECT_EQ(std::set<std::uint16_t>(glyphs.begin(), glyphs.end()), needed);
+    EXPECT_EQ(std::set<std::uint16_t>(glyphs.begin(), glyphs.end()).size(), glyphs.size()) << "a glyph twice";
+    expectWellFormedSubset(face, glyphs, program);
+  }
+}
+
+TEST(TrueTypeFont, FacesOfTheDrawingRulesAreFoundByName) {
+  struct Case {
+    const char* faceName;
+    const char* postScriptName;
+  };
+  const Case cases[] = {
+      {kFontPGothic, "IPAPGothic"},
+      {kFontGothic, "IPAGothic"},
+      {kFontMincho, "IPAMincho"},
+      {"Times New Roman", "LiberationSerif"},
+  };
+  PageFonts fonts;
+  for (const Case& c : cases) {
+    const auto face = fonts.face(c.faceName);
+    if (!face) {
+      std::printf("%s is not installed\n", c.faceName);
+      continue;
+    }
+    EXPECT_EQ(face->postScriptName(), c.postScriptName) << c.faceName;
+    EXPECT_NE(face->glyphFor(U'A'), 0) << c.faceName;
+    EXPECT_EQ(fonts.face(c.faceName), face) << "read once";
+  }
+  EXPECT_EQ(fonts.face("No Such Face"), nullptr);
+  EXPECT_EQ(PageFonts(std::vector<std::string>{}).face(kFontPGothic), nullptr);
+}
+
+TEST(TrueTypeFont, FilesThatAreNoTrueTypeFaceAreRefused) {
+  TempFolder tmp;
+  const std::string real = pageFontFile("ipagp.ttf");
+  std::vector<std::string> paths = {tmp.file("missing.ttf"), tmp.writeBytes("empty.ttf", ""),
+                                    tmp.writeBytes("text.ttf", std::string(4096, 'x'))};
+  if (!real.empty()) {
+    // The face's first kilobytes only: the table directory points past the end of the file.
+    paths.push_back(tmp.writeBytes("cut.ttf", readBytes(real).substr(0, 2048)));
+    EXPECT_EQ(TrueTypeFont::load(real, "No Such Family"), nullptr);
+  }
+  for (const std::string& p : paths) EXPECT_EQ(TrueTypeFont::load(p), nullptr) << p;
+}
+
+}  // namespace
+}  // namespace kelvora::test

@@ -34,31 +34,6 @@ struct Sheet {
   }
 };
 
-// A grey image of one PDF page from pdftoppm (binary PGM).
-struct Grey {
-  int width = 0, height = 0;
-  std::string pixels;
-  bool dark(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width && y < height && static_cast<unsigned char>(pixels[y * width + x]) < 128;
-  }
-};
-
-Grey renderPage(const std::string& pdf, int dpi, const std::string& prefix) {
-  toolOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -f 1 -l 1 -singlefile " + shellQuoted(pdf) + " " +
-             shellQuoted(prefix));
-  const std::string bytes = readBytes(prefix + ".pgm");
-  std::istringstream in(bytes);
-  std::string magic;
-  int maxValue = 0;
-  Grey g;
-  in >> magic >> g.width >> g.height >> maxValue;
-  in.get();
-  if (magic != "P5" || maxValue != 255) return {};
-  g.pixels = bytes.substr(static_cast<std::size_t>(in.tellg()));
-  if (g.pixels.size() < static_cast<std::size_t>(g.width) * g.height) return {};
-  return g;
-}
-
 TEST(SheetCommand, RefusesBadArgumentsAndInput) {
   Sheet c;
   struct Case {
@@ -123,7 +98,7 @@ TEST(SheetCommand, TheFrameStartsAtTwelveAndTwentyTwoMillimetres) {
   const std::string pdf = c.tmp.file("frame.pdf");
   ASSERT_EQ(c.draw(kSample, pdf, {"--page", "1"}).exitCode, 0);
   const int dpi = 100;
-  const Grey g = renderPage(pdf, dpi, c.tmp.file("frame"));
+  const GreyPage g = renderPdfPage(pdf, 1, dpi, c.tmp.file("frame"));
   ASSERT_NEAR(g.width, 1169, 1);  // 297 mm at 100 dpi
   ASSERT_NEAR(g.height, 827, 1);
   auto px = [&](double mm) { return static_cast<int>(mm / 25.4 * dpi + 0.5); };

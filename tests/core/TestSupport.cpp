@@ -69,4 +69,21 @@ std::string toolOutput(const std::string& command) {
   return out;
 }
 
+GreyPage renderPdfPage(const std::string& pdf, int page, int dpi, const std::string& prefix) {
+  const std::string n = std::to_string(page);
+  toolOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -f " + n + " -l " + n + " -singlefile " + shellQuoted(pdf) +
+             " " + shellQuoted(prefix));
+  const std::string bytes = readBytes(prefix + ".pgm");
+  std::istringstream in(bytes);
+  std::string magic;
+  int maxValue = 0;
+  GreyPage g;
+  in >> magic >> g.width >> g.height >> maxValue;
+  in.get();
+  if (!in || magic != "P5" || maxValue != 255) return {};
+  g.pixels = bytes.substr(static_cast<std::size_t>(in.tellg()));
+  if (g.pixels.size() < static_cast<std::size_t>(g.width) * g.height) return {};
+  return g;
+}
+
 }  // namespace kelvora::test

@@ -38,4 +38,18 @@ std::string shellQuoted(const std::string& s);
 // What a shell command prints on its standard output ("" when it cannot be run).
 std::string toolOutput(const std::string& command);
 
+// A grey image of one PDF page, one byte a pixel from black 0 to white 255.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::string pixels;
+  int at(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height ? static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]) : 255;
+  }
+  bool dark(int x, int y) const { return at(x, y) < 128; }
+};
+
+// Page `page` (from 1) of the PDF file drawn by pdftoppm at the resolution, through the
+// files prefix.pgm; an empty image when it cannot be drawn.
+GreyPage renderPdfPage(const std::string& pdf, int page, int dpi, const std::string& prefix);
+
 }  // namespace kelvora::test

@@ -21,6 +21,7 @@ constexpr double kPtPerMm = 72.0 / 25.4;
 constexpr double kMaxPx = 1.0e6;
 constexpr double kMaxTextPx = 4000.0;
 constexpr double kMaxPenPx = 1000.0;
+constexpr double kMaxPageMm = 200 * 25.4;
 
 // A number in the shortest fixed form with at most `decimals` decimals ("12.5", "-3", "0").
 void putNumber(std::string& out, double v, int decimals = 2) {
@@ -100,16 +101,20 @@ struct PdfPages::FaceUse {
   bool drawn = false;                        // some page shows a text in it
   std::vector<std::uint16_t> glyphs{0};      // subset glyph → face glyph
   std::vector<char32_t> characters{0};       // subset glyph → character
-  std::unordered_map<std::uint16_t, std::uint16_t> subsetGlyph;  // face glyph → subset glyph
+  // (character, face glyph) → subset glyph. A face draws some characters with one glyph (〜
+  // and ～, — and ―, ¥ and ￥); each keeps a subset glyph of its own, so that the text copied
+  // from the page is the text drawn.
+  std::unordered_map<std::uint64_t, std::uint16_t> subsetGlyph;
 
   std::uint16_t use(std::uint16_t glyph, char32_t c) {
-    const auto it = subsetGlyph.find(glyph);
+    const std::uint64_t key = (static_cast<std::uint64_t>(c) << 16) | glyph;
+    const auto it = subsetGlyph.find(key);
     if (it != subsetGlyph.end()) return it->second;
     if (glyphs.size() >= 65535) return 0;
     const auto n = static_cast<std::uint16_t>(glyphs.size());
     glyphs.push_back(glyph);
     characters.push_back(c);
-    subsetGlyph.emplace(glyph, n);
+    subsetGlyph.emplace(key, n);
     return n;
   }
 };
@@ -153,10 +158,12 @@ class PdfPages::Surface : public DrawingSurface {
         if (!finite(op)) return;
         const double penPx = std::min<double>(op.widthPx, kMaxPenPx);
         if (outside(op.mmX1, op.mmY1, op.mmX2, op.mmY2, penPx / 2 + kEdgePx)) return;
+        double x1 = op.mmX1, y1 = op.mmY1, x2 = op.mmX2, y2 = op.mmY2;
+        if (!cutToLimit(x1, y1, x2, y2)) return;
         stroke(out, op, penPx);
-        point(out, op.mmX1, op.mmY1);
+        point(out, x1, y1);
         out += " m ";
-        point(out, op.mmX2, op.mmY2);
+        point(out, x2, y2);
         out += " l S\n";
         return;
       }
@@ -208,6 +215,43 @@ class PdfPages::Surface : public DrawingSurface {
   double clampMm(double mm) const {
     const double limit = kMaxPx / pxPerMm_;
     return mm > limit ? limit : mm < -limit ? -limit : mm;
+  }
+
+  // Cuts a segment to its part within the coordinate limit. Holding each end within the limit
+  // on its own would turn a segment with an end far off the page onto another course, across
+  // the page where the segment itself passes beside it. False when no part is within.
+  bool cutToLimit(double& x1, double& y1, double& x2, double& y2) const {
+    const double limit = kMaxPx / pxPerMm_;
+    if (std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}) <= limit) return true;
+    const double dx = x2 - x1, dy = y2 - y1;
+    // Liang–Barsky: the segment is x1 + t·dx, y1 + t·dy for t in [enter, leave].
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 + limit, limit - x1, y1 + limit, limit - y1};
+    double enter = 0, leave = 1;
+    int enterSide = -1, leaveSide = -1;
+    for (int k = 0; k < 4; ++k) {
+      if (p[k] == 0) {
+        if (q[k] < 0) return false;
+        continue;
+      }
+      const double t = q[k] / p[k];
+      if (p[k] < 0 && t > enter) enter = t, enterSide = k;
+      if (p[k] > 0 && t < leave) leave = t, leaveSide = k;
+    }
+    if (!(enter <= leave)) return false;
+    // The end on a side of the limit lies on it exactly: with ends very far off, t·dx alone
+    // would lose the side's position to rounding.
+    auto onSide = [&](double t, int side, double& x, double& y) {
+      x = x1 + t * dx;
+      y = y1 + t * dy;
+      if (side == 0 || side == 2) (side == 0 ? x : y) = -limit;
+      if (side == 1 || side == 3) (side == 1 ? x : y) = limit;
+    };
+    double ax = x1, ay = y1, bx = x2, by = y2;
+    if (enterSide >= 0) onSide(enter, enterSide, ax, ay);
+    if (leaveSide >= 0) onSide(leave, leaveSide, bx, by);
+    x1 = ax, y1 = ay, x2 = bx, y2 = by;
+    return true;
   }
 
   // True when the rectangle on the two points, grown by marginPx, lies wholly off the page.
@@ -344,6 +388,9 @@ PdfPages::FaceUse* PdfPages::faceFor(const std::string& faceName) {
 DrawingSurface& PdfPages::beginPage(double widthMm, double heightMm) {
   if (!(widthMm > 0) || !std::isfinite(widthMm)) widthMm = 210;
   if (!(heightMm > 0) || !std::isfinite(heightMm)) heightMm = 297;
+  // PDF readers take pages up to 200 inches a side (14400 points).
+  widthMm = std::min(widthMm, kMaxPageMm);
+  heightMm = std::min(heightMm, kMaxPageMm);
   // The media box in whole points, as paper sizes are defined for PDF (A4 is 595 × 842);
   // the drawing keeps its millimetres from the top-left corner.
   pages_.push_back({std::max(1.0, std::round(widthMm * kPtPerMm)), std::max(1.0, std::round(heightMm * kPtPerMm)), {}});

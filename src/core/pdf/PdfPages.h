@@ -38,6 +38,8 @@ class PdfPages {
 
   // Begins a page of the size in millimetres; the surface, in millimetres with the origin at
   // the page's top-left corner, stays valid until the next page begins or the document ends.
+  // A side that is no positive number is that of A4 portrait; one longer than 200 inches (the
+  // most PDF readers take) is held at 200 inches.
   DrawingSurface& beginPage(double widthMm, double heightMm);
   int pageCount() const { return static_cast<int>(pages_.size()); }
 

@@ -1,0 +1,447 @@
+// PDF documents written by the program's own writer, read back with the poppler tools as
+// the readers of a delivery would: pages and papers, the title, the texts, the embedded faces,
+// the lines as drawn; texts the page faces cannot show; and values from damaged files.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "core/draw/DrawingSurface.h"
+#include "core/draw/Utf8Chars.h"
+#include "core/pdf/PageFonts.h"
+#include "core/pdf/PdfPages.h"
+#include "core/pdf/TrueTypeFont.h"
+
+namespace kelvora::test {
+namespace {
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+
+bool pageFacesInstalled() { return PageFonts::shared().face(kFontPGothic) != nullptr; }
+
+// A document written to a file for the poppler tools.
+struct Written {
+  TempFolder tmp;
+  std::string bytes;
+  std::string path;
+  explicit Written(std::string b) : bytes(std::move(b)), path(tmp.writeBytes("doc.pdf", bytes)) {}
+  std::string tool(const std::string& program, const std::string& options = {}) const {
+    return toolOutput(program + " " + options + (options.empty() ? "" : " ") + shellQuoted(path) +
+                      (program == "pdftotext" ? " -" : "") + " 2>&1");
+  }
+  std::string text(int page) const {
+    const std::string n = std::to_string(page);
+    return tool("pdftotext", "-f " + n + " -l " + n);
+  }
+};
+
+// The value of a field of pdfinfo's report ("" when it has none); key is a pattern ("Page\\s+2 size").
+std::string infoField(const std::string& info, const std::string& key) {
+  std::smatch m;
+  return std::regex_search(info, m, std::regex("(^|\n)" + key + ":\\s+([^\n]*)")) ? m[2].str() : std::string();
+}
+
+// The content streams of the pages in order, from a document whose streams are stored.
+std::vector<std::string> pageContents(const std::string& pdf) {
+  std::vector<std::string> out;
+  for (std::size_t at = pdf.find("/Contents "); at != std::string::npos; at = pdf.find("/Contents ", at + 1)) {
+    const std::string head = "\n" + std::to_string(std::atoi(pdf.c_str() + at + 10)) + " 0 obj\n<< /Length ";
+    const std::size_t object = pdf.find(head);
+    if (object == std::string::npos) return {};
+    const std::size_t length = std::strtoul(pdf.c_str() + object + head.size(), nullptr, 10);
+    const std::size_t data = pdf.find("stream\n", object) + 7;
+    out.push_back(pdf.substr(data, length));
+  }
+  return out;
+}
+
+// Where pdftotext puts a word on its page, in points from the top-left corner.
+struct WordBox {
+  bool found = false;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+WordBox wordBox(const Written& doc, int page, const std::string& word) {
+  const std::string n = std::to_string(page);
+  const std::string html = doc.tool("pdftotext", "-bbox -f " + n + " -l " + n);
+  const std::regex re("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" + word + "</word>");
+  std::smatch m;
+  if (!std::regex_search(html, m, re)) return {};
+  return {true, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+}
+
+// Draws the pages, each of its size in millimetres, and returns the document's bytes.
+using PageDrawing = std::function<void(DrawingSurface&)>;
+struct PageSpec {
+  double widthMm, heightMm;
+  PageDrawing draw;
+};
+std::string writePages(const std::vector<PageSpec>& pages, const std::string& title = {},
+                       const PdfPages::Compressor& compress = {}, bool* complete = nullptr) {
+  PdfPages pdf;
+  pdf.setTitle(title);
+  for (const PageSpec& p : pages) {
+    DrawingSurface& s = pdf.beginPage(p.widthMm, p.heightMm);
+    s.Cls();
+    if (p.draw) p.draw(s);
+  }
+  if (complete) *complete = pdf.complete();
+  return pdf.finish(compress);
+}
+
+void printAt(DrawingSurface& s, float xMm, float yMm, const char* face, float sizePt, const std::string& text) {
+  s.FontName(face);
+  s.FontSize(sizePt);
+  s.CurrentX(xMm);
+  s.CurrentY(yMm);
+  s.Print(text);
+}
+
+// A chart-like first page (A4 portrait) and a record-sheet-like second page (A4 landscape).
+void drawPortrait(DrawingSurface& s) {
+  s.Line(10, 10, 200, 287, std::nullopt, LineShape::Box);
+  s.Line(20, 60, 120, 80, 0x0000FF, LineShape::FilledBox);
+  s.DrawWidth(12);  // half a millimetre at 600 dpi
+  s.Line(20, 100, 190, 100);
+  s.DrawStyle(1);
+  s.Line(20, 120, 190, 120);
+  s.DrawStyle(2);
+  s.Line(20, 140, 190, 140);
+  s.DrawStyle(0);
+  s.DrawWidth(1);
+  s.Line(20, 160, 190, 270);
+  printAt(s, 30, 30, kFontPGothic, 12, "地下水検層");
+  printAt(s, 100, 30, "Times New Roman", 12, "Depth");
+  printAt(s, 30, 200, kFontMincho, 10, "比抵抗");
+}
+
+void drawLandscape(DrawingSurface& s) {
+  s.Line(12, 22, 285, 198, std::nullopt, LineShape::Box);
+  printAt(s, 200, 180, kFontPGothic, 14, "記録用紙");
+  printAt(s, 30, 40, kFontGothic, 9, "Sheet");
+}
+
+const std::string kTitle = "地下水検層 試験Ｎｏ．１ ①";
+
+TEST(PdfPages, TwoPagesOfTheirPapersWithTitleTextsAndEmbeddedFaces) {
+  if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
+  // A compressor whose result is no smaller leaves every stream stored as it is.
+  int compressed = 0;
+  const Written doc(writePages({{210, 297, drawPortrait}, {297, 210, drawLandscape}}, kTitle,
+                               [&](std::string_view bytes) {
+                                 ++compressed;
+                                 return std::string(bytes) + "longer";
+                               }));
+  EXPECT_GT(compressed, 2);
+  EXPECT_EQ(doc.bytes.find("/FlateDecode"), std::string::npos);
+
+  const std::string info = doc.tool("pdfinfo", "-f 1 -l 2");
+  EXPECT_EQ(infoField(info, "Pages"), "2") << info;
+  EXPECT_EQ(infoField(info, "Page\\s+1 size"), "595 x 842 pts (A4)") << info;
+  EXPECT_EQ(infoField(info, "Page\\s+2 size"), "842 x 595 pts (A4)") << info;
+  EXPECT_EQ(infoField(info, "Title"), kTitle) << info;
+  EXPECT_EQ(info.find("Syntax"), std::string::npos) << info;
+
+  const std::string first = doc.text(1), second = doc.text(2);
+  for (const char* word : {"地下水検層", "Depth", "比抵抗"}) EXPECT_NE(first.find(word), std::string::npos) << first;
+  for (const char* word : {"記録用紙", "Sheet"}) EXPECT_NE(second.find(word), std::string::npos) << second;
+  EXPECT_EQ(first.find("記録用紙"), std::string::npos);
+
+  // The texts stand where they were drawn: the top-left of their cell at the pen, measured
+  // from the top of their own page.
+  struct Placed {
+    int page;
+    const char* word;
+    double xMm, yMm, sizePt;
+  };
+  for (const Placed& p : {Placed{1, "Depth", 100, 30, 12}, Placed{2, "記録用紙", 200, 180, 14}}) {
+    const WordBox b = wordBox(doc, p.page, p.word);
+    ASSERT_TRUE(b.found) << p.word;
+    EXPECT_NEAR(b.xMin, p.xMm * kPtPerMm, 1.0) << p.word;
+    EXPECT_GE(b.yMin, p.yMm * kPtPerMm - 1.0) << p.word;
+    EXPECT_LE(b.yMax, p.yMm * kPtPerMm + 1.5 * p.sizePt) << p.word;
+  }
+
+  // Every face is a subset of a CID TrueType face with its map back to the characters.
+  const std::string fonts = doc.tool("pdffonts");
+  const std::regex row("([A-Z]{6})\\+(\\S+)\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes\\s+\\d+\\s+0");
+  std::set<std::string> faces, tags;
+  for (std::sregex_iterator it(fonts.begin(), fonts.end(), row), end; it != end; ++it) {
+    faces.insert((*it)[2]);
+    tags.insert((*it)[1]);
+  }
+  std::set<std::string> expected = {"IPAPGothic"};
+  for (const auto& [faceName, psName] : {std::pair{"Times New Roman", "LiberationSerif"}, std::pair{kFontMincho, "IPAMincho"},
+                                         std::pair{kFontGothic, "IPAGothic"}})
+    if (PageFonts::shared().face(faceName)) expected.insert(psName);
+  EXPECT_EQ(faces, expected) << fonts;
+  EXPECT_EQ(tags.size(), faces.size()) << "two subsets share a tag\n" << fonts;
+}
+
+TEST(PdfPages, TextCopiedFromThePageIsTheTextDrawn) {
+  if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
+  // Pairs of characters the Japanese faces draw with one glyph, each of them first once.
+  const std::string lines[] = {"0.00～12.50 m", "0.00〜12.50 m", "単価 ￥100 ¥200", "区切り ―— 終"};
+  const Written doc(writePages({{210, 297, [&](DrawingSurface& s) {
+                                   float y = 20;
+                                   for (const std::string& line : lines) printAt(s, 20, y += 10, kFontPGothic, 10, line);
+                                 }}}));
+  const std::string text = doc.text(1);
+  for (const std::string& line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+TEST(PdfPages, LinesAreDrawnSolidDashedAndDottedWithTheirColour) {
+  const Written doc(writePages({{210, 297, drawPortrait}}));
+  TempFolder tmp;
+  const int dpi = 100;
+  const GreyPage g = renderPdfPage(doc.path, 1, dpi, tmp.file("page"));
+  ASSERT_NEAR(g.width, 827, 1);
+  ASSERT_NEAR(g.height, 1169, 1);
+  auto px = [&](double mm) { return static_cast<int>(std::lround(mm / 25.4 * dpi)); };
+  // The share of inked pixels along a horizontal line, within a pixel of its height.
+  auto inked = [&](double yMm) {
+    int dark = 0, all = 0;
+    for (int x = px(30); x < px(180); ++x, ++all)
+      if (g.dark(x, px(yMm) - 1) || g.dark(x, px(yMm)) || g.dark(x, px(yMm) + 1)) ++dark;
+    return static_cast<double>(dark) / all;
+  };
+  EXPECT_GT(inked(100), 0.98) << "solid";
+  EXPECT_GT(inked(120), 0.5) << "dashed";
+  EXPECT_LT(inked(120), 0.85) << "dashed";
+  EXPECT_GT(inked(140), 0.25) << "dotted";
+  EXPECT_LT(inked(140), 0.75) << "dotted";
+  EXPECT_LT(inked(110), 0.01) << "nothing between the lines";
+  // The filled box is red: a mid grey, not black and not white.
+  const int fill = g.at(px(70), px(70));
+  EXPECT_GT(fill, 40);
+  EXPECT_LT(fill, 120);
+  EXPECT_TRUE(g.dark(px(10), px(150))) << "the frame's left edge";
+}
+
+TEST(PdfPages, DocumentWithoutPagesIsNothingAndAnEmptyPageIsReadable) {
+  PdfPages none;
+  EXPECT_EQ(none.finish(), "");
+  const Written doc(writePages({{210, 297, {}}}));
+  const std::string info = doc.tool("pdfinfo");
+  EXPECT_EQ(infoField(info, "Pages"), "1") << info;
+  EXPECT_EQ(info.find("Title:"), std::string::npos) << "no title was given\n" << info;
+  EXPECT_EQ(doc.bytes.find("/FontFile2"), std::string::npos);
+}
+
+TEST(PdfPages, TextsThePageFacesCannotShowMakeTheDocumentIncomplete) {
+  if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
+  struct Case {
+    const char* face;
+    std::string text;
+    bool complete;
+  };
+  const Case cases[] = {
+      {kFontPGothic, "地下水検層 JGS 1317 ｱｲｳ（ｍ）①", true},
+      {"Times New Roman", "Depth 12.50 m", true},
+      {kFontPGothic, "", true},
+      {kFontPGothic, "tab\tin a line", true},
+      {"No Such Face", "abc", false},
+      {"No Such Face", "", true},
+      {kFontPGothic, "face \U0001F600", false},
+      {"Times New Roman", "地下水", false},
+  };
+  for (const Case& c : cases) {
+    bool complete = false;
+    const Written doc(writePages({{210, 297, [&](DrawingSurface& s) { printAt(s, 20, 20, c.face, 10, c.text); }}}, {}, {},
+                                 &complete));
+    EXPECT_EQ(complete, c.complete) << c.face << ": " << c.text;
+    // Written and readable either way.
+    EXPECT_EQ(infoField(doc.tool("pdfinfo"), "Pages"), "1") << c.text;
+  }
+  // A text drawn off the page still counts: the painter would show it nowhere either, but a
+  // document is only complete when every text could be drawn.
+  bool complete = true;
+  writePages({{210, 297, [](DrawingSurface& s) { printAt(s, 500, 500, kFontPGothic, 10, "\U0001F600"); }}}, {}, {}, &complete);
+  EXPECT_FALSE(complete);
+}
+
+TEST(PdfPages, TextsAreMeasuredWithTheFacesAdvances) {
+  if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
+  struct Case {
+    const char* face;
+    const char* line;   // measured
+    const char* widest; // the line whose width it is
+  };
+  const Case cases[] = {
+      {kFontPGothic, "地下水検層 JGS-1317", "地下水検層 JGS-1317"},
+      {"Times New Roman", "Depth 12.50 m", "Depth 12.50 m"},
+      {kFontPGothic, "ab\n深度 GL-12.50m\nc", "深度 GL-12.50m"},
+  };
+  PdfPages pdf;
+  DrawingSurface& s = pdf.beginPage(210, 297);
+  s.FontSize(10.5f);
+  for (const Case& c : cases) {
+    const auto face = PageFonts::shared().face(c.face);
+    if (!face) continue;
+    long long units = 0;
+    for (std::string_view ch : utf8Chars(c.widest)) units += face->advance(face->glyphFor(codePointOf(ch)));
+    const double mm = static_cast<double>(units) * 10.5 / face->unitsPerEm() / kPtPerMm;
+    s.FontName(c.face);
+    EXPECT_NEAR(s.TextWidth(c.line), mm, mm * 1e-5) << c.line;
+    // In points the same width.
+    s.ScaleMode(2);
+    EXPECT_NEAR(s.TextWidth(c.line), mm * kPtPerMm, mm * kPtPerMm * 1e-5) << c.line;
+    s.ScaleMode(kScaleMillimetres);
+  }
+}
+
+// Every number in a content stream.
+std::vector<double> numbersIn(const std::string& content) {
+  std::vector<double> out;
+  std::istringstream in(content);
+  for (std::string token; in >> token;) {
+    char* end = nullptr;
+    const double v = std::strtod(token.c_str(), &end);
+    if (end != token.c_str() && *end == '\0') out.push_back(v);
+  }
+  return out;
+}
+
+TEST(PdfPages, DamagedValuesGiveAReadableDocument) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const Written doc(writePages({{210, 297, [&](DrawingSurface& s) {
+                                   const float bad[] = {nan, inf, -inf, 1e30f, -1e30f, 3e38f};
+                                   for (float v : bad) {
+                                     for (LineShape shape : {LineShape::Segment, LineShape::Box, LineShape::FilledBox}) {
+                                       s.Line(v, 50, 100, 60, std::nullopt, shape);
+                                       s.Line(10, v, 100, v, std::nullopt, shape);
+                                       s.Line(v, v, -v, -v, std::nullopt, shape);
+                                     }
+                                     printAt(s, v, 100, kFontPGothic, 10, "nowhere");
+                                     printAt(s, 20, 100, kFontPGothic, v, "size");
+                                   }
+                                   s.DrawWidth(1000000000);
+                                   s.DrawStyle(1);
+                                   s.Line(20, 20, 40, 40);
+                                   s.DrawStyle(0);
+                                   s.Line(20, 20, 40, 40, std::nullopt, LineShape::Box);
+                                   s.DrawWidth(1);
+                                   printAt(s, 20, 150, kFontPGothic, 1e9f, "大");
+                                   printAt(s, 20, 150, kFontPGothic, 10, "");
+                                   printAt(s, 20, 160, kFontPGothic, 10, "\xFF\xFE bad \xC3 bytes \xE3\x81");
+                                   printAt(s, 20, 170, kFontPGothic, 10, std::string("nul\0inside", 10));
+                                   s.Scale(0, 0, 1e-30f, 1e-30f);
+                                   s.Line(0, 0, 1, 1);
+                                   s.Scale(0, 0, 210, 297);
+                                   printAt(s, 20, 280, kFontPGothic, 10, "survivor");
+                                 }},
+                                {nan, inf, {}},
+                                {-5, 0, {}},
+                                {1e30, 1e30, {}}}));
+  const std::string info = doc.tool("pdfinfo", "-f 1 -l 4");
+  EXPECT_EQ(infoField(info, "Pages"), "4") << info;
+  EXPECT_EQ(info.find("Syntax"), std::string::npos) << info;
+  EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+  if (pageFacesInstalled()) {
+    EXPECT_NE(doc.text(1).find("survivor"), std::string::npos);
+  }
+  // Pages of no size are A4 portrait.
+  EXPECT_EQ(infoField(info, "Page\\s+2 size"), "595 x 842 pts (A4)") << info;
+  EXPECT_EQ(infoField(info, "Page\\s+3 size"), "595 x 842 pts (A4)") << info;
+  EXPECT_EQ(infoField(info, "Page\\s+4 size"), "14400 x 14400 pts") << "the largest page readers take\n" << info;
+  const std::vector<std::string> contents = pageContents(doc.bytes);
+  ASSERT_EQ(contents.size(), 4u);
+  for (const std::string& c : contents) {
+    EXPECT_EQ(c.find("nan"), std::string::npos);
+    EXPECT_EQ(c.find("inf"), std::string::npos);
+    // Positions within a million pixels (at 600 dpi) of the page, sizes and widths within
+    // their limits: no value a reader cannot hold.
+    for (double v : numbersIn(c)) EXPECT_LE(std::fabs(v), 2 * (1.0e6 / 600 * 72) + 842) << v;
+  }
+  TempFolder tmp;
+  EXPECT_GT(renderPdfPage(doc.path, 1, 20, tmp.file("p")).width, 0) << "the page can be drawn";
+}
+
+TEST(PdfPages, SegmentsReachingFarOffThePageKeepTheirCourse) {
+  // The visible part of a segment whose ends lie far off the page is drawn where the whole
+  // segment passes; one that passes beside the page leaves it blank.
+  struct Case {
+    float x1, y1, x2, y2;
+    std::vector<std::pair<double, double>> inkAt;  // in millimetres; none: a blank page
+  };
+  const Case cases[] = {
+      {-1e30f, 10, 1e30f, 10, {{5, 10}, {105, 10}, {205, 10}}},
+      {105, -1e30f, 105, 1e30f, {{105, 10}, {105, 148.5}, {105, 290}}},
+      {105 - 2e6f, 148.5f - 2e6f, 105 + 2e6f, 148.5f + 2e6f, {{105, 148.5}, {55, 98.5}, {155, 198.5}}},
+      {-5e6f, 100, 5e6f, 200, {{1, 150}, {105, 150}, {209, 150}}},
+      {-1e30f, -42000, 1e30f, 1e30f, {}},  // rises steeply far to the left of the page
+      {-5e6f, -4e6f, 5e6f, 6e6f, {}},      // passes a million millimetres below it
+      {1e30f, 1e30f, 2e30f, 2e30f, {}},
+  };
+  TempFolder tmp;
+  const int dpi = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x1 << " " << c.y1 << " " << c.x2 << " " << c.y2);
+    const Written doc(writePages({{210, 297, [&](DrawingSurface& s) {
+                                     s.DrawWidth(24);
+                                     s.Line(c.x1, c.y1, c.x2, c.y2);
+                                   }}}));
+    const GreyPage g = renderPdfPage(doc.path, 1, dpi, tmp.file("p"));
+    ASSERT_GT(g.width, 0);
+    auto inkNear = [&](double xMm, double yMm) {
+      const int x = static_cast<int>(std::lround(xMm / 25.4 * dpi)), y = static_cast<int>(std::lround(yMm / 25.4 * dpi));
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+          if (g.dark(x + dx, y + dy)) return true;
+      return false;
+    };
+    for (const auto& [x, y] : c.inkAt) EXPECT_TRUE(inkNear(x, y)) << "at " << x << ", " << y;
+    if (c.inkAt.empty()) {
+      EXPECT_EQ(g.pixels.find_first_not_of('\xFF'), std::string::npos) << "ink on the page";
+    }
+  }
+}
+
+TEST(PdfPages, OperationsWhollyOffThePageAreNotWritten) {
+  const std::string empty = pageContents(writePages({{210, 297, {}}})).at(0);
+  const std::string offPage = pageContents(writePages({{210, 297, [](DrawingSurface& s) {
+                                                         s.DrawWidth(40);
+                                                         for (int i = 0; i < 10000; ++i) {
+                                                           const float f = static_cast<float>(i % 100);
+                                                           switch (i % 4) {
+                                                             case 0: s.Line(-50 - f, f, -10, 2 * f); break;
+                                                             case 1: s.Line(215 + f, f, 400, f); break;
+                                                             case 2: s.Line(f, -20 - f, 2 * f, -5); break;
+                                                             default: s.Line(f, 305, f, 400 + f, std::nullopt, LineShape::FilledBox);
+                                                           }
+                                                           if (i % 10 == 0) printAt(s, -100, f, kFontPGothic, 10, "左外");
+                                                         }
+                                                       }}}))
+                                  .at(0);
+  EXPECT_LE(offPage.size(), empty.size() + 16) << offPage.substr(0, 400);
+
+  // What reaches into the page is written, however little of it.
+  struct Case {
+    const char* what;
+    std::function<void(DrawingSurface&)> draw;
+  };
+  const Case kept[] = {
+      {"a segment across the corner", [](DrawingSurface& s) { s.Line(-10, 5, 5, -10); }},
+      {"a wide pen's edge", [](DrawingSurface& s) {
+         s.DrawWidth(48);  // 2 mm
+         s.Line(20, -0.5f, 100, -0.5f);
+       }},
+      {"a box around the page", [](DrawingSurface& s) { s.Line(-10, -10, 220, 310, 0x808080, LineShape::FilledBox); }},
+      {"a text reaching in from above", [](DrawingSurface& s) { printAt(s, 20, -2, kFontPGothic, 12, "上端"); }},
+      {"a text reaching in from the left", [](DrawingSurface& s) { printAt(s, -10, 50, "Times New Roman", 12, "Leftmost"); }},
+  };
+  for (const Case& c : kept) {
+    const std::string content = pageContents(writePages({{210, 297, c.draw}})).at(0);
+    EXPECT_GT(content.size(), empty.size() + 10) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kelvora::test

@@ -197,6 +197,18 @@ TEST(PdfPages, TextCopiedFromThePageIsTheTextDrawn) {
   for (const std::string& line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
+TEST(PdfPages, ControlCharactersShowNoMissingGlyphBox) {
+  if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
+  bool complete = false;
+  const Written doc(writePages({{100, 50, [](DrawingSurface& s) { printAt(s, 5, 5, kFontPGothic, 40, "\t\x01\x1B\x1F\x7F\t"); }}},
+                               {}, {}, &complete));
+  EXPECT_TRUE(complete);
+  TempFolder tmp;
+  const GreyPage g = renderPdfPage(doc.path, 1, 50, tmp.file("p"));
+  ASSERT_GT(g.width, 0);
+  EXPECT_EQ(g.pixels.find_first_not_of('\xFF'), std::string::npos) << "ink on the page";
+}
+
 TEST(PdfPages, LinesAreDrawnSolidDashedAndDottedWithTheirColour) {
   const Written doc(writePages({{210, 297, drawPortrait}}));
   TempFolder tmp;
@@ -272,12 +284,13 @@ TEST(PdfPages, TextsAreMeasuredWithTheFacesAdvances) {
   struct Case {
     const char* face;
     const char* line;   // measured
-    const char* widest; // the line whose width it is
+    const char* widest; // the line whose width it is, as the face draws it
   };
   const Case cases[] = {
       {kFontPGothic, "地下水検層 JGS-1317", "地下水検層 JGS-1317"},
       {"Times New Roman", "Depth 12.50 m", "Depth 12.50 m"},
       {kFontPGothic, "ab\n深度 GL-12.50m\nc", "深度 GL-12.50m"},
+      {kFontPGothic, "備考\t欄\x01\x7F末", "備考 欄末"},  // a tab is a space; other controls take no room
   };
   PdfPages pdf;
   DrawingSurface& s = pdf.beginPage(210, 297);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <unordered_map>
 
 #include "core/draw/Utf8Chars.h"
@@ -79,6 +80,14 @@ std::string pdfTextString(std::string_view utf8) {
   return out + ">";
 }
 
+// The glyph a character of a text is drawn with: a tab as a space, the other control
+// characters not at all (nothing), so that none shows as the face's box for a missing glyph.
+std::optional<std::uint16_t> glyphToDraw(const TrueTypeFont& f, char32_t c) {
+  if (c == U'\t') return f.glyphFor(U' ');
+  if (c < 0x20 || c == 0x7F) return std::nullopt;
+  return f.glyphFor(c);
+}
+
 std::string colourOperands(Rgb c) {
   std::string out;
   putNumber(out, (c & 0xFF) / 255.0, 3);
@@ -143,7 +152,8 @@ class PdfPages::Surface : public DrawingSurface {
     }
     const TrueTypeFont& f = *face->font;
     long long units = 0;
-    for (std::string_view ch : utf8Chars(line)) units += f.advance(f.glyphFor(codePointOf(ch)));
+    for (std::string_view ch : utf8Chars(line))
+      if (const auto g = glyphToDraw(f, codePointOf(ch))) units += f.advance(*g);
     const double perUnit = pt / f.unitsPerEm() / kPtPerMm;
     return {static_cast<double>(units) * perUnit, (f.ascent() - f.descent()) * perUnit};
   }
@@ -334,11 +344,14 @@ class PdfPages::Surface : public DrawingSurface {
     long long units = 0;
     for (std::string_view ch : utf8Chars(op.text)) {
       const char32_t c = codePointOf(ch);
-      const std::uint16_t g = f.glyphFor(c);
-      if (g == 0 && c >= 0x20) doc_.complete_ = false;
+      const auto drawn = glyphToDraw(f, c);
+      if (!drawn) continue;
+      const std::uint16_t g = *drawn;
+      if (g == 0) doc_.complete_ = false;
       units += f.advance(g);
       codes_.push_back(face->use(g, c));
     }
+    if (codes_.empty()) return;
     const double lineMm = (f.ascent() - f.descent()) * perUnitMm;
     // Glyphs may overhang their cell (bearings, accents): a whole line height of margin.
     if (outside(op.mmX1, op.mmY1, op.mmX1 + static_cast<double>(units) * perUnitMm, op.mmY1 + lineMm,

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/CliSupport.h"
-#include "render/PageTarget.h"
+#include "core/pdf/PageDocument.h"
 
 namespace kelvora::cli {
 

@@ -1,7 +1,6 @@
 // The chart command: draws the analysis chart of a measurement file as a PDF, PNG or SVG page.
 
-#include <QGuiApplication>
-#include <QPageSize>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -9,30 +8,13 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "core/chart/ChartPage.h"
+#include "core/chart/ChartPages.h"
 #include "core/chart/ChartSections.h"
+#include "core/exchange/DeliveryPdf.h"
+#include "core/pdf/PageDocument.h"
 #include "core/text/NumberText.h"
-#include "render/DeliveryPdf.h"
-#include "render/FontMapping.h"
-#include "render/PageTarget.h"
 
 namespace kelvora::cli {
-
-namespace {
-
-std::optional<QPageSize> paperByName(const std::string& name) {
-  std::string n;
-  for (char c : name) n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (n == "A4") return QPageSize(QPageSize::A4);
-  if (n == "A3") return QPageSize(QPageSize::A3);
-  if (n == "B4") return QPageSize(QPageSize::B4);
-  if (n == "B5") return QPageSize(QPageSize::JisB5);
-  if (n == "LETTER") return QPageSize(QPageSize::Letter);
-  return std::nullopt;
-}
-
-}  // namespace
-
-void ensureGuiApplication() { ensurePageGuiApplication(); }
 
 namespace {
 
@@ -43,7 +25,7 @@ struct SectionChoice {
   int number = 0;  // 0: the record's own range
 };
 
-int drawChart(const std::string& in, const std::string& out, PageFileFormat format, const PageOptions& page,
+int drawChart(const std::string& in, const std::string& out, PageFileFormat format, const PageSpec& page,
               const SectionChoice& choice, const std::optional<std::string>& settings) {
   AppState state;
   if (!startAsProgram(state, settings)) return kExitInput;
@@ -53,9 +35,7 @@ int drawChart(const std::string& in, const std::string& out, PageFileFormat form
   state.record.scaleDenominator =
       scaleDenominatorOf(state.record.scaleText.empty() ? std::string_view("1/200") : state.record.scaleText);
 
-  // A PDF is written without the GUI machinery unless a text needs it (it then starts it).
-  if (format != PageFileFormat::Pdf) ensureGuiApplication();
-  const double heightMm = pageSizeMm(page).height();
+  const double heightMm = page.heightMm();
   const ChartFit fit = chartFit(state.record, state.settings, static_cast<float>(heightMm));
   const std::vector<DepthSection> sections = chartSections(state.record, state.settings, static_cast<float>(heightMm));
   std::optional<DepthSection> section;
@@ -74,7 +54,7 @@ int drawChart(const std::string& in, const std::string& out, PageFileFormat form
 
   WriteResult w;
   if (choice.all) {
-    PdfDocument doc(page.dpi);
+    PageDocument doc(page.dpi);
     doc.setTitle(deliveryPdfTitle(state.record));
     w = appendChartSectionPages(doc, state.record, state.settings, page) ? doc.write(out)
                                                                         : WriteResult{false, 0, "the page could not be drawn"};
@@ -115,7 +95,7 @@ int runChart(const std::vector<std::string>& argv) {
   if (choice.all && format != PageFileFormat::Pdf)
     return usageError("--sections writes a PDF; a PNG or SVG holds one section: --section N");
 
-  PageOptions page;
+  PageSpec page;
   if (const auto paper = args.option("--paper")) {
     const auto size = paperByName(*paper);
     if (!size) return usageError("unknown paper " + *paper + " (A4, A3, B4, B5, Letter)");

@@ -23,10 +23,6 @@ int runChart(const std::vector<std::string>& args);
 int runPackage(const std::vector<std::string>& args);
 int runSheet(const std::vector<std::string>& args);
 
-// Makes the Qt GUI application the drawing commands need, on the offscreen platform when
-// there is no display; does nothing when one exists.
-void ensureGuiApplication();
-
 // Every command, in the order --help lists them.
 const std::vector<Command>& commands();
 

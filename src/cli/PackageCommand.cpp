@@ -16,11 +16,12 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/Json.h"
+#include "core/chart/ChartPages.h"
 #include "core/exchange/DeliveryNames.h"
+#include "core/exchange/DeliveryPdf.h"
 #include "core/exchange/ExchangeXml.h"
 #include "core/text/Codec.h"
 #include "core/text/NumberText.h"
-#include "render/DeliveryPdf.h"
 
 namespace kelvora::cli {
 
@@ -227,7 +228,7 @@ int runPackage(const std::vector<std::string>& argv) {
     // The chart scale as the main window takes it from the scale box; an empty scale is 1/200.
     rec.scaleDenominator = scaleDenominatorOf(rec.scaleText.empty() ? std::string_view("1/200") : rec.scaleText);
     const DeliveryPdf pdf = renderDeliveryPdf(rec, state.settings);
-    if (pdf.bytes.isEmpty()) {
+    if (pdf.bytes.empty()) {
       std::cerr << "kelvora-cli: " << in << ": the PDF could not be drawn; nothing written\n";
       exit = combineExit(exit, kExitWriteFailed);
       r.skipped = "the PDF could not be drawn";
@@ -274,8 +275,7 @@ int runPackage(const std::vector<std::string>& argv) {
     const ExchangeXmlWrite xml = writeExchangeXml(xmlPath, rec, state.exchange);
     WriteResult pdfWrite;
     if (xml.write.ok) {
-      pdfWrite = writeFileAtomically(
-          pdfPath, std::string_view(pdf.bytes.constData(), static_cast<std::size_t>(pdf.bytes.size())));
+      pdfWrite = writeFileAtomically(pdfPath, pdf.bytes);
       // The pair goes together: an XML without its twin is taken back.
       if (!pdfWrite.ok) removeQuietly(xmlPath);
     }

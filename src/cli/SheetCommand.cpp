@@ -8,10 +8,10 @@
 #include "cli/BatchInputs.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "core/pdf/PageDocument.h"
 #include "core/sheet/RecordSheet.h"
+#include "core/sheet/SheetPages.h"
 #include "core/text/NumberText.h"
-#include "render/PageTarget.h"
-#include "render/SheetPrinting.h"
 
 namespace kelvora::cli {
 
@@ -24,7 +24,7 @@ std::optional<int> wholeNumber(const std::string& text, int low, int high) {
   return static_cast<int>(*n);
 }
 
-int writeSheet(const std::string& in, const std::string& out, PageFileFormat format, const PageOptions& paper,
+int writeSheet(const std::string& in, const std::string& out, PageFileFormat format, const PageSpec& paper,
                std::optional<int> page, const std::optional<std::string>& settings) {
   AppState state;
   if (!startAsProgram(state, settings)) return kExitInput;
@@ -37,11 +37,9 @@ int writeSheet(const std::string& in, const std::string& out, PageFileFormat for
     return kExitUsage;
   }
 
-  // A PDF is written without the GUI machinery unless a text needs it (it then starts it).
-  if (format != PageFileFormat::Pdf) ensureGuiApplication();
   WriteResult w;
   if (format == PageFileFormat::Pdf) {
-    PdfDocument doc(paper.dpi);
+    PageDocument doc(paper.dpi);
     const bool drawn = page ? appendRecordSheetPage(doc, state.record, state.settings, *page)
                             : appendRecordSheetPages(doc, state.record, state.settings).has_value();
     w = drawn ? doc.write(out) : WriteResult{false, 0, "the page could not be drawn"};
@@ -71,7 +69,7 @@ int runSheet(const std::vector<std::string>& argv) {
     page = wholeNumber(*p, 1, kRowCount);
     if (!page) return usageError("--page takes a page number");
   }
-  PageOptions paper{kSheetPaper, kSheetLandscape, 600};
+  PageSpec paper = kSheetPage;
   if (const auto dpi = args.option("--dpi")) {
     const auto n = wholeNumber(*dpi, 1, 2400);
     if (!n) return usageError("--dpi takes a whole number 1..2400");

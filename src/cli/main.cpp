@@ -7,6 +7,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/PagePainterLoader.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void printHelp() {
 int main(int argc, char** argv) {
   // The JSON of a big record goes out through the stream buffer, not line by line.
   std::ios::sync_with_stdio(false);
+  kelvora::cli::installPagePainter();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return kelvora::cli::usageError("no command given");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {

@@ -5,12 +5,13 @@
 #include <QImage>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <QGuiApplication>
 #include <cmath>
 
+#include "core/pdf/PageDocument.h"
 #include "core/pdf/PdfPages.h"
-#include "render/QPainterSurface.h"
-#include <QGuiApplication>
 #include "render/FontMapping.h"
+#include "render/QPainterSurface.h"
 
 namespace kelvora {
 
@@ -19,15 +20,6 @@ namespace {
 constexpr int kMaxDpi = 2400;
 // An image page larger than this many pixels is refused rather than allocated.
 constexpr double kMaxImagePixels = 400.0e6;
-
-std::string lowerExtension(const std::string& path) {
-  const auto dot = path.find_last_of('.');
-  const auto slash = path.find_last_of("/\\");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string e = path.substr(dot + 1);
-  for (char& ch : e) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return e;
-}
 
 SurfaceGeometry wholePage(const PageOptions& page) {
   const QSizeF mm = pageSizeMm(page);
@@ -53,14 +45,6 @@ WriteResult writeBytes(const std::string& path, const std::optional<QByteArray>&
 
 }  // namespace
 
-std::optional<PageFileFormat> pageFormatForPath(const std::string& path) {
-  const std::string e = lowerExtension(path);
-  if (e == "pdf") return PageFileFormat::Pdf;
-  if (e == "png") return PageFileFormat::Png;
-  if (e == "svg") return PageFileFormat::Svg;
-  return std::nullopt;
-}
-
 QSizeF pageSizeMm(const PageOptions& page) {
   const QSizeF s = page.paper.size(QPageSize::Millimeter);
   return page.landscape ? s.transposed() : s;
@@ -76,9 +60,10 @@ std::optional<QByteArray> renderPage(PageFileFormat format, const PageOptions& p
   buffer.open(QIODevice::WriteOnly);
   switch (format) {
     case PageFileFormat::Pdf: {
-      PdfDocument pdf(page.dpi);
-      if (!pdf.appendPage(page, draw)) return std::nullopt;
-      return pdf.finish();
+      installQtPagePainter();
+      const auto pdf = renderPageFile(PageFileFormat::Pdf, pageSpecOf(page), draw);
+      if (!pdf) return std::nullopt;
+      return QByteArray(pdf->data(), static_cast<qsizetype>(pdf->size()));
     }
     case PageFileFormat::Png: {
       if (static_cast<double>(px.width()) * px.height() > kMaxImagePixels) return std::nullopt;
@@ -124,134 +109,117 @@ void ensurePageGuiApplication() {
   static QGuiApplication app(argc, argv);
 }
 
-// The pages are drawn by the program's own PDF writer, with the page faces read from their
-// files. When a text needs a face that is not installed or a character its face lacks, the
-// pages drawn so far are drawn again, operation by operation, through the painter of a
-// QPdfWriter, which finds a face for every character, and the document goes on there.
-struct PdfDocument::State {
-  int dpi;
-  std::unique_ptr<PdfPages> own;
-  std::vector<QPageLayout> layouts;  // of the pages drawn so far
-  bool painted = false;              // drawn through the painter
-  QByteArray bytes;
-  QBuffer buffer{&bytes};
-  std::unique_ptr<QPdfWriter> pdf;
-  std::unique_ptr<QPainterSurface> surface;
-  int pages = 0;
-  bool failed = false;
-  bool finished = false;
-  std::string title;
+PageSpec pageSpecOf(const PageOptions& page) {
+  const QSizeF mm = page.paper.size(QPageSize::Millimeter);
+  PageSpec spec;
+  spec.paper = {mm.width(), mm.height()};
+  spec.landscape = page.landscape;
+  spec.dpi = page.dpi;
+  return spec;
+}
 
-  // Begins the painter's page of the layout (the first one starts the writer).
-  bool beginPaintedPage(const QPageLayout& layout, const SurfaceGeometry& g) {
-    if (!pdf) {
-      ensurePageGuiApplication();
+namespace {
+
+// Qt's writers behind the core's page files: pictures drawn directly, and PDFs of kept
+// operations drawn again through the painter of a QPdfWriter, which finds a face for every
+// character.
+class QtPagePainter : public PagePainter {
+ public:
+  std::optional<std::string> pdf(const std::vector<PdfPages::KeptPage>& pages, int dpi,
+                                 const std::string& title) override {
+    ensurePageGuiApplication();
+    QByteArray bytes;
+    {
+      QBuffer buffer(&bytes);
       buffer.open(QIODevice::WriteOnly);
-      pdf = std::make_unique<QPdfWriter>(&buffer);
-      pdf->setCreator(QStringLiteral("Kelvora"));
-      if (!title.empty()) pdf->setTitle(QString::fromStdString(title));
-      pdf->setResolution(dpi);
-      pdf->setPageLayout(layout);
-      surface = std::make_unique<QPainterSurface>(*pdf, g);
-      return surface->active();
+      QPdfWriter pdf(&buffer);
+      pdf.setCreator(QStringLiteral("Kelvora"));
+      if (!title.empty()) pdf.setTitle(QString::fromStdString(title));
+      pdf.setResolution(dpi);
+      std::unique_ptr<QPainterSurface> surface;
+      for (const PdfPages::KeptPage& page : pages) {
+        const bool landscape = page.widthMm > page.heightMm;
+        const QPageSize paper(QSizeF(std::min(page.widthMm, page.heightMm), std::max(page.widthMm, page.heightMm)),
+                              QPageSize::Millimeter);
+        const QPageLayout layout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                 QMarginsF(0, 0, 0, 0));
+        SurfaceGeometry g;
+        g.widthMm = page.widthMm;
+        g.heightMm = page.heightMm;
+        g.pixelsPerInch = dpi;
+        if (!surface) {
+          pdf.setPageLayout(layout);
+          surface = std::make_unique<QPainterSurface>(pdf, g);
+          if (!surface->active()) return std::nullopt;
+        } else {
+          if (!pdf.setPageLayout(layout) || !pdf.newPage()) return std::nullopt;
+          surface->startPage(g);
+        }
+        for (const SurfaceOp& op : page.ops) surface->drawResolved(op);
+        if (!surface->active()) return std::nullopt;
+      }
     }
-    if (!pdf->setPageLayout(layout) || !pdf->newPage()) return false;
-    surface->startPage(g);
-    return true;
+    if (bytes.isEmpty()) return std::nullopt;
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   }
 
-  // Goes on with the painter: the own writer's pages drawn again through it.
-  bool switchToPainter() {
-    painted = true;
-    const auto& kept = own->operations();
-    for (std::size_t i = 0; i < kept.size() && i < layouts.size(); ++i) {
-      SurfaceGeometry g;
-      g.widthMm = kept[i].widthMm;
-      g.heightMm = kept[i].heightMm;
-      g.pixelsPerInch = dpi;
-      if (!beginPaintedPage(layouts[i], g)) return false;
-      for (const SurfaceOp& op : kept[i].ops) surface->drawResolved(op);
-    }
-    own.reset();
-    return surface && surface->active();
+  std::optional<std::string> picture(PageFileFormat format, const PageSpec& page, const PageDrawer& draw) override {
+    if (format == PageFileFormat::Pdf) return std::nullopt;
+    ensurePageGuiApplication();
+    const QPageSize paper(QSizeF(page.paper.widthMm, page.paper.heightMm), QPageSize::Millimeter);
+    const auto bytes = renderPage(format, PageOptions{paper, page.landscape, page.dpi}, draw);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->constData(), static_cast<std::size_t>(bytes->size()));
   }
 };
 
-PdfDocument::PdfDocument(int dpi) : d_(std::make_unique<State>()) { d_->dpi = dpi; }
+}  // namespace
+
+PagePainter& qtPagePainter() {
+  static QtPagePainter painter;
+  return painter;
+}
+
+void installQtPagePainter() {
+  static const bool installed = (setPagePainter(&qtPagePainter()), true);
+  (void)installed;
+}
+
+struct PdfDocument::State {
+  explicit State(int dpi) : pages(dpi) {}
+  PageDocument pages;
+  std::optional<QByteArray> bytes;
+  bool finished = false;
+};
+
+PdfDocument::PdfDocument(int dpi) : d_(std::make_unique<State>(dpi)) { installQtPagePainter(); }
 
 PdfDocument::~PdfDocument() = default;
 
-int PdfDocument::pageCount() const { return d_->pages; }
+int PdfDocument::pageCount() const { return d_->pages.pageCount(); }
 
-void PdfDocument::setTitle(const std::string& title) { d_->title = title; }
+void PdfDocument::setTitle(const std::string& title) { d_->pages.setTitle(title); }
+
+PageDocument& PdfDocument::pages() { return d_->pages; }
 
 bool PdfDocument::appendPage(const QPageSize& paper, bool landscape, const PageDrawer& draw) {
-  State& d = *d_;
-  if (d.failed || d.finished) return false;
-  if (d.dpi < 1 || d.dpi > kMaxDpi || !paper.isValid()) {
-    d.failed = true;
+  if (!paper.isValid()) {
+    // An invalid paper ends the document as any page that cannot be drawn does.
+    d_->pages.appendPage(0, 0, draw);
     return false;
   }
-  const PageOptions page{paper, landscape, d.dpi};
-  const QPageLayout layout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-  const SurfaceGeometry g = wholePage(page);
-  if (!d.painted) {
-    if (!d.own) {
-      d.own = std::make_unique<PdfPages>(d.dpi);
-      d.own->setTitle(d.title);
-      d.own->keepOperations(true);
-    }
-    DrawingSurface& surface = d.own->beginPage(g.widthMm, g.heightMm);
-    surface.Cls();
-    draw(surface, g.widthMm, g.heightMm);
-    // A drawer that ended the page (EndDoc) has ended the document with it.
-    if (d.own->ended()) {
-      d.failed = true;
-      return false;
-    }
-    d.layouts.push_back(layout);
-    ++d.pages;
-    if (!d.own->complete() && !d.switchToPainter()) {
-      d.failed = true;
-      return false;
-    }
-    return true;
-  }
-  if (!d.beginPaintedPage(layout, g)) {
-    d.failed = true;
-    return false;
-  }
-  d.surface->Cls();
-  draw(*d.surface, g.widthMm, g.heightMm);
-  if (!d.surface->active()) {
-    d.failed = true;
-    return false;
-  }
-  ++d.pages;
-  return true;
+  const PageSpec spec = pageSpecOf(PageOptions{paper, landscape, 600});
+  return d_->pages.appendPage(spec.widthMm(), spec.heightMm(), draw);
 }
 
-bool PdfDocument::drawnByPainter() const { return d_->painted; }
+bool PdfDocument::drawnByPainter() const { return d_->pages.needsPainter() && pagePainter() != nullptr; }
 
 std::optional<QByteArray> PdfDocument::finish() {
   State& d = *d_;
   if (!d.finished) {
     d.finished = true;
-    if (d.own) {
-      const std::string bytes = d.own->finish([](std::string_view raw) {
-        const QByteArray packed = qCompress(reinterpret_cast<const uchar*>(raw.data()), static_cast<qsizetype>(raw.size()), 1);
-        // qCompress puts the length before the zlib stream.
-        return packed.size() > 4 ? std::string(packed.constData() + 4, static_cast<std::size_t>(packed.size() - 4)) : std::string();
-      });
-      d.bytes = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-      d.own.reset();
-    } else {
-      d.surface.reset();  // ends the painter: the writer completes the file
-      d.pdf.reset();
-      d.buffer.close();
-    }
+    if (const auto bytes = d.pages.finish()) d.bytes = QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
   }
-  if (d.failed || d.pages == 0 || d.bytes.isEmpty()) return std::nullopt;
   return d.bytes;
 }
 

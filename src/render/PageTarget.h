@@ -10,16 +10,12 @@
 #include <string>
 
 #include "core/draw/DrawingSurface.h"
+#include "core/pdf/PageDocument.h"
 #include "core/text/FileIO.h"
 
 class QByteArray;
 
 namespace kelvora {
-
-enum class PageFileFormat { Pdf, Png, Svg };
-
-// The format named by a path's extension (.pdf, .png, .svg in any letter case).
-std::optional<PageFileFormat> pageFormatForPath(const std::string& path);
 
 struct PageOptions {
   QPageSize paper{QPageSize::A4};
@@ -30,8 +26,14 @@ struct PageOptions {
 // Width and height of the page in millimetres, turned for landscape.
 QSizeF pageSizeMm(const PageOptions& page);
 
-// Draws on a surface of the whole page in millimetre units; gets the page size in mm.
-using PageDrawer = std::function<void(DrawingSurface& surface, double widthMm, double heightMm)>;
+// The page as the program's own PDF writer takes it.
+PageSpec pageSpecOf(const PageOptions& page);
+
+// Installs the painter that draws pictures and the PDFs whose texts the page faces' files
+// cannot show (core/pdf/PageDocument.h): Qt's image, SVG and PDF writers. Idempotent.
+void installQtPagePainter();
+// That painter itself.
+PagePainter& qtPagePainter();
 
 // The bytes of the page file, or nothing when the page could not be drawn (a resolution
 // outside 1..2400 dpi, or an image too large to hold).
@@ -45,8 +47,9 @@ WriteResult writePageFile(const std::string& path, PageFileFormat format, const 
 void ensurePageGuiApplication();
 
 // A PDF document whose pages are appended in order, each of its own paper and orientation
-// (an A4 portrait chart followed by A4 landscape record-sheet pages), at one resolution.
-// Fonts are embedded. Nothing is written until write() or finish().
+// (an A4 portrait chart followed by A4 landscape record-sheet pages), at one resolution:
+// PageDocument with Qt's paper sizes and byte arrays. Fonts are embedded. Nothing is written
+// until write() or finish().
 class PdfDocument {
  public:
   // dpi: device pixels per inch of every page (pen widths are pixels at it), 1..2400.
@@ -65,9 +68,11 @@ class PdfDocument {
   // the first page.
   void setTitle(const std::string& title);
 
-  // True when the pages went through Qt's PDF writer: a text needed a face or a character
+  // True when the pages go through Qt's PDF writer: a text needed a face or a character
   // the page faces' files do not hold.
   bool drawnByPainter() const;
+  // The document as the core's page drawing takes it.
+  PageDocument& pages();
 
   // Ends the document: its bytes, or nothing when it has no page or a page failed.
   std::optional<QByteArray> finish();

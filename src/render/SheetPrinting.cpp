@@ -1,23 +1,16 @@
 #include "render/SheetPrinting.h"
 
 #include "core/sheet/RecordSheet.h"
+#include "core/sheet/SheetPages.h"
 
 namespace kelvora {
 
 bool appendRecordSheetPage(PdfDocument& doc, MeasurementRecord& record, const AppSettings& settings, int page) {
-  recountSheetRows(record);
-  if (page < 1 || page > sheetPageCountFor(record.lastRow)) return false;
-  return doc.appendPage(kSheetPaper, kSheetLandscape, [&](DrawingSurface& surface, double, double) {
-    drawRecordSheetPaperPage(surface, record, settings, page);
-  });
+  return appendRecordSheetPage(doc.pages(), record, settings, page);
 }
 
 std::optional<int> appendRecordSheetPages(PdfDocument& doc, MeasurementRecord& record, const AppSettings& settings) {
-  recountSheetRows(record);
-  const int pages = sheetPageCountFor(record.lastRow);
-  for (int p = 1; p <= pages; ++p)
-    if (!appendRecordSheetPage(doc, record, settings, p)) return std::nullopt;
-  return pages;
+  return appendRecordSheetPages(doc.pages(), record, settings);
 }
 
 WriteResult saveRecordSheetAsPdf(const std::string& path, MeasurementRecord& record, const AppSettings& settings,

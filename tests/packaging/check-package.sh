@@ -25,6 +25,8 @@ for f in ./usr/bin/kelvora ./usr/bin/kelvora-cli ./usr/share/kelvora/kvrreadme.t
          ./usr/share/metainfo/$id.metainfo.xml; do
   grep -qxF "$f" "$tmp/contents" || fail "the package lacks $f"
 done
+# The batch tool's Qt module sits in the library folder.
+grep -qE '^\./usr/lib/([^/]+/)?kelvora/kelvora-cli-pages\.so$' "$tmp/contents" || fail "the package lacks the batch tool's Qt module"
 # Nothing goes beside the programs: the readme lives in the data folder.
 [ "$(grep -c '^\./usr/bin/.' "$tmp/contents")" -eq 2 ] || fail "unexpected files in /usr/bin"
 
@@ -49,4 +51,11 @@ grep -q '地下水検層ファイル' "$tmp/mime/application/x-kelvora-kvx.xml" 
 
 # The packaged batch tool runs.
 "$root/usr/bin/kelvora-cli" --version >"$tmp/version" || fail "the packaged kelvora-cli does not start"
+# It draws a PDF by itself and a picture through its Qt module, found from where it is installed.
+sample="$root/usr/share/kelvora/examples/sample.KVX"
+: >"$tmp/KVRSET.INI"
+XDG_RUNTIME_DIR="$tmp" QT_QPA_PLATFORM=offscreen "$root/usr/bin/kelvora-cli" chart "$sample" -o "$tmp/chart.pdf" --settings "$tmp/KVRSET.INI" ||
+  fail "the packaged kelvora-cli cannot draw a PDF"
+XDG_RUNTIME_DIR="$tmp" QT_QPA_PLATFORM=offscreen "$root/usr/bin/kelvora-cli" chart "$sample" -o "$tmp/chart.png" --dpi 50 --settings "$tmp/KVRSET.INI" ||
+  fail "the packaged kelvora-cli cannot draw a picture (its Qt module)"
 echo "package ok: $(basename "$deb") ($(cat "$tmp/version"))"

@@ -16,7 +16,7 @@
 #include "app/main/Messages.h"
 #include "core/chart/ChartPage.h"
 #include "core/chart/ChartSections.h"
-#include "render/DeliveryPdf.h"
+#include "core/chart/ChartPages.h"
 #include "render/ChartPrinting.h"
 #include "render/FontMapping.h"
 #include "render/PrinterService.h"

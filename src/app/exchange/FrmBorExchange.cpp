@@ -29,7 +29,7 @@
 #include "core/exchange/DeliveryNames.h"
 #include "core/exchange/ExchangeXml.h"
 #include "core/text/NumberText.h"
-#include "render/DeliveryPdf.h"
+#include "core/exchange/DeliveryPdf.h"
 
 namespace kelvora {
 namespace {
@@ -327,7 +327,7 @@ void FrmBorExchange::exportXml() {
   DeliveryPdf twin;
   if (pdfTwin_->isChecked()) {
     twin = renderDeliveryPdf(state_.record, state_.settings);
-    if (twin.bytes.isEmpty()) {
+    if (twin.bytes.empty()) {
       prompts_.inform(this, caption, QStringLiteral("PDFファイルを作成できませんでした。XMLファイルも書き込んでいません。"),
                       PromptIcon::Critical);
       return;
@@ -343,7 +343,7 @@ void FrmBorExchange::exportXml() {
   if (pdfTwin_->isChecked()) {
     const std::string pdfPath = pdfTwinPath(utf8(*path));
     const WriteResult p =
-        writeFileAtomically(pdfPath, std::string_view(twin.bytes.constData(), static_cast<std::size_t>(twin.bytes.size())));
+        writeFileAtomically(pdfPath, twin.bytes);
     if (!p.ok) {
       // The pair goes together: an XML without its twin is taken back.
       QFile::remove(*path);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/draw/Utf8Chars.h"
+#include "core/pdf/Deflate.h"
 #include "core/pdf/PageFonts.h"
 
 namespace kelvora {
@@ -425,7 +426,7 @@ std::string PdfPages::finish(const Compressor& compress) {
   auto end = [&] { file += "endobj\n"; };
   auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
   auto stream = [&](int n, std::string_view bytes, const std::string& extra = {}) {
-    std::string packed = compress ? compress(bytes) : std::string();
+    std::string packed = compress ? compress(bytes) : zlibCompress(bytes);
     const bool flate = !packed.empty() && packed.size() < bytes.size();
     const std::string_view body = flate ? std::string_view(packed) : bytes;
     begin(n);

@@ -7,6 +7,7 @@
 // Pen widths are device pixels at the document's resolution, as on every other surface, so
 // a page looks as it does on a printer of that resolution.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ class PageFonts;
 class PdfPages {
  public:
   // Returns the bytes compressed as a zlib (FlateDecode) stream, or an empty string to store
-  // them as they are.
+  // them as they are. Without one the writer's own compression is used.
   using Compressor = std::function<std::string(std::string_view bytes)>;
 
   // pixelsPerInch: the resolution pen widths are pixels of (1..2400).
@@ -51,7 +52,7 @@ class PdfPages {
 
   struct KeptPage {
     double widthMm = 0, heightMm = 0;
-    std::vector<SurfaceOp> ops;
+    std::deque<SurfaceOp> ops;
   };
   const std::vector<KeptPage>& operations() const { return kept_; }
 

@@ -333,7 +333,8 @@ bool TrueTypeFont::parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset
       cmap_.push_back({first, last, delta, arrayAt, true});
     }
   }
-  std::sort(cmap_.begin(), cmap_.end(), [](const CmapRange& a, const CmapRange& b) { return a.first < b.first; });
+  const auto byFirst = [](const CmapRange& a, const CmapRange& b) { return a.first < b.first; };
+  if (!std::is_sorted(cmap_.begin(), cmap_.end(), byFirst)) std::sort(cmap_.begin(), cmap_.end(), byFirst);
   return !cmap_.empty();
 }
 

@@ -217,27 +217,36 @@ bool encodeCharUncached(char32_t c, std::string& out) {
 
 // The system converter is asked once per character; long texts repeat few characters. The
 // characters of the basic plane are looked up in a table indexed by the character (a code
-// page 932 character is at most two bytes), the rare others in a map.
+// page 932 character is at most two bytes), the rare others in a map. Safe from several
+// threads: an entry is one atomic word (0 not asked yet, else 1 | length << 8 | bytes << 16),
+// and the converter and the map are used under a lock.
 bool encodeChar(char32_t c, std::string& out) {
-  struct Entry {
-    std::uint8_t state;  // 0 not asked yet, 1 not representable, 2 representable
-    std::uint8_t length;
-    char bytes[2];
-  };
-  static Entry plane[0x10000];
+  static std::atomic<std::uint32_t> plane[0x10000];
+  static std::mutex mutex;
   if (c < 0x10000) {
-    Entry& e = plane[c];
-    if (e.state == 0) {
+    std::uint32_t e = plane[c].load(std::memory_order_acquire);
+    if (e == 0) {
       std::string bytes;
-      const bool ok = encodeCharUncached(c, bytes) && !bytes.empty() && bytes.size() <= 2;
-      e.state = ok ? 2 : 1;
-      e.length = ok ? static_cast<std::uint8_t>(bytes.size()) : 0;
-      for (std::size_t k = 0; ok && k < bytes.size(); ++k) e.bytes[k] = bytes[k];
+      bool ok;
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ok = encodeCharUncached(c, bytes) && !bytes.empty() && bytes.size() <= 2;
+      }
+      e = 1;
+      if (ok) {
+        e |= static_cast<std::uint32_t>(bytes.size()) << 8;
+        for (std::size_t k = 0; k < bytes.size(); ++k)
+          e |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])) << (16 + 8 * k);
+      }
+      plane[c].store(e, std::memory_order_release);
     }
-    if (e.state == 1) return false;
-    out.append(e.bytes, e.length);
+    const std::uint32_t length = (e >> 8) & 0xFF;
+    if (length == 0) return false;
+    out += static_cast<char>((e >> 16) & 0xFF);
+    if (length == 2) out += static_cast<char>((e >> 24) & 0xFF);
     return true;
   }
+  const std::lock_guard<std::mutex> lock(mutex);
   static std::unordered_map<char32_t, std::string> cache;  // "" = not representable
   auto it = cache.find(c);
   if (it == cache.end()) {

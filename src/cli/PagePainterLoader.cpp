@@ -1,0 +1,54 @@
+// Where the batch tool's page painter comes from: the Qt module loaded on first use (Linux),
+// or the drawing library linked into the tool (other systems).
+
+#include "cli/PagePainterLoader.h"
+
+#include <iostream>
+
+#include "core/pdf/PageDocument.h"
+#include "core/platform/ExecutablePath.h"
+#include "core/text/FileIO.h"
+
+#ifdef KELVORA_CLI_PAGES_MODULE
+#include <dlfcn.h>
+#else
+#include "render/PageTarget.h"
+#endif
+
+namespace kelvora::cli {
+
+namespace {
+
+#ifdef KELVORA_CLI_PAGES_MODULE
+PagePainter* loadModule() {
+  const std::string name = KELVORA_CLI_PAGES_MODULE;
+  const std::string folder = executableFolder();
+  std::string error;
+  for (const std::string& path : {joinPath(folder, name), joinPath(joinPath(folder, KELVORA_MODULE_FROM_BIN), name)}) {
+    if (!fileExists(path)) continue;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      error = dlerror();
+      continue;
+    }
+    using Entry = PagePainter* (*)();
+    if (auto entry = reinterpret_cast<Entry>(dlsym(module, "kelvora_cli_page_painter"))) return entry();
+    error = path + ": no page painter in it";
+  }
+  std::cerr << "kelvora-cli: the Qt page module (" << name << ") cannot be loaded"
+            << (error.empty() ? std::string(": not installed beside the tool") : ": " + error) << "\n";
+  return nullptr;
+}
+#endif
+
+}  // namespace
+
+void installPagePainter() {
+#ifdef KELVORA_CLI_PAGES_MODULE
+  setPagePainterMaker(loadModule);
+#else
+  installQtPagePainter();
+#endif
+}
+
+}  // namespace kelvora::cli

@@ -1,0 +1,29 @@
+#pragma once
+// The electronic data sheet's PDF twin of the delivery: the chart (every depth section, A4
+// portrait) followed by the record sheet (A4 landscape), fonts embedded, not encrypted, titled
+// with the survey name and the boring number.
+
+#include <string>
+
+#include "core/chart/ChartSections.h"
+#include "core/record/AppSettings.h"
+#include "core/record/MeasurementRecord.h"
+
+namespace kelvora {
+
+// The document title of a survey's twin: the survey name and the boring number.
+std::string deliveryPdfTitle(const MeasurementRecord& record);
+
+struct DeliveryPdf {
+  std::string bytes;   // empty when the document could not be drawn
+  int chartPages = 0;  // the depth sections of the chart
+  int sheetPages = 0;  // the pages of the record sheet
+  ChartFit fit;        // how the record's range sits on the chart's page
+};
+
+// The twin of a survey's data sheet: the chart's sections on A4 portrait, then the record
+// sheet's pages on A4 landscape, at 600 dpi, titled deliveryPdfTitle. The record's scale
+// denominator must be the chart's.
+DeliveryPdf renderDeliveryPdf(MeasurementRecord& record, const AppSettings& settings);
+
+}  // namespace kelvora

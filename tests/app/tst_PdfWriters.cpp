@@ -9,9 +9,8 @@
 #include <QtTest>
 
 #include "core/AppState.h"
-#include "core/chart/ChartSections.h"
+#include "core/chart/ChartPages.h"
 #include "core/record/MeasurementFile.h"
-#include "render/DeliveryPdf.h"
 #include "render/PageTarget.h"
 #include "support/PrintScheduler.h"
 
@@ -42,7 +41,8 @@ QImage renderPage(const QTemporaryDir& dir, const QString& pdf, int page, int dp
 
 QString pageText(const QString& pdf, int page) {
   const QString n = QString::number(page);
-  return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")})
+  return runTool(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")})
       .value_or(QString());
 }
 
@@ -69,16 +69,18 @@ class TestPdfWriters : public QObject {
     state.record.scaleDenominator =
         scaleDenominatorOf(state.record.scaleText.empty() ? std::string_view("1/200") : state.record.scaleText);
     const PageOptions portrait;  // A4 at 600 dpi, as the delivery's chart pages
+    const PageSpec spec = pageSpecOf(portrait);
 
     PdfDocument own(portrait.dpi);
-    const auto ownPages = appendChartSectionPages(own, state.record, state.settings, portrait);
+    const auto ownPages = appendChartSectionPages(own.pages(), state.record, state.settings, spec);
     QVERIFY(ownPages && *ownPages >= 1);
     QVERIFY2(!own.drawnByPainter(), "the sample's chart needs only the page faces");
     // The same chart, then a page the page faces cannot draw: the whole document goes to the
     // painter, the chart pages drawn again through it.
     PdfDocument painted(portrait.dpi);
-    QCOMPARE(appendChartSectionPages(painted, state.record, state.settings, portrait), ownPages);
-    QVERIFY(painted.appendPage(portrait, [](DrawingSurface& s, double, double) { printAt(s, 20, 20, kFontPGothic, kNoGlyph); }));
+    QCOMPARE(appendChartSectionPages(painted.pages(), state.record, state.settings, spec), ownPages);
+    QVERIFY(painted.appendPage(portrait,
+                               [](DrawingSurface& s, double, double) { printAt(s, 20, 20, kFontPGothic, kNoGlyph); }));
     QVERIFY(painted.drawnByPainter());
 
     QTemporaryDir dir;
@@ -104,7 +106,11 @@ class TestPdfWriters : public QObject {
       const double total = static_cast<double>(a.width()) * a.height();
       QVERIFY2(inked > total / 100, qPrintable(QStringLiteral("page %1 holds hardly any ink").arg(page)));
       QVERIFY2(differing < total / 100 && differing < inked / 5,
-               qPrintable(QStringLiteral("page %1: %2 of %3 pixels differ, %4 inked").arg(page).arg(differing).arg(total).arg(inked)));
+               qPrintable(QStringLiteral("page %1: %2 of %3 pixels differ, %4 inked")
+                              .arg(page)
+                              .arg(differing)
+                              .arg(total)
+                              .arg(inked)));
     }
     // The texts of the chart read the same from both, but that Qt's writer gives one character
     // back for the characters a face draws with one glyph: the caption's "･" comes back as "·".
@@ -120,7 +126,8 @@ class TestPdfWriters : public QObject {
     QTest::newRow("nothing missing") << 0 << QString() << QString();
     QTest::newRow("a character no face has, on the third page") << 3 << QString::fromUtf8(kFontPGothic)
                                                                  << QString::fromUtf8(kNoGlyph);
-    QTest::newRow("a face not installed, on the first page") << 1 << QStringLiteral("No Such Face") << QStringLiteral("Missing");
+    QTest::newRow("a face not installed, on the first page")
+        << 1 << QStringLiteral("No Such Face") << QStringLiteral("Missing");
     QTest::newRow("a character no face has, on the last page") << 4 << QString::fromUtf8(kFontMincho)
                                                                << QString::fromUtf8(kNoGlyph);
   }
@@ -144,8 +151,8 @@ class TestPdfWriters : public QObject {
     }
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("doc.pdf"), doc.finish().value_or(QByteArray()));
-    const auto info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                          QStringLiteral("4"), path});
+    const auto info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                          QStringLiteral("-l"), QStringLiteral("4"), path});
     QVERIFY(info);
     QVERIFY2(info->contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))), qPrintable(*info));
     QVERIFY2(info->contains(QRegularExpression(QStringLiteral("Title:\\s+%1\\n").arg(QString::fromStdString(title)))),

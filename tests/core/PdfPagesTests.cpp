@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "TestSupport.h"
 #include "core/draw/DrawingSurface.h"
 #include "core/draw/Utf8Chars.h"
+#include "core/pdf/PageDocument.h"
 #include "core/pdf/PageFonts.h"
 #include "core/pdf/PdfPages.h"
 #include "core/pdf/TrueTypeFont.h"
@@ -71,7 +73,8 @@ struct WordBox {
 WordBox wordBox(const Written& doc, int page, const std::string& word) {
   const std::string n = std::to_string(page);
   const std::string html = doc.tool("pdftotext", "-bbox -f " + n + " -l " + n);
-  const std::regex re("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" + word + "</word>");
+  const std::regex re("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" + word +
+                      "</word>");
   std::smatch m;
   if (!std::regex_search(html, m, re)) return {};
   return {true, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
@@ -79,15 +82,18 @@ WordBox wordBox(const Written& doc, int page, const std::string& word) {
 
 // Draws the pages, each of its size in millimetres, and returns the document's bytes.
 using PageDrawing = std::function<void(DrawingSurface&)>;
-struct PageSpec {
+struct PageDraw {
   double widthMm, heightMm;
   PageDrawing draw;
 };
-std::string writePages(const std::vector<PageSpec>& pages, const std::string& title = {},
-                       const PdfPages::Compressor& compress = {}, bool* complete = nullptr) {
+// A compressor that leaves every stream stored as it is, so that the contents can be read.
+std::string stored(std::string_view) { return {}; }
+
+std::string writePages(const std::vector<PageDraw>& pages, const std::string& title = {},
+                       const PdfPages::Compressor& compress = stored, bool* complete = nullptr) {
   PdfPages pdf;
   pdf.setTitle(title);
-  for (const PageSpec& p : pages) {
+  for (const PageDraw& p : pages) {
     DrawingSurface& s = pdf.beginPage(p.widthMm, p.heightMm);
     s.Cls();
     if (p.draw) p.draw(s);
@@ -130,17 +136,11 @@ void drawLandscape(DrawingSurface& s) {
 
 const std::string kTitle = "地下水検層 試験Ｎｏ．１ ①";
 
-TEST(PdfPages, TwoPagesOfTheirPapersWithTitleTextsAndEmbeddedFaces) {
-  if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
-  // A compressor whose result is no smaller leaves every stream stored as it is.
-  int compressed = 0;
-  const Written doc(writePages({{210, 297, drawPortrait}, {297, 210, drawLandscape}}, kTitle,
-                               [&](std::string_view bytes) {
-                                 ++compressed;
-                                 return std::string(bytes) + "longer";
-                               }));
-  EXPECT_GT(compressed, 2);
-  EXPECT_EQ(doc.bytes.find("/FlateDecode"), std::string::npos);
+// A chart-like and a sheet-like page as the readers of a delivery see them.
+void checkTwoPageDocument(const PdfPages::Compressor& compress, bool flate, std::size_t& size) {
+  const Written doc(writePages({{210, 297, drawPortrait}, {297, 210, drawLandscape}}, kTitle, compress));
+  EXPECT_EQ(doc.bytes.find("/FlateDecode") != std::string::npos, flate);
+  size = doc.bytes.size();
 
   const std::string info = doc.tool("pdfinfo", "-f 1 -l 2");
   EXPECT_EQ(infoField(info, "Pages"), "2") << info;
@@ -178,11 +178,32 @@ TEST(PdfPages, TwoPagesOfTheirPapersWithTitleTextsAndEmbeddedFaces) {
     tags.insert((*it)[1]);
   }
   std::set<std::string> expected = {"IPAPGothic"};
-  for (const auto& [faceName, psName] : {std::pair{"Times New Roman", "LiberationSerif"}, std::pair{kFontMincho, "IPAMincho"},
-                                         std::pair{kFontGothic, "IPAGothic"}})
+  for (const auto& [faceName, psName] : {std::pair{"Times New Roman", "LiberationSerif"},
+                                         std::pair{kFontMincho, "IPAMincho"}, std::pair{kFontGothic, "IPAGothic"}})
     if (PageFonts::shared().face(faceName)) expected.insert(psName);
   EXPECT_EQ(faces, expected) << fonts;
   EXPECT_EQ(tags.size(), faces.size()) << "two subsets share a tag\n" << fonts;
+}
+
+TEST(PdfPages, TwoPagesOfTheirPapersWithTitleTextsAndEmbeddedFaces) {
+  if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
+  // Streams compressed by the writer's own deflate, and streams stored as they are where a
+  // compressor's result is no smaller.
+  struct Variant {
+    const char* what;
+    PdfPages::Compressor compress;
+    bool flate;
+  };
+  const Variant variants[] = {
+      {"own deflate", {}, true},
+      {"stored", [](std::string_view bytes) { return std::string(bytes) + "longer"; }, false},
+  };
+  std::size_t sizes[2] = {0, 0};
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.what);
+    checkTwoPageDocument(v.compress, v.flate, sizes[v.flate]);
+  }
+  EXPECT_LT(sizes[1], sizes[0]) << "compressed";
 }
 
 TEST(PdfPages, TextCopiedFromThePageIsTheTextDrawn) {
@@ -191,7 +212,8 @@ TEST(PdfPages, TextCopiedFromThePageIsTheTextDrawn) {
   const std::string lines[] = {"0.00～12.50 m", "0.00〜12.50 m", "単価 ￥100 ¥200", "区切り ―— 終"};
   const Written doc(writePages({{210, 297, [&](DrawingSurface& s) {
                                    float y = 20;
-                                   for (const std::string& line : lines) printAt(s, 20, y += 10, kFontPGothic, 10, line);
+                                   for (const std::string& line : lines)
+                                     printAt(s, 20, y += 10, kFontPGothic, 10, line);
                                  }}}));
   const std::string text = doc.text(1);
   for (const std::string& line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
@@ -200,8 +222,9 @@ TEST(PdfPages, TextCopiedFromThePageIsTheTextDrawn) {
 TEST(PdfPages, ControlCharactersShowNoMissingGlyphBox) {
   if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
   bool complete = false;
-  const Written doc(writePages({{100, 50, [](DrawingSurface& s) { printAt(s, 5, 5, kFontPGothic, 40, "\t\x01\x1B\x1F\x7F\t"); }}},
-                               {}, {}, &complete));
+  const Written doc(
+      writePages({{100, 50, [](DrawingSurface& s) { printAt(s, 5, 5, kFontPGothic, 40, "\t\x01\x1B\x1F\x7F\t"); }}}, {},
+                 {}, &complete));
   EXPECT_TRUE(complete);
   TempFolder tmp;
   const GreyPage g = renderPdfPage(doc.path, 1, 50, tmp.file("p"));
@@ -266,8 +289,8 @@ TEST(PdfPages, TextsThePageFacesCannotShowMakeTheDocumentIncomplete) {
   };
   for (const Case& c : cases) {
     bool complete = false;
-    const Written doc(writePages({{210, 297, [&](DrawingSurface& s) { printAt(s, 20, 20, c.face, 10, c.text); }}}, {}, {},
-                                 &complete));
+    const Written doc(writePages({{210, 297, [&](DrawingSurface& s) { printAt(s, 20, 20, c.face, 10, c.text); }}}, {},
+                                 {}, &complete));
     EXPECT_EQ(complete, c.complete) << c.face << ": " << c.text;
     // Written and readable either way.
     EXPECT_EQ(infoField(doc.tool("pdfinfo"), "Pages"), "1") << c.text;
@@ -275,7 +298,8 @@ TEST(PdfPages, TextsThePageFacesCannotShowMakeTheDocumentIncomplete) {
   // A text drawn off the page still counts: the painter would show it nowhere either, but a
   // document is only complete when every text could be drawn.
   bool complete = true;
-  writePages({{210, 297, [](DrawingSurface& s) { printAt(s, 500, 500, kFontPGothic, 10, "\U0001F600"); }}}, {}, {}, &complete);
+  writePages({{210, 297, [](DrawingSurface& s) { printAt(s, 500, 500, kFontPGothic, 10, "\U0001F600"); }}}, {}, {},
+             &complete);
   EXPECT_FALSE(complete);
 }
 
@@ -327,7 +351,8 @@ TEST(PdfPages, DamagedValuesGiveAReadableDocument) {
   const Written doc(writePages({{210, 297, [&](DrawingSurface& s) {
                                    const float bad[] = {nan, inf, -inf, 1e30f, -1e30f, 3e38f};
                                    for (float v : bad) {
-                                     for (LineShape shape : {LineShape::Segment, LineShape::Box, LineShape::FilledBox}) {
+                                     for (LineShape shape :
+                                          {LineShape::Segment, LineShape::Box, LineShape::FilledBox}) {
                                        s.Line(v, 50, 100, 60, std::nullopt, shape);
                                        s.Line(10, v, 100, v, std::nullopt, shape);
                                        s.Line(v, v, -v, -v, std::nullopt, shape);
@@ -404,7 +429,8 @@ TEST(PdfPages, SegmentsReachingFarOffThePageKeepTheirCourse) {
     const GreyPage g = renderPdfPage(doc.path, 1, dpi, tmp.file("p"));
     ASSERT_GT(g.width, 0);
     auto inkNear = [&](double xMm, double yMm) {
-      const int x = static_cast<int>(std::lround(xMm / 25.4 * dpi)), y = static_cast<int>(std::lround(yMm / 25.4 * dpi));
+      const int x = static_cast<int>(std::lround(xMm / 25.4 * dpi)),
+                y = static_cast<int>(std::lround(yMm / 25.4 * dpi));
       for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx)
           if (g.dark(x + dx, y + dy)) return true;
@@ -427,9 +453,12 @@ TEST(PdfPages, OperationsWhollyOffThePageAreNotWritten) {
                                                              case 0: s.Line(-50 - f, f, -10, 2 * f); break;
                                                              case 1: s.Line(215 + f, f, 400, f); break;
                                                              case 2: s.Line(f, -20 - f, 2 * f, -5); break;
-                                                             default: s.Line(f, 305, f, 400 + f, std::nullopt, LineShape::FilledBox);
+                                                             default:
+                                                               s.Line(f, 305, f, 400 + f, std::nullopt,
+                                                                      LineShape::FilledBox);
                                                            }
-                                                           if (i % 10 == 0) printAt(s, -100, f, kFontPGothic, 10, "左外");
+                                                           if (i % 10 == 0)
+                                                             printAt(s, -100, f, kFontPGothic, 10, "左外");
                                                          }
                                                        }}}))
                                   .at(0);
@@ -442,17 +471,86 @@ TEST(PdfPages, OperationsWhollyOffThePageAreNotWritten) {
   };
   const Case kept[] = {
       {"a segment across the corner", [](DrawingSurface& s) { s.Line(-10, 5, 5, -10); }},
-      {"a wide pen's edge", [](DrawingSurface& s) {
+      {"a wide pen's edge",
+       [](DrawingSurface& s) {
          s.DrawWidth(48);  // 2 mm
          s.Line(20, -0.5f, 100, -0.5f);
        }},
       {"a box around the page", [](DrawingSurface& s) { s.Line(-10, -10, 220, 310, 0x808080, LineShape::FilledBox); }},
       {"a text reaching in from above", [](DrawingSurface& s) { printAt(s, 20, -2, kFontPGothic, 12, "上端"); }},
-      {"a text reaching in from the left", [](DrawingSurface& s) { printAt(s, -10, 50, "Times New Roman", 12, "Leftmost"); }},
+      {"a text reaching in from the left",
+       [](DrawingSurface& s) { printAt(s, -10, 50, "Times New Roman", 12, "Leftmost"); }},
   };
   for (const Case& c : kept) {
     const std::string content = pageContents(writePages({{210, 297, c.draw}})).at(0);
     EXPECT_GT(content.size(), empty.size() + 10) << c.what;
+  }
+}
+
+// Stands in for the GUI toolkit's painter: tells what it was given.
+struct RecordingPainter : PagePainter {
+  std::vector<PdfPages::KeptPage> pages;
+  int dpi = 0;
+  std::string title;
+  int asked = 0;
+  std::optional<std::string> pdf(const std::vector<PdfPages::KeptPage>& kept, int d, const std::string& t) override {
+    ++asked;
+    pages = kept;
+    dpi = d;
+    title = t;
+    return std::string("%PDF-painted");
+  }
+  std::optional<std::string> picture(PageFileFormat, const PageSpec&, const PageDrawer&) override { return {}; }
+};
+
+TEST(PageDocument, TextsThePageFacesLackGoToThePainterWithEveryPageDrawnAgain) {
+  if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
+  struct Case {
+    int missingOnPage;  // 0: none
+    bool painter;       // one is installed
+    bool painted;       // the painter's document is the result
+  };
+  const Case cases[] = {{0, true, false}, {2, true, true}, {1, true, true}, {2, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "missing on page " << c.missingOnPage << (c.painter ? ", a painter" : ""));
+    RecordingPainter painter;
+    setPagePainter(c.painter ? &painter : nullptr);
+    PageDocument doc(300);
+    doc.setTitle(kTitle);
+    const PageSpec portrait{kA4Paper, false, 300}, landscape{kA4Paper, true, 300};
+    for (int i = 1; i <= 3; ++i)
+      ASSERT_TRUE(doc.appendPage(i == 2 ? landscape : portrait, [&](DrawingSurface& s, double, double) {
+        printAt(s, 20, 20, kFontPGothic, 10, "頁" + std::to_string(i));
+        if (i == c.missingOnPage) printAt(s, 20, 40, kFontPGothic, 10, "\U0001F600");
+      }));
+    EXPECT_EQ(doc.needsPainter(), c.missingOnPage > 0);
+    const auto bytes = doc.finish();
+    setPagePainter(nullptr);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes == "%PDF-painted", c.painted);
+    EXPECT_EQ(painter.asked, c.painted ? 1 : 0);
+    if (c.painted) {
+      // Every page with its paper and its texts, the cleared page first.
+      ASSERT_EQ(painter.pages.size(), 3u);
+      EXPECT_EQ(painter.dpi, 300);
+      EXPECT_EQ(painter.title, kTitle);
+      for (std::size_t i = 0; i < 3; ++i) {
+        const PdfPages::KeptPage& p = painter.pages[i];
+        EXPECT_EQ(p.widthMm, i == 1 ? 297 : 210);
+        EXPECT_EQ(p.heightMm, i == 1 ? 210 : 297);
+        ASSERT_FALSE(p.ops.empty());
+        EXPECT_EQ(p.ops.front().kind, SurfaceOp::Kind::Clear);
+        const bool texted = std::any_of(p.ops.begin(), p.ops.end(), [&](const SurfaceOp& op) {
+          return op.kind == SurfaceOp::Kind::Text && op.text == "頁" + std::to_string(i + 1);
+        });
+        EXPECT_TRUE(texted) << "page " << i + 1;
+      }
+    } else {
+      // The own writer's document, every page in it, the missing character as the face's box.
+      const Written written(*bytes);
+      EXPECT_EQ(infoField(written.tool("pdfinfo"), "Pages"), "3");
+      EXPECT_NE(written.text(3).find("頁3"), std::string::npos);
+    }
   }
 }
 

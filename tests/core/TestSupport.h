@@ -43,7 +43,9 @@ struct GreyPage {
   int width = 0, height = 0;
   std::string pixels;
   int at(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width && y < height ? static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]) : 255;
+    return x >= 0 && y >= 0 && x < width && y < height
+               ? static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x])
+               : 255;
   }
   bool dark(int x, int y) const { return at(x, y) < 128; }
 };

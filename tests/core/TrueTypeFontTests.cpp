@@ -31,7 +31,8 @@ std::uint32_t sumOfWords(std::string_view d) {
   std::uint32_t sum = 0;
   for (std::size_t i = 0; i < d.size(); i += 4) {
     std::uint32_t word = 0;
-    for (std::size_t k = 0; k < 4; ++k) word = (word << 8) | (i + k < d.size() ? static_cast<unsigned char>(d[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k)
+      word = (word << 8) | (i + k < d.size() ? static_cast<unsigned char>(d[i + k]) : 0u);
     sum += word;
   }
   return sum;
@@ -56,7 +57,8 @@ struct Sfnt {
   }
   std::string_view table(const std::string& tag) const {
     for (const Entry& e : directory)
-      if (e.tag == tag && e.offset <= bytes.size() && e.length <= bytes.size() - e.offset) return bytes.substr(e.offset, e.length);
+      if (e.tag == tag && e.offset <= bytes.size() && e.length <= bytes.size() - e.offset)
+        return bytes.substr(e.offset, e.length);
     return {};
   }
   bool longLoca() const { return be16(table("head"), 50) == 1; }

@@ -338,8 +338,18 @@ bool TrueTypeFont::parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset
   if (cmap_.empty()) return false;
   // The basic plane at once, so that laying out a text looks each character up directly.
   basicPlane_.assign(0x10000, 0);
-  for (const CmapRange& r : cmap_)
-    for (char32_t c = r.first; c <= r.last && c < 0x10000; ++c) basicPlane_[c] = lookUp(c);
+  for (const CmapRange& r : cmap_) {
+    for (char32_t c = r.first; c <= r.last && c < 0x10000; ++c) {
+      std::int64_t glyph;
+      if (r.glyphArrayAt) {
+        glyph = u16(bytes_, r.glyphArrayAt + 2 * static_cast<std::size_t>(c - r.first));
+        if (glyph != 0) glyph = (glyph + r.delta) & 0xFFFF;
+      } else {
+        glyph = r.modulo ? (static_cast<std::int64_t>(c) + r.delta) & 0xFFFF : static_cast<std::int64_t>(c) + r.delta;
+      }
+      basicPlane_[c] = glyph > 0 && glyph < glyphCount_ ? static_cast<std::uint16_t>(glyph) : 0;
+    }
+  }
   return true;
 }
 

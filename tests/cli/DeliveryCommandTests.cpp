@@ -377,17 +377,20 @@ TEST(PackageCommand, AFailedWriteLeavesNothingHalfWritten) {
 }
 
 TEST(PackageCommand, AReadOnlyOutputFolderLeavesNothingBehind) {
-  {
-    TwoBorings p;
-    fs::create_directories(p.out);
-    chmod(p.out.c_str(), 0555);
-    // The protection holds only for a user other than root.
-    if (access(p.out.c_str(), W_OK) == 0) GTEST_SKIP() << "the folder's write protection does not hold for root";
-    const CliRun run = p.package();
-    chmod(p.out.c_str(), 0755);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(filesUnder(p.out), std::vector<std::string>{});
-  }
+  // The protection holds only for a user other than root: as root the tool runs as nobody.
+  if (!unprivilegedRunsHold()) GTEST_SKIP() << "nobody cannot reach the batch tool in this build tree";
+  TwoBorings p;
+  chmod(p.tmp.path().c_str(), 0755);
+  fs::create_directories(p.out);
+  chmod(p.out.c_str(), 0555);
+  std::vector<std::string> args = {"package"};
+  args.insert(args.end(), p.inputs.begin(), p.inputs.end());
+  args.insert(args.end(), {"-o", p.out, "--exchange", p.memory, "--settings", p.settings});
+  const CliRun run = runCliUnprivileged(args);
+  chmod(p.out.c_str(), 0755);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_TRUE(contains(run.err, "cannot make the folder")) << run.err;
+  EXPECT_EQ(filesUnder(p.out), std::vector<std::string>{});
 }
 
 TEST(PackageCommand, ACharacterThePageFacesLackStillReachesThePdf) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BenchCli.h"
+#include "core/text/FileIO.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ void BM_CliChartToPdf(benchmark::State& state) {
   fs::create_directories(folder);
   const std::string out = (folder / "chart.pdf").string();
   const std::string input = std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX";
+  // Factory settings: an empty settings file (one named that cannot be read is an input error).
+  kelvora::writeFileAtomically(out + ".ini", "");
   const std::string dpi = std::to_string(state.range(0));
   for (auto _ : state) {
     if (kelvora::bench::runCli({"chart", input, "-o", out, "--settings", out + ".ini", "--dpi", dpi}) != 0) {

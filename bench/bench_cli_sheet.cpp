@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BenchCli.h"
+#include "core/text/FileIO.h"
 #include "BenchRecords.h"
 #include "core/record/MeasurementFile.h"
 
@@ -25,6 +26,8 @@ void BM_CliSheetToPdf(benchmark::State& state) {
     return;
   }
   const std::string out = (folder / "sheet.pdf").string();
+  // Factory settings: an empty settings file (one named that cannot be read is an input error).
+  kelvora::writeFileAtomically(out + ".ini", "");
   const std::string dpi = std::to_string(state.range(0));
   for (auto _ : state) {
     if (kelvora::bench::runCli({"sheet", input, "-o", out, "--settings", out + ".ini", "--dpi", dpi}) != 0) {

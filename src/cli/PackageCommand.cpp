@@ -7,10 +7,18 @@
 // reported and skipped: nothing of it is written and its number goes to the next one.
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
+#include <algorithm>
+#include <filesystem>
+#include <atomic>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "cli/BatchInputs.h"
 #include "cli/CliSupport.h"
@@ -128,7 +136,136 @@ struct BoringFolder {
   bool made = false;       // exists (made by this run or found)
   bool madeHere = false;   // this run created it
   int tests = 0;           // the surveys written into it
+  int planned = 0;         // the surveys of the batch being written that go into it
 };
+
+// One survey of a run: read and checked, then (when deliverable) drawn.
+struct PackagedSurvey {
+  SurveyResult result;
+  bool deliverable = false;
+  std::unique_ptr<AppState> state;
+  DeliveryPdf pdf;
+  std::string xml;  // the data sheet's bytes
+  bool xmlLossless = true;
+};
+
+// A survey about to be read: the program started as for it (the settings file was found
+// readable before the first survey).
+PackagedSurvey startSurvey(const std::string& in, const std::optional<std::string>& settings) {
+  PackagedSurvey p;
+  p.result.input = in;
+  p.state = std::make_unique<AppState>();
+  (void)startAsProgram(*p.state, settings);
+  return p;
+}
+
+// Reads the survey as the program opens it and checks that it can be delivered; the reason
+// in result.skipped when not.
+void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory) {
+  SurveyResult& r = p.result;
+  const std::string& in = r.input;
+  AppState& state = *p.state;
+  const MeasurementRead read = openAsProgram(state, in);
+  MeasurementRecord& rec = state.record;
+  r.surveyName = rec.surveyName;
+  r.boringNo = rec.boringNo;
+  r.rows = rec.lastRow + 1;
+  if (!readWhole(read)) {
+    r.skipped = read.stop == ReadStop::CannotOpen ? "cannot open" : "read only in part";
+    return;
+  }
+  if (rec.waterLevels[0] == noWaterLevel) {
+    r.skipped = "no water level before injection (投入前の孔内水位)";
+    return;
+  }
+  resetExchangeFields(state.exchange, rec);
+  if (memory) loadExchangeMemoryFile(state.exchange, *memory);
+  const SheetChecks checks = checkSheetFields(rec, state.exchange);
+  if (!checks.clean()) {
+    std::string why;
+    if (!checks.undeliverable.empty()) why = "characters the delivery rules forbid in " + joinNames(checks.undeliverable);
+    if (!checks.mistyped.empty())
+      why += (why.empty() ? "" : "; ") + std::string("values not of their kind in ") + joinNames(checks.mistyped);
+    r.skipped = why;
+    return;
+  }
+  // The chart scale as the main window takes it from the scale box; an empty scale is 1/200.
+  rec.scaleDenominator = scaleDenominatorOf(rec.scaleText.empty() ? std::string_view("1/200") : rec.scaleText);
+  p.deliverable = true;
+}
+
+// Reads and checks the surveys and draws the PDF twins and the data sheets of the deliverable
+// ones, side by side on the machine's cores.
+void prepareSideBySide(std::vector<PackagedSurvey>& batch, const std::optional<std::string>& memory) {
+#ifdef __GLIBC__
+  // Each thread's heap grows in large steps: in small ones the memory manager spends more
+  // time changing page protections, under a lock all threads share, than the drawing takes.
+  static const bool padded = mallopt(M_TOP_PAD, 64 << 20) == 1;
+  (void)padded;
+#endif
+  auto draw = [&memory](PackagedSurvey& p) {
+    checkSurvey(p, memory);
+    if (!p.deliverable) return;
+    const PainterDeferral noPainterHere;
+    p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
+    p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+  };
+  std::vector<PackagedSurvey*> work;
+  for (PackagedSurvey& p : batch) work.push_back(&p);
+  const std::size_t threadCount =
+      std::min<std::size_t>(work.size(), std::max(1u, std::thread::hardware_concurrency()));
+  if (threadCount <= 1) {
+    for (PackagedSurvey* p : work) draw(*p);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t k; (k = next.fetch_add(1)) < work.size();) draw(*work[k]);
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t k = 1; k < threadCount; ++k) threads.emplace_back(worker);
+  worker();
+  for (std::thread& t : threads) t.join();
+}
+
+// A survey's pair of files as planned before it is written: its number were every pair
+// before it written, and, once written, the path that failed (empty when both were written).
+struct PlannedPair {
+  PackagedSurvey* survey = nullptr;
+  BoringFolder* boring = nullptr;
+  int number = 0;
+  std::string failedPath, failure;
+};
+
+std::string pairPath(const BoringFolder& boring, int number, const char* extension) {
+  return joinPath(boring.path, testBaseName(number) + extension);
+}
+
+// Writes the pairs side by side (each file safely, on the disk before it takes its name). The
+// XML goes first; when its PDF cannot be written the XML is taken back, so the pair goes
+// together.
+void writeSideBySide(std::vector<PlannedPair>& pairs) {
+  auto write = [](PlannedPair& pair) {
+    const std::string xmlPath = pairPath(*pair.boring, pair.number, ".XML");
+    const std::string pdfPath = pairPath(*pair.boring, pair.number, ".PDF");
+    const WriteResult xml = writeFileAtomically(xmlPath, pair.survey->xml);
+    if (!xml.ok) {
+      pair.failedPath = xmlPath;
+      pair.failure = xml.reason;
+      return;
+    }
+    const WriteResult pdf = writeFileAtomically(pdfPath, pair.survey->pdf.bytes);
+    if (!pdf.ok) {
+      removeQuietly(xmlPath);
+      pair.failedPath = pdfPath;
+      pair.failure = pdf.reason;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t k = 1; k < pairs.size(); ++k) threads.emplace_back(write, std::ref(pairs[k]));
+  if (!pairs.empty()) write(pairs[0]);
+  for (std::thread& t : threads) t.join();
+}
 
 }  // namespace
 
@@ -181,116 +318,121 @@ int runPackage(const std::vector<std::string>& argv) {
   int exit = kExitOk;
   std::vector<SurveyResult> results;
   const std::size_t total = inputs.files.size();
-  for (std::size_t n = 0; n < total; ++n) {
-    const std::string& in = inputs.files[n];
-    SurveyResult r;
-    r.input = in;
-    auto skip = [&](const std::string& why) {
-      r.skipped = why;
-      std::cerr << "kelvora-cli: " << in << ": skipped: " << why << "\n";
-      exit = combineExit(exit, kExitInput);
-    };
 
-    AppState state;
-    // The settings file was found readable before the first survey.
-    (void)startAsProgram(state, args.option("--settings"));
-    const MeasurementRead read = openAsProgram(state, in);
-    MeasurementRecord& rec = state.record;
-    r.surveyName = rec.surveyName;
-    r.boringNo = rec.boringNo;
-    r.rows = rec.lastRow + 1;
-    if (progress) std::cerr << "kelvora-cli: [" << n + 1 << "/" << total << "] " << in << "\n";
-
-    if (!readWhole(read)) {
-      skip(read.stop == ReadStop::CannotOpen ? "cannot open" : "read only in part");
-      results.push_back(r);
-      continue;
-    }
-    if (rec.waterLevels[0] == noWaterLevel) {
-      skip("no water level before injection (投入前の孔内水位)");
-      results.push_back(r);
-      continue;
-    }
-    resetExchangeFields(state.exchange, rec);
-    if (memory) loadExchangeMemoryFile(state.exchange, *memory);
-    const SheetChecks checks = checkSheetFields(rec, state.exchange);
-    if (!checks.clean()) {
-      std::string why;
-      if (!checks.undeliverable.empty())
-        why = "characters the delivery rules forbid in " + joinNames(checks.undeliverable);
-      if (!checks.mistyped.empty())
-        why += (why.empty() ? "" : "; ") + std::string("values not of their kind in ") + joinNames(checks.mistyped);
-      skip(why);
-      results.push_back(r);
-      continue;
-    }
-
-    // The chart scale as the main window takes it from the scale box; an empty scale is 1/200.
-    rec.scaleDenominator = scaleDenominatorOf(rec.scaleText.empty() ? std::string_view("1/200") : rec.scaleText);
-    const DeliveryPdf pdf = renderDeliveryPdf(rec, state.settings);
-    if (pdf.bytes.empty()) {
-      std::cerr << "kelvora-cli: " << in << ": the PDF could not be drawn; nothing written\n";
-      exit = combineExit(exit, kExitWriteFailed);
-      r.skipped = "the PDF could not be drawn";
-      results.push_back(r);
-      continue;
-    }
-    r.chartPages = pdf.chartPages;
-    r.sheetPages = pdf.sheetPages;
-    if (!pdf.fit.fits && pdf.chartPages == 1) r.warnings.push_back(chartFitWarning(pdf.fit));
-    if (rec.lastRow < 0) r.warnings.push_back("no measurement rows");
-
-    // The boring's folder, numbered when its first deliverable survey comes.
-    const std::string key = boringKey(rec.boringNo);
-    auto [it, fresh] = borings.try_emplace(key);
-    BoringFolder& boring = it->second;
-    if (fresh) {
-      boring.number = nextBoring++;
-      boring.path = joinPath(*out, boringFolderName(boring.number));
-    }
-    if (!boring.made) {
-      const bool existed = isFolder(boring.path);
-      if (!makeFolder(boring.path, reason)) {
-        std::cerr << "kelvora-cli: cannot make the folder " << boring.path << ": " << reason << "\n";
-        exit = combineExit(exit, kExitWriteFailed);
-        r.skipped = "the folder could not be made";
-        results.push_back(r);
+  // The surveys go in batches: each is read and checked in order, the deliverable ones are
+  // drawn (PDF twin and XML bytes) side by side on the machine's cores, then numbered and
+  // written in order, so numbering, messages and the summary are those of one survey after
+  // the other. A batch holds at most 32 surveys (some 5 MB each at 801 rows), so memory stays
+  // bounded however many are delivered.
+  constexpr std::size_t batchSize = 32;
+  for (std::size_t first = 0; first < total; first += batchSize) {
+    const std::size_t last = std::min(total, first + batchSize);
+    std::vector<PackagedSurvey> batch;
+    for (std::size_t n = first; n < last; ++n) batch.push_back(startSurvey(inputs.files[n], args.option("--settings")));
+    prepareSideBySide(batch, memory);
+    // In order: messages, the boring folders, and each pair's number were every write to
+    // succeed.
+    std::vector<PlannedPair> pairs;
+    for (std::size_t n = first; n < last; ++n) {
+      PackagedSurvey& p = batch[n - first];
+      SurveyResult& r = p.result;
+      if (progress) std::cerr << "kelvora-cli: [" << n + 1 << "/" << total << "] " << r.input << "\n";
+      if (!p.deliverable) {
+        std::cerr << "kelvora-cli: " << r.input << ": skipped: " << r.skipped << "\n";
+        exit = combineExit(exit, kExitInput);
         continue;
       }
-      boring.made = true;
-      boring.madeHere = !existed;
-      if (dtdPath) {
-        const WriteResult w = writeFileAtomically(joinPath(boring.path, std::string(kExchangeDtdName)), dtd);
-        if (!w.ok) {
-          std::cerr << "kelvora-cli: cannot write " << joinPath(boring.path, std::string(kExchangeDtdName)) << ": "
-                    << w.reason << "\n";
+      // A twin that needs the painter is drawn here, where the GUI toolkit may start.
+      if (p.pdf.deferredToPainter) p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
+      const MeasurementRecord& rec = p.state->record;
+      const DeliveryPdf& pdf = p.pdf;
+      if (pdf.bytes.empty()) {
+        std::cerr << "kelvora-cli: " << r.input << ": the PDF could not be drawn; nothing written\n";
+        exit = combineExit(exit, kExitWriteFailed);
+        r.skipped = "the PDF could not be drawn";
+        continue;
+      }
+      r.chartPages = pdf.chartPages;
+      r.sheetPages = pdf.sheetPages;
+      if (!pdf.fit.fits && pdf.chartPages == 1) r.warnings.push_back(chartFitWarning(pdf.fit));
+      if (rec.lastRow < 0) r.warnings.push_back("no measurement rows");
+
+      // The boring's folder, numbered when its first deliverable survey comes.
+      const std::string key = boringKey(rec.boringNo);
+      auto [it, fresh] = borings.try_emplace(key);
+      BoringFolder& boring = it->second;
+      if (fresh) {
+        boring.number = nextBoring++;
+        boring.path = joinPath(*out, boringFolderName(boring.number));
+      }
+      if (!boring.made) {
+        const bool existed = isFolder(boring.path);
+        if (!makeFolder(boring.path, reason)) {
+          std::cerr << "kelvora-cli: cannot make the folder " << boring.path << ": " << reason << "\n";
           exit = combineExit(exit, kExitWriteFailed);
+          r.skipped = "the folder could not be made";
+          continue;
+        }
+        boring.made = true;
+        boring.madeHere = !existed;
+        if (dtdPath) {
+          const WriteResult w = writeFileAtomically(joinPath(boring.path, std::string(kExchangeDtdName)), dtd);
+          if (!w.ok) {
+            std::cerr << "kelvora-cli: cannot write " << joinPath(boring.path, std::string(kExchangeDtdName)) << ": "
+                      << w.reason << "\n";
+            exit = combineExit(exit, kExitWriteFailed);
+          }
         }
       }
+      PlannedPair pair;
+      pair.survey = &p;
+      pair.boring = &boring;
+      pair.number = boring.tests + 1 + boring.planned++;
+      pairs.push_back(std::move(pair));
     }
 
-    const std::string base = testBaseName(boring.tests + 1);
-    const std::string xmlPath = joinPath(boring.path, base + ".XML");
-    const std::string pdfPath = joinPath(boring.path, base + ".PDF");
-    const ExchangeXmlWrite xml = writeExchangeXml(xmlPath, rec, state.exchange);
-    WriteResult pdfWrite;
-    if (xml.write.ok) {
-      pdfWrite = writeFileAtomically(pdfPath, pdf.bytes);
-      // The pair goes together: an XML without its twin is taken back.
-      if (!pdfWrite.ok) removeQuietly(xmlPath);
+    writeSideBySide(pairs);
+
+    // In order again: a pair that could not be written gives its number to the next one of
+    // its boring, whose files move down to it; the summary and the messages follow the
+    // surveys.
+    for (PlannedPair& pair : pairs) {
+      SurveyResult& r = pair.survey->result;
+      BoringFolder& boring = *pair.boring;
+      boring.planned = 0;
+      std::string failedPath = pair.failedPath, failure = pair.failure;
+      const int number = boring.tests + 1;
+      if (failedPath.empty() && number != pair.number) {
+        const std::string xmlFrom = pairPath(boring, pair.number, ".XML"), xmlTo = pairPath(boring, number, ".XML");
+        const std::string pdfFrom = pairPath(boring, pair.number, ".PDF"), pdfTo = pairPath(boring, number, ".PDF");
+        std::error_code ec;
+        std::filesystem::rename(pdfFrom, pdfTo, ec);
+        if (ec) {
+          failedPath = pdfTo;
+        } else {
+          std::filesystem::rename(xmlFrom, xmlTo, ec);
+          if (ec) {
+            failedPath = xmlTo;
+            removeQuietly(pdfTo);
+          }
+        }
+        if (ec) {
+          failure = ec.message();
+          removeQuietly(xmlFrom);
+          removeQuietly(pdfFrom);
+        }
+      }
+      if (!failedPath.empty()) {
+        std::cerr << "kelvora-cli: cannot write " << failedPath << ": " << failure << "\n";
+        exit = combineExit(exit, kExitWriteFailed);
+        r.skipped = "could not be written";
+        continue;
+      }
+      ++boring.tests;
+      r.baseName = boringFolderName(boring.number) + "/" + testBaseName(boring.tests);
+      if (!pair.survey->xmlLossless) r.warnings.push_back("some characters were written as ?");
     }
-    if (!xml.write.ok || !pdfWrite.ok) {
-      std::cerr << "kelvora-cli: cannot write " << (xml.write.ok ? pdfPath : xmlPath) << ": "
-                << (xml.write.ok ? pdfWrite.reason : xml.write.reason) << "\n";
-      exit = combineExit(exit, kExitWriteFailed);
-      r.skipped = "could not be written";
-      results.push_back(r);
-      continue;
-    }
-    ++boring.tests;
-    r.baseName = boringFolderName(boring.number) + "/" + base;
-    if (!xml.lossless) r.warnings.push_back("some characters were written as ?");
-    results.push_back(r);
+    for (PackagedSurvey& p : batch) results.push_back(p.result);
   }
 
   // A folder this run made and left empty (its only surveys failed to write) goes again; when

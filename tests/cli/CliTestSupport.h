@@ -19,4 +19,10 @@ struct CliRun {
 // standard output goes to that file and `out` stays empty.
 CliRun runCli(const std::vector<std::string>& args, const std::string& stdoutPath = {});
 
+// Runs the batch tool as another user (the system's unprivileged "nobody" when the tests run
+// as root, so that a folder's write protection holds for the tool), or as this user.
+CliRun runCliUnprivileged(const std::vector<std::string>& args);
+// True when runCliUnprivileged runs the tool as a user whom write protection binds.
+bool unprivilegedRunsHold();
+
 }  // namespace kelvora::test

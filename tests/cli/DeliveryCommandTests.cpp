@@ -377,17 +377,50 @@ TEST(PackageCommand, AFailedWriteLeavesNothingHalfWritten) {
 }
 
 TEST(PackageCommand, AReadOnlyOutputFolderLeavesNothingBehind) {
-  {
-    TwoBorings p;
-    fs::create_directories(p.out);
-    chmod(p.out.c_str(), 0555);
-    // The protection holds only for a user other than root.
-    if (access(p.out.c_str(), W_OK) == 0) GTEST_SKIP() << "the folder's write protection does not hold for root";
-    const CliRun run = p.package();
-    chmod(p.out.c_str(), 0755);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(filesUnder(p.out), std::vector<std::string>{});
+  // The protection holds only for a user other than root: as root the tool runs as nobody.
+  if (!unprivilegedRunsHold()) GTEST_SKIP() << "nobody cannot reach the batch tool in this build tree";
+  TwoBorings p;
+  chmod(p.tmp.path().c_str(), 0755);
+  fs::create_directories(p.out);
+  chmod(p.out.c_str(), 0555);
+  std::vector<std::string> args = {"package"};
+  args.insert(args.end(), p.inputs.begin(), p.inputs.end());
+  args.insert(args.end(), {"-o", p.out, "--exchange", p.memory, "--settings", p.settings});
+  const CliRun run = runCliUnprivileged(args);
+  chmod(p.out.c_str(), 0755);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_TRUE(contains(run.err, "cannot make the folder")) << run.err;
+  EXPECT_EQ(filesUnder(p.out), std::vector<std::string>{});
+}
+
+TEST(PackageCommand, ACharacterThePageFacesLackStillReachesThePdf) {
+  // "∑" is a character of code page 932 that the IPA faces do not hold: the page goes
+  // through the Qt module, which finds a face for it. In a package that happens for the one
+  // survey, on the main thread, while the others are drawn side by side; every twin keeps its
+  // number and its texts.
+  Delivery d;
+  MeasurementRecord sum = survey("総和の検層", "No.1", 20);
+  sum.timeLabels[2] = "∑5分後";
+  const std::vector<std::string> inputs = {d.write("a.KVX", survey("前の検層", "No.1", 20)), d.write("b.KVX", sum),
+                                           d.write("c.KVX", survey("後の検層", "No.1", 20))};
+  const std::string chart = d.tmp.file("sum.pdf");
+  ASSERT_EQ(d.run({"chart", inputs[1], "-o", chart}).exitCode, 0);
+  EXPECT_TRUE(contains(pdfText(chart), "∑5分後")) << pdfText(chart);
+
+  const std::string out = d.tmp.file("delivery");
+  std::vector<std::string> args = {"package"};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  args.insert(args.end(), {"-o", out});
+  const CliRun run = d.run(args);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::pair<const char*, const char*> twins[] = {{"/BRG0001/TS000001.PDF", "前の検層"},
+                                                       {"/BRG0001/TS000002.PDF", "∑5分後"},
+                                                       {"/BRG0001/TS000003.PDF", "後の検層"}};
+  for (const auto& [file, text] : twins) {
+    const std::string pdf = pdfText(out + file);
+    EXPECT_TRUE(contains(pdf, text)) << file << "\n" << pdf;
   }
+  EXPECT_TRUE(contains(pdfText(out + "/BRG0001/TS000002.PDF"), "総和の検層"));
 }
 
 TEST(PackageCommand, RefusesBadArgumentsBeforeWritingAnything) {

@@ -22,6 +22,7 @@ DeliveryPdf renderDeliveryPdf(MeasurementRecord& record, const AppSettings& sett
   const auto chartPages = appendChartSectionPages(doc, record, settings, portrait);
   const auto sheetPages = chartPages ? appendRecordSheetPages(doc, record, settings) : std::nullopt;
   const auto bytes = doc.finish();
+  d.deferredToPainter = doc.deferredToPainter();
   if (!chartPages || !sheetPages || !bytes) return d;
   d.bytes = *bytes;
   d.chartPages = *chartPages;

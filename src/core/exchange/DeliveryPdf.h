@@ -19,6 +19,7 @@ struct DeliveryPdf {
   int chartPages = 0;  // the depth sections of the chart
   int sheetPages = 0;  // the pages of the record sheet
   ChartFit fit;        // how the record's range sits on the chart's page
+  bool deferredToPainter = false;  // not drawn: it needs the painter, which this thread defers
 };
 
 // The twin of a survey's data sheet: the chart's sections on A4 portrait, then the record

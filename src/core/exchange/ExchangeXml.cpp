@@ -213,6 +213,10 @@ std::vector<std::string> exchangeXmlLines(const MeasurementRecord& record, const
   return doc.take();
 }
 
+std::string exchangeXmlBytes(const MeasurementRecord& record, const ExchangeFields& fields, bool* lossless) {
+  return lineFileBytes(exchangeXmlLines(record, fields), lossless);
+}
+
 ExchangeXmlWrite writeExchangeXml(const std::string& path, const MeasurementRecord& record,
                                   const ExchangeFields& fields) {
   const LineFileWrite w = writeLineFile(path, exchangeXmlLines(record, fields));

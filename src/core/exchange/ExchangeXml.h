@@ -32,6 +32,9 @@ struct ExchangeXmlWrite {
   bool lossless = true;  // false when a character had to be written as "?" (not code page 932)
 };
 
+// The document's bytes as writeExchangeXml writes them; lossless as there.
+std::string exchangeXmlBytes(const MeasurementRecord& record, const ExchangeFields& fields, bool* lossless = nullptr);
+
 // Writes the document as code page 932 with CR LF line ends to `path`, replacing any file there
 // only when the whole document is written.
 ExchangeXmlWrite writeExchangeXml(const std::string& path, const MeasurementRecord& record,

@@ -25,34 +25,40 @@ constexpr std::uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,  
 constexpr std::uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
                                              6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
+// Bits into a buffer sized for the worst case (a fixed-code literal is at most 9 bits), so
+// the inner loop never grows a string.
 class BitWriter {
  public:
-  explicit BitWriter(std::string& out) : out_(out) {}
+  explicit BitWriter(std::size_t inputBytes) : buffer_(inputBytes * 9 / 8 + 64) {}
   // Appends the n low bits of v, least significant first.
   void put(std::uint32_t v, int n) {
-    buffer_ |= static_cast<std::uint64_t>(v) << count_;
+    bits_ |= static_cast<std::uint64_t>(v) << count_;
     count_ += n;
     if (count_ >= 32) {
-      const char b[4] = {static_cast<char>(buffer_), static_cast<char>(buffer_ >> 8), static_cast<char>(buffer_ >> 16),
-                         static_cast<char>(buffer_ >> 24)};
-      out_.append(b, 4);
-      buffer_ >>= 32;
+      std::uint8_t* p = buffer_.data() + size_;
+      p[0] = static_cast<std::uint8_t>(bits_);
+      p[1] = static_cast<std::uint8_t>(bits_ >> 8);
+      p[2] = static_cast<std::uint8_t>(bits_ >> 16);
+      p[3] = static_cast<std::uint8_t>(bits_ >> 24);
+      size_ += 4;
+      bits_ >>= 32;
       count_ -= 32;
     }
   }
-  void flush() {
+  // The bytes written, the last one padded with zero bits.
+  void appendTo(std::string& out) {
     while (count_ > 0) {
-      out_ += static_cast<char>(buffer_ & 0xFF);
-      buffer_ >>= 8;
+      buffer_[size_++] = static_cast<std::uint8_t>(bits_);
+      bits_ >>= 8;
       count_ -= 8;
     }
-    buffer_ = 0;
-    count_ = 0;
+    out.append(reinterpret_cast<const char*>(buffer_.data()), size_);
   }
 
  private:
-  std::string& out_;
-  std::uint64_t buffer_ = 0;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t size_ = 0;
+  std::uint64_t bits_ = 0;
   int count_ = 0;
 };
 
@@ -139,18 +145,22 @@ std::uint32_t hashAt(const unsigned char* p) {
 
 std::string zlibCompress(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() / 3 + 64);
   out += static_cast<char>(0x78);  // deflate, 32 KiB window
   out += static_cast<char>(0x01);  // fastest, no dictionary (0x7801 is a multiple of 31)
-  BitWriter w(out);
+  BitWriter w(bytes.size());
   const Tables& t = tables();
   w.put(1, 1);  // the final block
   w.put(1, 2);  // with the fixed codes
 
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const int n = static_cast<int>(bytes.size());
-  std::vector<std::int32_t> head(std::size_t{1} << kHashBits, -1);
-  std::vector<std::int32_t> prev(kWindow, -1);
+  // The match tables are the thread's own and kept from one stream to the next (a document
+  // has a stream a page and several a face): fresh ones would be new memory, touched page by
+  // page, every time. The chain links need no clearing: they are followed only from heads of
+  // this stream, and each link is written before it is followed.
+  thread_local std::vector<std::int32_t> head, prev;
+  head.assign(std::size_t{1} << kHashBits, -1);
+  prev.resize(kWindow);
   auto insert = [&](int pos) {
     if (pos + kMinMatch > n) return;
     const std::uint32_t h = hashAt(data + pos);
@@ -197,7 +207,7 @@ std::string zlibCompress(std::string_view bytes) {
     }
   }
   literalCode(w, t, 256);  // end of block
-  w.flush();
+  w.appendTo(out);
   const std::uint32_t sum = adler32(bytes);
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((sum >> shift) & 0xFF);
   return out;

@@ -76,6 +76,14 @@ PagePainter* pagePainter() {
   return s.painter;
 }
 
+namespace {
+thread_local int deferrals = 0;
+}  // namespace
+
+PainterDeferral::PainterDeferral() { ++deferrals; }
+PainterDeferral::~PainterDeferral() { --deferrals; }
+bool PainterDeferral::active() { return deferrals > 0; }
+
 PageDocument::PageDocument(int dpi) : dpi_(dpi), own_(dpi >= 1 && dpi <= kMaxPageDpi ? dpi : 600) {
   own_.keepOperations(true);
 }
@@ -103,6 +111,10 @@ std::optional<std::string> PageDocument::finish() {
     finished_ = true;
     if (!failed_ && pages_ > 0) {
       own_.setTitle(title_);
+      if (!own_.complete() && PainterDeferral::active()) {
+        deferred_ = true;
+        return std::nullopt;
+      }
       if (!own_.complete())
         if (PagePainter* painter = pagePainter()) bytes_ = painter->pdf(own_.operations(), dpi_, title_);
       if (!bytes_) bytes_ = own_.finish();

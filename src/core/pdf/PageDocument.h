@@ -67,6 +67,18 @@ void setPagePainter(PagePainter* painter);
 void setPagePainterMaker(std::function<PagePainter*()> maker);
 PagePainter* pagePainter();
 
+// While one lives, documents finished on this thread do not ask the painter (a worker thread
+// must not start the GUI toolkit): one that needs it gives nothing and says so
+// (PageDocument::deferredToPainter), to be drawn again where the painter may be used.
+class PainterDeferral {
+ public:
+  PainterDeferral();
+  ~PainterDeferral();
+  PainterDeferral(const PainterDeferral&) = delete;
+  PainterDeferral& operator=(const PainterDeferral&) = delete;
+  static bool active();
+};
+
 // A PDF document whose pages are appended in order, each of its own paper, at one resolution.
 // Fonts are embedded. Nothing is written until write() or finish().
 class PageDocument {
@@ -88,8 +100,10 @@ class PageDocument {
   // asks the painter.
   bool needsPainter() const { return !own_.complete(); }
 
-  // Ends the document: its bytes, or nothing when it has no page or a page failed.
+  // Ends the document: its bytes, or nothing when it has no page, a page failed, or it needs
+  // the painter while a PainterDeferral lives.
   std::optional<std::string> finish();
+  bool deferredToPainter() const { return deferred_; }
   // Ends the document and writes it to path safely: a failure leaves any previous file.
   WriteResult write(const std::string& path);
 
@@ -100,6 +114,7 @@ class PageDocument {
   int pages_ = 0;
   bool failed_ = false;
   bool finished_ = false;
+  bool deferred_ = false;
   std::optional<std::string> bytes_;
 };
 

@@ -335,10 +335,30 @@ bool TrueTypeFont::parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset
   }
   const auto byFirst = [](const CmapRange& a, const CmapRange& b) { return a.first < b.first; };
   if (!std::is_sorted(cmap_.begin(), cmap_.end(), byFirst)) std::sort(cmap_.begin(), cmap_.end(), byFirst);
-  return !cmap_.empty();
+  if (cmap_.empty()) return false;
+  // The basic plane at once, so that laying out a text looks each character up directly.
+  basicPlane_.assign(0x10000, 0);
+  for (const CmapRange& r : cmap_) {
+    for (char32_t c = r.first; c <= r.last && c < 0x10000; ++c) {
+      std::int64_t glyph;
+      if (r.glyphArrayAt) {
+        glyph = u16(bytes_, r.glyphArrayAt + 2 * static_cast<std::size_t>(c - r.first));
+        if (glyph != 0) glyph = (glyph + r.delta) & 0xFFFF;
+      } else {
+        glyph = r.modulo ? (static_cast<std::int64_t>(c) + r.delta) & 0xFFFF : static_cast<std::int64_t>(c) + r.delta;
+      }
+      basicPlane_[c] = glyph > 0 && glyph < glyphCount_ ? static_cast<std::uint16_t>(glyph) : 0;
+    }
+  }
+  return true;
 }
 
 std::uint16_t TrueTypeFont::glyphFor(char32_t c) const {
+  if (c < basicPlane_.size()) return basicPlane_[c];
+  return lookUp(c);
+}
+
+std::uint16_t TrueTypeFont::lookUp(char32_t c) const {
   auto it = std::upper_bound(cmap_.begin(), cmap_.end(), c, [](char32_t v, const CmapRange& r) { return v < r.first; });
   if (it == cmap_.begin()) return 0;
   --it;

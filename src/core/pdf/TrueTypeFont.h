@@ -53,6 +53,7 @@ class TrueTypeFont {
   bool parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset);
   std::string_view table(const char* tag) const;
   std::string_view glyphData(std::uint16_t glyph) const;
+  std::uint16_t lookUp(char32_t c) const;  // through the character map's ranges
 
   struct TableRecord {
     char tag[4];
@@ -69,6 +70,7 @@ class TrueTypeFont {
     bool modulo;                 // format 4: the sum wraps at 65536
   };
   std::vector<CmapRange> cmap_;
+  std::vector<std::uint16_t> basicPlane_;  // the glyph of each character below U+10000
   std::string_view hmtx_, loca_, glyf_;
   int hmetricCount_ = 0;
   bool longLoca_ = false;

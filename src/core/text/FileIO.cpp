@@ -467,14 +467,21 @@ LineFileRead readLineFile(const std::string& path, std::size_t maxLines, std::si
   return r;
 }
 
-LineFileWrite writeLineFile(const std::string& path, const std::vector<std::string>& lines) {
-  LineFileWrite w;
+std::string lineFileBytes(const std::vector<std::string>& lines, bool* lossless) {
+  std::size_t size = 0;
+  for (const auto& line : lines) size += line.size() + 2;
   std::string text;
+  text.reserve(size);
   for (const auto& line : lines) {
     text += line;
     text += "\r\n";
   }
-  const std::string bytes = encodeCp932(text, &w.lossless);
+  return encodeCp932(text, lossless);
+}
+
+LineFileWrite writeLineFile(const std::string& path, const std::vector<std::string>& lines) {
+  LineFileWrite w;
+  const std::string bytes = lineFileBytes(lines, &w.lossless);
   w.write = writeFileAtomically(path, bytes);
   return w;
 }

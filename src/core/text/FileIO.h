@@ -114,6 +114,8 @@ struct LineFileWrite {
 
 // Writes UTF-8 lines as a code page 932 file, each line ending in CR LF, safely.
 LineFileWrite writeLineFile(const std::string& path, const std::vector<std::string>& lines);
+// The bytes writeLineFile writes for the lines; *lossless (when given) as there.
+std::string lineFileBytes(const std::vector<std::string>& lines, bool* lossless = nullptr);
 
 bool fileExists(const std::string& path);
 

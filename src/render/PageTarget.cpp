@@ -120,6 +120,23 @@ PageSpec pageSpecOf(const PageOptions& page) {
 
 namespace {
 
+// One page through the painter of a QPdfWriter.
+std::optional<QByteArray> paintedPdfPage(const PageOptions& page, const PageDrawer& draw) {
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setCreator(QStringLiteral("Kelvora"));
+    pdf.setResolution(page.dpi);
+    pdf.setPageLayout(QPageLayout(page.paper, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                  QMarginsF(0, 0, 0, 0)));
+    drawWholePage(pdf, page, draw);
+  }
+  if (bytes.isEmpty()) return std::nullopt;
+  return bytes;
+}
+
 // Qt's writers behind the core's page files: pictures drawn directly, and PDFs of kept
 // operations drawn again through the painter of a QPdfWriter, which finds a face for every
 // character.
@@ -164,10 +181,10 @@ class QtPagePainter : public PagePainter {
   }
 
   std::optional<std::string> picture(PageFileFormat format, const PageSpec& page, const PageDrawer& draw) override {
-    if (format == PageFileFormat::Pdf) return std::nullopt;
     ensurePageGuiApplication();
     const QPageSize paper(QSizeF(page.paper.widthMm, page.paper.heightMm), QPageSize::Millimeter);
-    const auto bytes = renderPage(format, PageOptions{paper, page.landscape, page.dpi}, draw);
+    const PageOptions options{paper, page.landscape, page.dpi};
+    const auto bytes = format == PageFileFormat::Pdf ? paintedPdfPage(options, draw) : renderPage(format, options, draw);
     if (!bytes) return std::nullopt;
     return std::string(bytes->constData(), static_cast<std::size_t>(bytes->size()));
   }

@@ -75,14 +75,10 @@ QPen QPainterSurface::penFor(const SurfaceOp& op) const {
   pen.setWidthF(std::min<double>(op.widthPx, kMaxPenPx));
   pen.setCapStyle(Qt::FlatCap);
   pen.setJoinStyle(Qt::MiterJoin);
-  if (op.style == 1 || op.style == 2) {
-    // Dashes and dots keep their length on paper whatever the resolution and the width.
-    const double onMm = op.style == 1 ? 1.5 : 0.12;
-    const double offMm = op.style == 1 ? 0.75 : 0.4;
+  if (const auto dash = dashPattern(op.style, pen.widthF(), pxPerMm_)) {
+    // Qt's dash pattern is in pen widths.
     const double unit = pen.widthF() > 0 ? pen.widthF() : 1;
-    const double on = std::max(onMm * pxPerMm_ / unit, 1.0);
-    pen.setDashPattern({on, std::max(offMm * pxPerMm_ / unit, 1.0)});
-    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern({dash->on / unit, dash->off / unit});
   }
   return pen;
 }

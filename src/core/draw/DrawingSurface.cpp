@@ -136,6 +136,14 @@ void DrawingSurface::Cls() {
   penY_ = top_;
 }
 
+std::optional<DashPx> dashPattern(int style, double penPx, double pxPerMm) {
+  if (style != 1 && style != 2) return std::nullopt;
+  const double onMm = style == 1 ? 1.5 : 0.12;
+  const double offMm = style == 1 ? 0.75 : 0.4;
+  const double unit = penPx > 0 ? penPx : 1;
+  return DashPx{std::max(onMm * pxPerMm / unit, 1.0) * unit, std::max(offMm * pxPerMm / unit, 1.0) * unit};
+}
+
 void DrawingSurface::EndDoc() { draw(resolved(SurfaceOp::Kind::EndPage, 0, 0, 0, 0)); }
 
 }  // namespace kelvora

@@ -54,6 +54,14 @@ struct SurfaceOp {
   float fontSizePt = 0;
 };
 
+// The dash pattern of a pen style (1 dashed, 2 dotted) in device pixels: on and off lengths
+// that keep their length on paper whatever the resolution, and are at least as long as the
+// pen is wide. Nothing for a solid pen.
+struct DashPx {
+  double on = 0, off = 0;
+};
+std::optional<DashPx> dashPattern(int style, double penPx, double pxPerMm);
+
 // Extent of a text in device millimetres.
 struct TextExtentMm {
   double width = 0;

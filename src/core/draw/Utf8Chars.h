@@ -2,6 +2,7 @@
 // Characters of UTF-8 text, for drawing that places text character by character.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,9 @@ std::vector<std::string_view> utf8Chars(std::string_view text);
 
 // The code point of one character as utf8Chars gives it (U+FFFD for a malformed one).
 std::uint32_t codePointOf(std::string_view character);
+
+// Appends the UTF-8 form of the code point.
+void appendUtf8(std::string& out, char32_t c);
 
 // True for characters that the Japanese fonts draw half as wide as a kanji: ASCII and the
 // half-width katakana U+FF61..U+FF9F (the single-byte characters of code page 932).

@@ -84,8 +84,9 @@ PainterDeferral::PainterDeferral() { ++deferrals; }
 PainterDeferral::~PainterDeferral() { --deferrals; }
 bool PainterDeferral::active() { return deferrals > 0; }
 
-PageDocument::PageDocument(int dpi) : dpi_(dpi), own_(dpi >= 1 && dpi <= kMaxPageDpi ? dpi : 600) {
-  own_.keepOperations(true);
+PageDocument::PageDocument(int dpi, bool keepForPainter)
+    : dpi_(dpi), keepForPainter_(keepForPainter), own_(dpi >= 1 && dpi <= kMaxPageDpi ? dpi : 600) {
+  own_.keepOperations(keepForPainter);
 }
 
 bool PageDocument::appendPage(double widthMm, double heightMm, const PageDrawer& draw) {
@@ -115,7 +116,7 @@ std::optional<std::string> PageDocument::finish() {
         deferred_ = true;
         return std::nullopt;
       }
-      if (!own_.complete())
+      if (!own_.complete() && keepForPainter_)
         if (PagePainter* painter = pagePainter()) bytes_ = painter->pdf(own_.operations(), dpi_, title_);
       if (!bytes_) bytes_ = own_.finish();
     }
@@ -133,8 +134,12 @@ WriteResult PageDocument::write(const std::string& path) {
 std::optional<std::string> renderPageFile(PageFileFormat format, const PageSpec& page, const PageDrawer& draw) {
   if (page.dpi < 1 || page.dpi > kMaxPageDpi) return std::nullopt;
   if (format == PageFileFormat::Pdf) {
-    PageDocument doc(page.dpi);
+    // One page: when its texts need the painter, it draws the page again from the drawer.
+    PageDocument doc(page.dpi, false);
     if (!doc.appendPage(page, draw)) return std::nullopt;
+    if (doc.needsPainter() && !PainterDeferral::active())
+      if (PagePainter* painter = pagePainter())
+        if (auto bytes = painter->picture(PageFileFormat::Pdf, page, draw)) return bytes;
     return doc.finish();
   }
   PagePainter* painter = pagePainter();

@@ -56,7 +56,7 @@ class PagePainter {
   // A PDF of the kept pages, drawn again operation by operation, titled `title`.
   virtual std::optional<std::string> pdf(const std::vector<PdfPages::KeptPage>& pages, int dpi,
                                          const std::string& title) = 0;
-  // One page as a PNG or SVG picture.
+  // One page as a PNG or SVG picture, or as a PDF drawn through the painter.
   virtual std::optional<std::string> picture(PageFileFormat format, const PageSpec& page, const PageDrawer& draw) = 0;
 };
 
@@ -84,7 +84,10 @@ class PainterDeferral {
 class PageDocument {
  public:
   // dpi: device pixels per inch of every page (pen widths are pixels at it), 1..2400.
-  explicit PageDocument(int dpi = 600);
+  // keepForPainter: every page's operations are kept, so that the painter can draw them again
+  // when a text turns out to need it; a caller that can draw the pages again itself (one page
+  // whose drawer it holds) leaves that out and saves the copies.
+  explicit PageDocument(int dpi = 600, bool keepForPainter = true);
   PageDocument(const PageDocument&) = delete;
   PageDocument& operator=(const PageDocument&) = delete;
 
@@ -109,6 +112,7 @@ class PageDocument {
 
  private:
   int dpi_;
+  bool keepForPainter_;
   PdfPages own_;
   std::string title_;
   int pages_ = 0;

@@ -302,20 +302,14 @@ class PdfPages::Surface : public DrawingSurface {
     }
     const int style = op.style == 1 || op.style == 2 ? op.style : 0;
     if (!strokeSet_ || style != style_ || (style && penPx != dashPenPx_)) {
-      if (style == 0) {
-        out += "[] 0 d\n";
-      } else {
-        // Dashes and dots keep their length on paper whatever the resolution and the width,
-        // and are at least as long as the pen is wide.
-        const double onMm = style == 1 ? 1.5 : 0.12, offMm = style == 1 ? 0.75 : 0.4;
-        const double unit = penPx > 0 ? penPx : 1;
-        const double on = std::max(onMm * pxPerMm_ / unit, 1.0) * unit / pxPerMm_ * kPtPerMm;
-        const double off = std::max(offMm * pxPerMm_ / unit, 1.0) * unit / pxPerMm_ * kPtPerMm;
+      if (const auto dash = dashPattern(style, penPx, pxPerMm_)) {
         out += '[';
-        putNumber(out, on, 3);
+        putNumber(out, dash->on / pxPerMm_ * kPtPerMm, 3);
         out += ' ';
-        putNumber(out, off, 3);
+        putNumber(out, dash->off / pxPerMm_ * kPtPerMm, 3);
         out += "] 0 d\n";
+      } else {
+        out += "[] 0 d\n";
       }
       style_ = style;
       dashPenPx_ = penPx;

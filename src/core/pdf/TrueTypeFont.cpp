@@ -294,7 +294,9 @@ bool TrueTypeFont::parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset
   }
   const std::size_t cmapAt = static_cast<std::size_t>(cmap.data() - d.data());
   if (best12) {
-    const std::uint32_t groups = u32(cmap, best12 + 12);
+    // A face maps some tens of thousands of characters in at most as many groups; more is a
+    // damaged table.
+    const std::uint32_t groups = std::min<std::uint32_t>(u32(cmap, best12 + 12), 1u << 18);
     for (std::uint32_t g = 0; g < groups; ++g) {
       const std::size_t at = best12 + 16 + 12u * g;
       if (at + 12 > cmap.size()) break;
@@ -321,8 +323,11 @@ bool TrueTypeFont::parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset
   if (cmap_.empty()) return false;
   // The basic plane at once, so that laying out a text looks each character up directly.
   basicPlane_.assign(0x10000, 0);
+  // Each character once, whatever a damaged map's ranges overlap: a range starts where the
+  // ones before it ended.
+  char32_t filled = 0;
   for (const CmapRange& r : cmap_) {
-    for (char32_t c = r.first; c <= r.last && c < 0x10000; ++c) {
+    for (char32_t c = std::max(r.first, filled); c <= r.last && c < 0x10000; ++c) {
       std::int64_t glyph;
       if (r.glyphArrayAt) {
         glyph = u16(bytes_, r.glyphArrayAt + 2 * static_cast<std::size_t>(c - r.first));
@@ -332,6 +337,7 @@ bool TrueTypeFont::parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset
       }
       basicPlane_[c] = glyph > 0 && glyph < glyphCount_ ? static_cast<std::uint16_t>(glyph) : 0;
     }
+    if (r.last >= filled) filled = r.last >= 0xFFFF ? 0x10000 : r.last + 1;
   }
   return true;
 }

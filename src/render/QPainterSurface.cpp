@@ -106,7 +106,11 @@ void QPainterSurface::draw(const SurfaceOp& op) {
     case SurfaceOp::Kind::Segment: {
       if (!finite(op)) return;
       const QPen pen = penFor(op);
-      const QPointF a = toPx(op.mmX1, op.mmY1), b = toPx(op.mmX2, op.mmY2);
+      // The segment cut to the coordinate limit keeps its course (clamping each end would not).
+      double x1 = geometry_.originPx.x() + op.mmX1 * pxPerMm_, y1 = geometry_.originPx.y() + op.mmY1 * pxPerMm_;
+      double x2 = geometry_.originPx.x() + op.mmX2 * pxPerMm_, y2 = geometry_.originPx.y() + op.mmY2 * pxPerMm_;
+      if (!cutSegmentToSquare(x1, y1, x2, y2, kMaxPx)) return;
+      const QPointF a(x1, y1), b(x2, y2);
       if (skipOutside(QRectF(a, b).normalized(), pen.widthF() / 2 + kEdgePx)) return;
       painter_.setPen(pen);
       painter_.drawLine(a, b);

@@ -199,6 +199,47 @@ class TestQPainterSurface : public QObject {
     QVERIFY2(skipped >= minSkipped, qPrintable(QString::number(skipped)));
     QVERIFY(drawnAll == drawnVisible);
   }
+
+  void segmentsReachingFarOffThePageKeepTheirCourse_data() {
+    // Ends beyond the engines' coordinate range: the visible part is drawn where the whole
+    // segment passes (points in millimetres that must be inked), and one that passes beside
+    // the page leaves it blank.
+    QTest::addColumn<QLineF>("segment");
+    QTest::addColumn<QList<QPointF>>("inkAt");
+    QTest::newRow("horizontal") << QLineF(-1e30, 10, 1e30, 10) << QList<QPointF>{{5, 10}, {105, 10}, {205, 10}};
+    QTest::newRow("diagonal") << QLineF(105 - 2e6, 148.5 - 2e6, 105 + 2e6, 148.5 + 2e6)
+                              << QList<QPointF>{{105, 148.5}, {55, 98.5}, {155, 198.5}};
+    QTest::newRow("shallow") << QLineF(-5e6, 100, 5e6, 200) << QList<QPointF>{{1, 150}, {105, 150}, {209, 150}};
+    QTest::newRow("steep beside the page") << QLineF(-1e30, -42000, 1e30, 1e30) << QList<QPointF>{};
+    QTest::newRow("a million millimetres below") << QLineF(-5e6, -4e6, 5e6, 6e6) << QList<QPointF>{};
+  }
+
+  void segmentsReachingFarOffThePageKeepTheirCourse() {
+    QFETCH(QLineF, segment);
+    QFETCH(QList<QPointF>, inkAt);
+    constexpr int dpi = 50;
+    QImage image = page(dpi);
+    {
+      QPainterSurface s(image, a4(dpi));
+      s.DrawWidth(24);
+      s.Line(static_cast<float>(segment.x1()), static_cast<float>(segment.y1()), static_cast<float>(segment.x2()),
+             static_cast<float>(segment.y2()));
+    }
+    auto inkNear = [&](QPointF mm) {
+      const int x = qRound(mm.x() / 25.4 * dpi), y = qRound(mm.y() / 25.4 * dpi);
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+          if (image.rect().contains(x + dx, y + dy) && qGray(image.pixel(x + dx, y + dy)) < 128) return true;
+      return false;
+    };
+    for (const QPointF& mm : inkAt) QVERIFY2(inkNear(mm), qPrintable(QStringLiteral("%1 %2").arg(mm.x()).arg(mm.y())));
+    if (inkAt.isEmpty()) {
+      bool blank = true;
+      for (int y = 0; y < image.height() && blank; ++y)
+        for (int x = 0; x < image.width() && blank; ++x) blank = qGray(image.pixel(x, y)) > 192;
+      QVERIFY(blank);
+    }
+  }
 };
 
 QTEST_MAIN(TestQPainterSurface)

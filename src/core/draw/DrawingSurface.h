@@ -62,6 +62,12 @@ struct DashPx {
 };
 std::optional<DashPx> dashPattern(int style, double penPx, double pxPerMm);
 
+// Cuts the segment to its part within the square −limit..limit on both axes. Holding each end
+// within the limit on its own would turn a segment with an end far off the page onto another
+// course, across the page where the segment itself passes beside it. False when no part is
+// within.
+bool cutSegmentToSquare(double& x1, double& y1, double& x2, double& y2, double limit);
+
 // Extent of a text in device millimetres.
 struct TextExtentMm {
   double width = 0;

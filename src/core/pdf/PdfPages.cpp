@@ -228,41 +228,9 @@ class PdfPages::Surface : public DrawingSurface {
     return mm > limit ? limit : mm < -limit ? -limit : mm;
   }
 
-  // Cuts a segment to its part within the coordinate limit. Holding each end within the limit
-  // on its own would turn a segment with an end far off the page onto another course, across
-  // the page where the segment itself passes beside it. False when no part is within.
+  // Cuts a segment to its part within the coordinate limit (see cutSegmentToSquare).
   bool cutToLimit(double& x1, double& y1, double& x2, double& y2) const {
-    const double limit = kMaxPx / pxPerMm_;
-    if (std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}) <= limit) return true;
-    const double dx = x2 - x1, dy = y2 - y1;
-    // Liang–Barsky: the segment is x1 + t·dx, y1 + t·dy for t in [enter, leave].
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x1 + limit, limit - x1, y1 + limit, limit - y1};
-    double enter = 0, leave = 1;
-    int enterSide = -1, leaveSide = -1;
-    for (int k = 0; k < 4; ++k) {
-      if (p[k] == 0) {
-        if (q[k] < 0) return false;
-        continue;
-      }
-      const double t = q[k] / p[k];
-      if (p[k] < 0 && t > enter) enter = t, enterSide = k;
-      if (p[k] > 0 && t < leave) leave = t, leaveSide = k;
-    }
-    if (!(enter <= leave)) return false;
-    // The end on a side of the limit lies on it exactly: with ends very far off, t·dx alone
-    // would lose the side's position to rounding.
-    auto onSide = [&](double t, int side, double& x, double& y) {
-      x = x1 + t * dx;
-      y = y1 + t * dy;
-      if (side == 0 || side == 2) (side == 0 ? x : y) = -limit;
-      if (side == 1 || side == 3) (side == 1 ? x : y) = limit;
-    };
-    double ax = x1, ay = y1, bx = x2, by = y2;
-    if (enterSide >= 0) onSide(enter, enterSide, ax, ay);
-    if (leaveSide >= 0) onSide(leave, leaveSide, bx, by);
-    x1 = ax, y1 = ay, x2 = bx, y2 = by;
-    return true;
+    return cutSegmentToSquare(x1, y1, x2, y2, kMaxPx / pxPerMm_);
   }
 
   // True when the rectangle on the two points, grown by marginPx, lies wholly off the page.

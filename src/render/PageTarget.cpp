@@ -202,6 +202,12 @@ void installQtPagePainter() {
   (void)installed;
 }
 
+namespace {
+// A program that links the drawing library has its painter from the start, so that the core's
+// page documents (the exchange dialog's PDF twin) find it wherever they are made.
+const bool kPainterInstalled = (installQtPagePainter(), true);
+}  // namespace
+
 struct PdfDocument::State {
   explicit State(int dpi) : pages(dpi) {}
   PageDocument pages;

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QDir>
+#include <QProcess>
 #include <QtTest>
 #include <memory>
 
@@ -486,6 +487,32 @@ class TestFrmBorExchange : public QObject {
     FrmBorExchange* again = open();
     QVERIFY(again);
     QVERIFY(again->findChild<QCheckBox*>(QStringLiteral("ChkPdfTwin"))->isChecked());  // ticked at every opening
+  }
+
+  void aTwinWithACharacterThePageFacesLackShowsIt() {
+    // "∑" is not in the IPA faces: the twin goes through Qt's PDF writer, which finds a face
+    // for it, and the sheet's time label reads back from the PDF as typed.
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    state_->record.timeLabels[2] = "∑5分後";
+    const QString xml = dir_->filePath("TS000003.XML");
+    prompts_.fileAnswers.push_back(xml);
+    button(d, "CmdBEDfile")->click();
+    auto tool = [&](const char* name) {
+      QProcess p;
+      QStringList args{dir_->filePath("TS000003.PDF")};
+      if (QByteArray(name) == "pdftotext") args << QStringLiteral("-");
+      p.start(QString::fromLatin1(name), args);
+      p.waitForFinished(30000);
+      return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    QVERIFY(tool("pdftotext").contains(QStringLiteral("∑5分後")));
+    // The character's glyph comes from a face other than the IPA ones (the text alone would
+    // read back even from a missing-glyph box).
+    const QStringList fonts = tool("pdffonts").split(QLatin1Char('\n')).mid(2);
+    QVERIFY2(std::any_of(fonts.begin(), fonts.end(),
+                         [](const QString& line) { return !line.isEmpty() && !line.contains(QStringLiteral("IPA")); }),
+             qPrintable(fonts.join(QLatin1Char('\n'))));
   }
 
   void aTwinThatCannotBeWrittenTakesTheXmlBack() {

@@ -393,6 +393,16 @@ TEST(PackageCommand, AReadOnlyOutputFolderLeavesNothingBehind) {
   EXPECT_EQ(filesUnder(p.out), std::vector<std::string>{});
 }
 
+// True when some font of the PDF is not one of the IPA faces: the one that drew a character
+// they lack (its text alone would read back even from a missing-glyph box).
+bool drawsWithAFaceBesideIpa(const std::string& pdf) {
+  std::istringstream lines(toolOutput("pdffonts " + shellQuoted(pdf)));
+  std::string line;
+  for (int n = 0; std::getline(lines, line); ++n)
+    if (n >= 2 && !line.empty() && line.find("IPA") == std::string::npos) return true;
+  return false;
+}
+
 TEST(PackageCommand, ACharacterThePageFacesLackStillReachesThePdf) {
   // "∑" is a character of code page 932 that the IPA faces do not hold: the page goes
   // through the Qt module, which finds a face for it. In a package that happens for the one
@@ -406,6 +416,7 @@ TEST(PackageCommand, ACharacterThePageFacesLackStillReachesThePdf) {
   const std::string chart = d.tmp.file("sum.pdf");
   ASSERT_EQ(d.run({"chart", inputs[1], "-o", chart}).exitCode, 0);
   EXPECT_TRUE(contains(pdfText(chart), "∑5分後")) << pdfText(chart);
+  EXPECT_TRUE(drawsWithAFaceBesideIpa(chart));
 
   const std::string out = d.tmp.file("delivery");
   std::vector<std::string> args = {"package"};
@@ -421,6 +432,8 @@ TEST(PackageCommand, ACharacterThePageFacesLackStillReachesThePdf) {
     EXPECT_TRUE(contains(pdf, text)) << file << "\n" << pdf;
   }
   EXPECT_TRUE(contains(pdfText(out + "/BRG0001/TS000002.PDF"), "総和の検層"));
+  EXPECT_TRUE(drawsWithAFaceBesideIpa(out + "/BRG0001/TS000002.PDF"));
+  EXPECT_FALSE(drawsWithAFaceBesideIpa(out + "/BRG0001/TS000001.PDF"));
 }
 
 TEST(PackageCommand, RefusesBadArgumentsBeforeWritingAnything) {

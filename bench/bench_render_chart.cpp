@@ -1,6 +1,7 @@
-// The analysis chart of the full survey, every point of its ten curves on the page, drawn
-// through the QPainter surface: as a PDF page (what the batch tool and the PDF export write)
-// and into a 600 dpi image (the printer's resolution), without the program's start-up.
+// The analysis chart of the full survey, every point of its ten curves on the page: as a PDF
+// page through the drawing library (the program's own writer, what the window's PDF export
+// writes) and into a 600 dpi image through the QPainter surface (the printer's resolution),
+// without the program's start-up.
 
 #include <benchmark/benchmark.h>
 

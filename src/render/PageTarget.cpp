@@ -142,7 +142,7 @@ std::optional<QByteArray> paintedPdfPage(const PageOptions& page, const PageDraw
 // character.
 class QtPagePainter : public PagePainter {
  public:
-  std::optional<std::string> pdf(const std::vector<PdfPages::KeptPage>& pages, int dpi,
+  std::optional<std::string> pdf(const PdfPages::KeptPages& pages, int dpi,
                                  const std::string& title) override {
     ensurePageGuiApplication();
     QByteArray bytes;

@@ -489,11 +489,11 @@ TEST(PdfPages, OperationsWhollyOffThePageAreNotWritten) {
 
 // Stands in for the GUI toolkit's painter: tells what it was given.
 struct RecordingPainter : PagePainter {
-  std::vector<PdfPages::KeptPage> pages;
+  PdfPages::KeptPages pages;
   int dpi = 0;
   std::string title;
   int asked = 0;
-  std::optional<std::string> pdf(const std::vector<PdfPages::KeptPage>& kept, int d, const std::string& t) override {
+  std::optional<std::string> pdf(const PdfPages::KeptPages& kept, int d, const std::string& t) override {
     ++asked;
     pages = kept;
     dpi = d;

@@ -54,7 +54,7 @@ class PagePainter {
  public:
   virtual ~PagePainter() = default;
   // A PDF of the kept pages, drawn again operation by operation, titled `title`.
-  virtual std::optional<std::string> pdf(const std::vector<PdfPages::KeptPage>& pages, int dpi,
+  virtual std::optional<std::string> pdf(const PdfPages::KeptPages& pages, int dpi,
                                          const std::string& title) = 0;
   // One page as a PNG or SVG picture, or as a PDF drawn through the painter.
   virtual std::optional<std::string> picture(PageFileFormat format, const PageSpec& page, const PageDrawer& draw) = 0;

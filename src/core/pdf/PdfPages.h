@@ -54,7 +54,9 @@ class PdfPages {
     double widthMm = 0, heightMm = 0;
     std::deque<SurfaceOp> ops;
   };
-  const std::vector<KeptPage>& operations() const { return kept_; }
+  // A deque: a page's operations stay where they are as pages are added.
+  using KeptPages = std::deque<KeptPage>;
+  const KeptPages& operations() const { return kept_; }
 
   // The document's bytes (an empty string when it has no page).
   std::string finish(const Compressor& compress = {});
@@ -75,7 +77,7 @@ class PdfPages {
   bool complete_ = true;
   bool ended_ = false;
   std::vector<Page> pages_;
-  std::vector<KeptPage> kept_;
+  KeptPages kept_;
   std::vector<std::unique_ptr<FaceUse>> faces_;
   std::unique_ptr<Surface> surface_;
 };

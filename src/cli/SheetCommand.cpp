@@ -39,10 +39,7 @@ int writeSheet(const std::string& in, const std::string& out, PageFileFormat for
 
   WriteResult w;
   if (format == PageFileFormat::Pdf) {
-    PageDocument doc(paper.dpi);
-    const bool drawn = page ? appendRecordSheetPage(doc, state.record, state.settings, *page)
-                            : appendRecordSheetPages(doc, state.record, state.settings).has_value();
-    w = drawn ? doc.write(out) : WriteResult{false, 0, "the page could not be drawn"};
+    w = saveRecordSheetAsPdf(out, state.record, state.settings, page, paper.dpi);
   } else {
     w = writePageFile(out, format, paper, [&](DrawingSurface& surface, double, double) {
       drawRecordSheetPaperPage(surface, state.record, state.settings, page.value_or(1));

@@ -50,7 +50,7 @@ DataSheet::DataSheet(AppState& state, UserPrompts& prompts, QWidget* parent, std
   setAutoFillBackground(false);
 
   // The preview takes the printer's paper; without a printer, the sheet's own A4 landscape.
-  paperMm_ = printer_->paper() ? printer_->paperSizeMm() : pageSizeMm(PageOptions{kSheetPaper, kSheetLandscape, 600});
+  paperMm_ = printer_->paper() ? printer_->paperSizeMm() : QSizeF(kSheetPage.widthMm(), kSheetPage.heightMm());
   if (!(paperMm_.width() > 0) || !(paperMm_.height() > 0)) paperMm_ = QSizeF(297, 210);
 
   const double pxPerTwip = logicalDpiX() / 1440.0;

@@ -20,4 +20,13 @@ std::optional<int> appendRecordSheetPages(PageDocument& doc, MeasurementRecord& 
   return pages;
 }
 
+WriteResult saveRecordSheetAsPdf(const std::string& path, MeasurementRecord& record, const AppSettings& settings,
+                                 std::optional<int> page, int dpi) {
+  PageDocument doc(dpi);
+  const bool drawn = page ? appendRecordSheetPage(doc, record, settings, *page)
+                          : appendRecordSheetPages(doc, record, settings).has_value();
+  if (!drawn) return {false, 0, "the page could not be drawn"};
+  return doc.write(path);
+}
+
 }  // namespace kelvora

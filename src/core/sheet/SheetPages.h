@@ -8,6 +8,7 @@
 #include "core/pdf/PageDocument.h"
 #include "core/record/AppSettings.h"
 #include "core/record/MeasurementRecord.h"
+#include "core/text/FileIO.h"
 
 namespace kelvora {
 
@@ -22,5 +23,10 @@ std::optional<int> appendRecordSheetPages(PageDocument& doc, MeasurementRecord& 
 // Appends page `page` (1-based) alone. False when the page is outside 1..the page count or
 // could not be drawn.
 bool appendRecordSheetPage(PageDocument& doc, MeasurementRecord& record, const AppSettings& settings, int page);
+
+// Writes the sheet as a PDF file safely: every page, or only `page` when one is given; pens
+// are pixels at dpi.
+WriteResult saveRecordSheetAsPdf(const std::string& path, MeasurementRecord& record, const AppSettings& settings,
+                                 std::optional<int> page = std::nullopt, int dpi = kSheetPage.dpi);
 
 }  // namespace kelvora

@@ -120,6 +120,13 @@ PageSpec pageSpecOf(const PageOptions& page) {
 
 namespace {
 
+// The document settings every PDF through Qt's writer takes.
+void setUpPdfWriter(QPdfWriter& pdf, int dpi, const std::string& title) {
+  pdf.setCreator(QStringLiteral("Kelvora"));
+  if (!title.empty()) pdf.setTitle(QString::fromStdString(title));
+  pdf.setResolution(dpi);
+}
+
 // One page through the painter of a QPdfWriter.
 std::optional<QByteArray> paintedPdfPage(const PageOptions& page, const PageDrawer& draw) {
   QByteArray bytes;
@@ -127,8 +134,7 @@ std::optional<QByteArray> paintedPdfPage(const PageOptions& page, const PageDraw
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&buffer);
-    pdf.setCreator(QStringLiteral("Kelvora"));
-    pdf.setResolution(page.dpi);
+    setUpPdfWriter(pdf, page.dpi, {});
     pdf.setPageLayout(QPageLayout(page.paper, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                   QMarginsF(0, 0, 0, 0)));
     drawWholePage(pdf, page, draw);
@@ -150,9 +156,7 @@ class QtPagePainter : public PagePainter {
       QBuffer buffer(&bytes);
       buffer.open(QIODevice::WriteOnly);
       QPdfWriter pdf(&buffer);
-      pdf.setCreator(QStringLiteral("Kelvora"));
-      if (!title.empty()) pdf.setTitle(QString::fromStdString(title));
-      pdf.setResolution(dpi);
+      setUpPdfWriter(pdf, dpi, title);
       std::unique_ptr<QPainterSurface> surface;
       for (const PdfPages::KeptPage& page : pages) {
         const bool landscape = page.widthMm > page.heightMm;

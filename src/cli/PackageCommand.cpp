@@ -28,6 +28,7 @@
 #include "core/exchange/DeliveryNames.h"
 #include "core/exchange/DeliveryPdf.h"
 #include "core/exchange/ExchangeXml.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/Codec.h"
 #include "core/text/NumberText.h"
 

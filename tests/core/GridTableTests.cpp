@@ -4,6 +4,7 @@
 #include "core/record/EditHistory.h"
 #include "core/record/GridTable.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 
 namespace kelvora {
 namespace {

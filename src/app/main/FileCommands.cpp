@@ -15,6 +15,7 @@
 #include "app/main/RowsInUse.h"
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 #include "core/text/NumberText.h"
 

@@ -1,5 +1,6 @@
 #include "app/main/KVRmain.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -60,6 +61,17 @@ KVRmain::KVRmain(AppState& state, UserPrompts& prompts, QWidget* parent)
   pressButtonsOnEnter(this);
   showStartState();
   fitToScreen();
+  // Every change of `modified` happens while an event is handled (a key, a click, a command,
+  // a dialog's button): looking once the loop has handled its events catches all of them,
+  // whichever window or rule set the flag.
+  if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance(thread())) {
+    connect(events, &QAbstractEventDispatcher::aboutToBlock, this, &KVRmain::showModifiedMark);
+    connect(events, &QAbstractEventDispatcher::awake, this, &KVRmain::showModifiedMark);
+  }
+}
+
+void KVRmain::showModifiedMark() {
+  if (isWindowModified() != state_.record.modified) setWindowModified(state_.record.modified);
 }
 
 // Centred on the screen at the form's natural size, or at the screen's available area when

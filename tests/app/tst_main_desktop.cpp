@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/main/FileCommands.h"
+#include "app/strata/FrmClm.h"
 #include "core/record/MeasurementFile.h"
 #include "core/record/RecentFiles.h"
 #include "core/text/FileIO.h"
@@ -35,6 +36,30 @@ QStringList recentMenuTexts(MainWindowHarness& h) {
   for (QAction* a : h.f().mnuRecent->actions())
     if (!a->isSeparator()) texts << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
   return texts;
+}
+
+// Drags local files onto target as a file manager does and drops them; true when the drag
+// was accepted.
+bool dropOn(QWidget* target, const QStringList& files) {
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+  mime.setUrls(urls);
+  mime.setText(files.join(QLatin1Char('\n')));  // file managers send the paths as text too
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+
+QString writeText(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write(bytes);
+  return path;
 }
 
 }  // namespace
@@ -171,6 +196,128 @@ class TestMainDesktop : public QObject {
     h.f().mnuRecent->findChild<QAction*>(QStringLiteral("actRecentClear"))->trigger();
     QVERIFY(h.window->fileCommands().recentFiles().empty());
     QVERIFY(readRecentFiles(listFile.toStdString()).empty());
+  }
+
+  // A survey dropped anywhere on the main window (a box included, which must not take the
+  // path as text) opens as 開く; with several, the first opens and the others are named.
+  void droppedSurveyOpensAsOpenDoes() {
+    QTemporaryDir surveys;
+    const QString a = sampleCopy(surveys, QStringLiteral("a.kvx"));
+    const QString b = sampleCopy(surveys, QStringLiteral("b.KVX"));
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.f().Chosamei->setText(QStringLiteral("元の調査"));
+    h.record().modified = true;
+
+    // Unsaved changes: No keeps everything.
+    h.prompts.yesNoAnswers = {false};
+    QVERIFY(dropOn(h.f().Chosamei, {a, b}));
+    QTRY_COMPARE(h.prompts.shown.size(), 1);
+    QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("ファイルを開く"));
+    QCOMPARE(h.prompts.shown[0].text, QStringLiteral("データが変更されています。続けますか？"));
+    QCOMPARE(h.f().Chosamei->text(), QStringLiteral("元の調査"));
+    QVERIFY(h.record().modified);
+
+    h.prompts.shown.clear();
+    h.prompts.yesNoAnswers = {true};
+    QVERIFY(dropOn(h.f().R0[17], {a, b}));
+    QTRY_COMPARE(h.prompts.shown.size(), 2);
+    QCOMPARE(shownCaption(h), QStringLiteral("地下水検層 - ") + a);
+    QVERIFY(!h.record().modified);
+    QCOMPARE(h.prompts.shown[1].kind, QStringLiteral("inform"));
+    QVERIFY(h.prompts.shown[1].text.contains(b));
+    QVERIFY(!h.prompts.shown[1].text.contains(a));
+    QCOMPARE(QString::fromStdString(h.window->fileCommands().recentFiles().front()), a);
+
+    // A single file on the window itself, no question when nothing is unsaved.
+    h.prompts.shown.clear();
+    QVERIFY(dropOn(h.window.get(), {b}));
+    QTRY_COMPARE(shownCaption(h), QStringLiteral("地下水検層 - ") + b);
+    QVERIFY(h.prompts.shown.isEmpty());
+  }
+
+  // A CSV reads as CSV読み込み with its question; anything else is refused with a message
+  // that names it, and nothing changes.
+  void droppedTableAndRefusedFiles() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    const QString csv = writeText(h.path(QStringLiteral("t.CSV")), "No.,深度(m),投入前\r\n1,1.0,10.5\r\n2,2.0,11.5\r\n");
+    QVERIFY(!csv.isEmpty());
+    QVERIFY(dropOn(h.f().Bbdep[0], {csv}));
+    QTRY_COMPARE(h.record().depths[1], 2.0f);
+    QCOMPARE(h.record().resistivity[0][0], 10.5f);
+    QCOMPARE(h.f().Bbdep[0]->text(), QStringLiteral("1.00"));
+    // The grid holds data now: the question comes first, and No leaves the grid.
+    const QString other = writeText(h.path(QStringLiteral("u.csv")), "1,5.0,20\r\n");
+    h.prompts.shown.clear();
+    h.prompts.yesNoAnswers = {false};
+    QVERIFY(dropOn(h.f().R0[0], {other}));
+    QTRY_COMPARE(h.prompts.shown.size(), 1);
+    QCOMPARE(h.prompts.shown[0].kind, QStringLiteral("yesno"));
+    QCOMPARE(h.record().depths[0], 1.0f);
+
+    const MeasurementRecord before = h.record();
+    const QString caption = shownCaption(h);
+    const QString clm = QStringLiteral(KELVORA_EXAMPLES_DIR "/sample.CLM");
+    const QString text = writeText(h.path(QStringLiteral("memo.txt")), "memo\r\n");
+    const struct {
+      QStringList files;
+      QString named;
+    } refused[] = {
+        {{text}, text},
+        {{clm}, clm},  // strata open in 地層区分, which says so
+        {{h.dir.path()}, h.dir.path()},
+        {{text, kSample}, kSample},
+    };
+    for (const auto& c : refused) {
+      h.prompts.shown.clear();
+      QVERIFY(dropOn(h.f().TxtKiji->viewport(), c.files));
+      QTRY_COMPARE(h.prompts.shown.size(), 1);
+      QCOMPARE(h.prompts.shown[0].kind, QStringLiteral("inform"));
+      QVERIFY2(h.prompts.shown[0].text.contains(c.named), qPrintable(h.prompts.shown[0].text));
+      QCOMPARE(shownCaption(h), caption);
+      QCOMPARE(h.record().depths, before.depths);
+      QCOMPARE(h.record().notes, before.notes);
+    }
+    QVERIFY(h.prompts.shown[0].text.contains(QStringLiteral("地層区分")));
+    // A drag that carries no file is not the window's: the boxes keep their own text drops.
+    QMimeData words;
+    words.setText(QStringLiteral("1.5"));
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(h.f().Bbdep[3], &enter);
+    QVERIFY(enter.isAccepted());  // accepted by the box itself
+  }
+
+  // In 地層区分 a stratum file, boring log or boring exchange XML opens as its 開く would.
+  void droppedStrataOpenInTheStratumEditor() {
+    QTemporaryDir folder;
+    AppState state;
+    state.appFolder = folder.path().toStdString();
+    test::ScriptedPrompts prompts;
+    FrmClm w(state, prompts);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QString clm = QStringLiteral(KELVORA_EXAMPLES_DIR "/sample.CLM");
+    auto* link = w.findChild<QLineEdit*>(QStringLiteral("ClmFName"));
+    QVERIFY(dropOn(w.findChild<QLineEdit*>(QStringLiteral("SouDep_3")), {clm}));
+    QTRY_COMPARE(state.record.layerDepths[0], 1.5f);
+    QCOMPARE(state.record.layerNames[5], std::string("泥岩"));
+    QCOMPARE(link->text(), QDir::toNativeSeparators(clm));
+
+    const QString xml = QStringLiteral(KELVORA_FIXTURES_DIR "/strata/BED0400.XML");
+    const QString kvx = kSample;
+    prompts.shown.clear();
+    QVERIFY(dropOn(&w, {kvx, xml}));
+    QTRY_COMPARE(prompts.shown.size(), 1);
+    QVERIFY(prompts.shown[0].text.contains(QDir::toNativeSeparators(kvx)));
+    QVERIFY(prompts.shown[0].text.contains(QDir::toNativeSeparators(xml)));  // named as not opened
+    QCOMPARE(link->text(), QDir::toNativeSeparators(clm));
+    QCOMPARE(state.record.layerNames[5], std::string("泥岩"));
+
+    prompts.shown.clear();
+    QVERIFY(dropOn(link, {xml}));
+    QTRY_COMPARE(link->text(), QDir::toNativeSeparators(xml));
+    QVERIFY(state.record.layerDepths[0] > 0.0f);
   }
 };
 

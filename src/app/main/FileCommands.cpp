@@ -90,11 +90,16 @@ void FileCommands::openRecentFile(const QString& path) {
     storeRecentFiles(withoutRecentFile(recent_, path.toStdString()));
     return;
   }
+  openDroppedFile(path);
+}
+
+bool FileCommands::openDroppedFile(const QString& path) {
   if (state_.record.modified &&
       !prompts_.askYesNoDefaultNo(&window_, messages::kOpenCaption, messages::kContinueQuestion)) {
-    return;
+    return false;
   }
   loadDocument(path);
+  return true;
 }
 
 // The caption as the rules give it, with the platform's mark for unsaved changes ("*" after

@@ -54,6 +54,9 @@ class FileCommands : public QObject {
   // ファイル → 最近使ったファイル: opens the survey as 開く does (asking first about unsaved
   // changes); one that no longer exists is said so and taken off the list.
   void openRecentFile(const QString& path);
+  // A survey dropped on the window: opens it as 開く does, asking first about unsaved changes.
+  // True when it was opened.
+  bool openDroppedFile(const QString& path);
   // The surveys opened or saved last, most recent first (read at start from the list file
   // beside the settings file, written there at every change).
   const std::vector<std::string>& recentFiles() const { return recent_; }

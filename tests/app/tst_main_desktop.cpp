@@ -130,7 +130,8 @@ class TestMainDesktop : public QObject {
     {
       MainWindowHarness h;
       QVERIFY(h.start(appFolder.path()));
-      QCOMPARE(recentMenuTexts(h), QStringList{QStringLiteral("（なし） (off)")});
+      QVERIFY(recentMenuTexts(h).isEmpty());
+      QVERIFY(!h.f().mnuRecent->isEnabled());
       for (const QString& name : {QStringLiteral("a&b.KVX"), QStringLiteral("b.KVX"), QStringLiteral("c.KVX")}) {
         paths << sampleCopy(surveys, name);
         h.prompts.fileAnswers = {paths.last()};
@@ -195,6 +196,7 @@ class TestMainDesktop : public QObject {
 
     h.f().mnuRecent->findChild<QAction*>(QStringLiteral("actRecentClear"))->trigger();
     QVERIFY(h.window->fileCommands().recentFiles().empty());
+    QVERIFY(!h.f().mnuRecent->isEnabled());
     QVERIFY(readRecentFiles(listFile.toStdString()).empty());
   }
 

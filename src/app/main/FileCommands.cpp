@@ -47,10 +47,9 @@ void FileCommands::showRecentFiles() {
   QMenu* menu = f_.mnuRecent;
   if (!menu) return;
   menu->clear();
-  if (recent_.empty()) {
-    menu->addAction(QStringLiteral("（なし）"))->setEnabled(false);
-    return;
-  }
+  // An empty list shows as the menu item greyed.
+  menu->setEnabled(!recent_.empty());
+  if (recent_.empty()) return;
   for (std::size_t i = 0; i < recent_.size(); ++i) {
     const QString path = qs(recent_[i]);
     const QFileInfo file(path);

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "cli/BatchInputs.h"
@@ -28,6 +29,7 @@
 #include "core/exchange/DeliveryNames.h"
 #include "core/exchange/DeliveryPdf.h"
 #include "core/exchange/ExchangeXml.h"
+#include "core/platform/FolderLock.h"
 #include "core/text/Codec.h"
 #include "core/text/NumberText.h"
 
@@ -367,10 +369,22 @@ int runPackage(const std::vector<std::string>& argv) {
               << ", which must sit beside it before delivery (--dtd FILE copies it there)\n";
   }
 
-  // The output folder is made with the first boring folder, so a run that writes nothing
-  // leaves nothing.
+  // The output folder is held for the whole run, so that a second run into it at the same
+  // time is refused instead of mixing its pairs with ours; one this run made and left empty
+  // goes again at the end, so a run that writes nothing leaves nothing.
   std::string reason;
   OutputFolder outFolder(*out);
+  if (!outFolder.make()) return kExitWriteFailed;
+  FolderLock lock(*out);
+  if (!lock.held()) {
+    if (lock.state() == FolderLock::State::InUse)
+      std::cerr << "kelvora-cli: " << *out << " is in use by another run of the program; nothing written\n";
+    else
+      std::cerr << "kelvora-cli: cannot use the folder " << *out << ": " << std::generic_category().message(lock.errorNumber())
+                << "; nothing written\n";
+    outFolder.dropIfUnused();
+    return kExitWriteFailed;
+  }
 
   const bool progress = isatty(STDERR_FILENO) != 0;
   std::map<std::string, BoringFolder> borings;
@@ -502,6 +516,7 @@ int runPackage(const std::vector<std::string>& argv) {
     removeQuietly(joinPath(boring.path, std::string(kExchangeDtdName)));
     removeQuietly(boring.path);  // only when empty
   }
+  lock.release();
   outFolder.dropIfUnused();
 
   printOut(args.flag("--json") ? summaryJson(*out, results, dtdPath.has_value()) : summaryTable(results));

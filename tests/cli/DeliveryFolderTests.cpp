@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CliTestSupport.h"
+#include "core/platform/FolderLock.h"
 #include "core/record/MeasurementFile.h"
 #include "core/record/MeasurementRecord.h"
 
@@ -126,6 +127,58 @@ TEST(PackageSummary, AHugeSurveyNameCostsLittle) {
   ASSERT_EQ(xml.exitCode, 0) << xml.err;
   EXPECT_EQ(fs::file_size(f.tmp.file("one.XML")), fs::file_size(f.out + "/BRG0001/TS000001.XML"));
   EXPECT_LT(xml.peakKb * 1024, static_cast<long>(4 * kNameBytes)) << xml.peakKb;
+}
+
+// ----- one run at a time -----
+
+TEST(PackageLock, ARunIntoAFolderThatAnotherRunHoldsWritesNothing) {
+  Folder f;
+  const std::vector<std::string> inputs = {f.write("a.KVX", survey("検層A", "No.1")),
+                                           f.write("b.KVX", survey("検層B", "No.2"))};
+  fs::create_directories(f.out);
+  {
+    // Another run holds the folder.
+    const FolderLock other(f.out);
+    ASSERT_TRUE(other.held());
+    const CliRun refused = f.package(inputs);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(contains(refused.err, "is in use by another run")) << refused.err;
+    EXPECT_EQ(filesUnder(f.out), std::vector<std::string>{});
+  }
+  const CliRun run = f.package(inputs);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(filesUnder(f.out).size(), 4u);
+}
+
+// Two runs started together into one folder, each of different surveys of one boring: one
+// after the other, or the second refused, but every pair of files from one survey.
+TEST(PackageLock, TwoRunsAtOnceNeverMixTheirPairs) {
+  Folder f;
+  std::vector<std::string> first, second;
+  for (int k = 0; k < 4; ++k) {
+    first.push_back(f.write("a" + std::to_string(k) + ".KVX", survey("第一回" + std::to_string(k), "No.1")));
+    second.push_back(f.write("b" + std::to_string(k) + ".KVX", survey("第二回" + std::to_string(k), "No.1")));
+  }
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    fs::remove_all(f.out);
+    CliRun a, b;
+    std::thread ta([&] { a = f.package(first); });
+    std::thread tb([&] { b = f.package(second); });
+    ta.join();
+    tb.join();
+    EXPECT_TRUE(a.exitCode == 0 || (a.exitCode == 1 && contains(a.err, "in use"))) << a.err;
+    EXPECT_TRUE(b.exitCode == 0 || (b.exitCode == 1 && contains(b.err, "in use"))) << b.err;
+    EXPECT_TRUE(a.exitCode == 0 || b.exitCode == 0);
+    for (const std::string& file : filesUnder(f.out)) {
+      if (!file.ends_with(".XML")) continue;
+      const std::string xml = readCp932(f.out + "/" + file);
+      const std::string pdf = toolOutput("pdftotext " + shellQuoted(f.out + "/" + file.substr(0, file.size() - 4) + ".PDF") + " -");
+      const auto name = xml.find("<調査件名>");
+      ASSERT_NE(name, std::string::npos) << file;
+      const std::string surveyName = xml.substr(name + std::string("<調査件名>").size(), std::string("第一回0").size());
+      EXPECT_TRUE(contains(pdf, surveyName)) << file << " " << surveyName;
+    }
+  }
 }
 
 }  // namespace

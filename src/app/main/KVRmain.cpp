@@ -189,10 +189,15 @@ void KVRmain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (fitted_) return;
   fitted_ = true;
-  // Once the window manager has framed the window, fit again with the real frame.
+  // The window was fitted before it was shown, with room for a frame as large as window
+  // managers draw. Once the real frame is known, fit again only when the framed window runs
+  // beyond the screen's available area: moving a window the user already sees is worse than
+  // a few pixels off centre.
   QTimer::singleShot(300, this, [this] {
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() > 0 || frame.height() > 0) fitToScreen();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    const QScreen* screen = this->screen();
+    if (screen && !screen->availableGeometry().contains(frameGeometry())) fitToScreen();
   });
 }
 

@@ -39,11 +39,12 @@ QString pasteNote(const PasteResult& r) {
       .arg(r.leftOut);
 }
 
-QString badLinesText(const std::vector<int>& lines) {
+QString badLinesText(const TableRead& read) {
   QStringList named;
-  for (std::size_t i = 0; i < lines.size() && i < kLinesNamed; ++i) named << QString::number(lines[i]);
+  for (std::size_t i = 0; i < read.badLines.size() && i < kLinesNamed; ++i) named << QString::number(read.badLines[i]);
   QString text = QStringLiteral("次の行は読み込めなかったため、取り込んでいません。\n%1行目").arg(named.join(QStringLiteral("、")));
-  if (lines.size() > kLinesNamed) text += QStringLiteral(" ほか %1 行").arg(lines.size() - kLinesNamed);
+  const int shown = static_cast<int>(named.size());
+  if (read.badLineCount > shown) text += QStringLiteral(" ほか %1 行").arg(read.badLineCount - shown);
   return text;
 }
 
@@ -221,18 +222,18 @@ void TableCommands::importCsv() {
 
 void TableCommands::importCsvFrom(const QString& path) {
   const std::optional<QString> chosen = path;
-  Table table;
-  std::vector<int> lines;
-  if (!readTableFile(chosen->toStdString(), table, lines)) {
+  // The file is read into a copy first: a file without one line of the table (a picture, a
+  // survey file chosen by mistake) would empty the grid, so it is refused before the
+  // question, and the grid stays as it is.
+  MeasurementRecord trial = state_.record;
+  const TableRead read = readCsvFile(chosen->toStdString(), trial);
+  if (!read.opened) {
     prompts_.inform(&window_, kCsvImportCaption,
                     QStringLiteral("ファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(*chosen)),
                     PromptIcon::Warning);
     return;
   }
-  // A file without one line of the table (a picture, a survey file chosen by mistake) would
-  // empty the grid: it is refused before the question, and the grid stays as it is.
-  MeasurementRecord trial = state_.record;
-  if (const TableRead tried = applyTable(trial, table, lines); tried.takenLines == 0) {
+  if (read.takenLines == 0) {
     prompts_.inform(&window_, kCsvImportCaption,
                     QStringLiteral("このファイルには表の行がないため、読み込みませんでした。\n%1")
                         .arg(QDir::toNativeSeparators(*chosen)),
@@ -244,15 +245,14 @@ void TableCommands::importCsvFrom(const QString& path) {
                          QStringLiteral("表に入力されているデータを、CSVファイルの内容で置き換えます。よろしいですか？"))) {
     return;
   }
-  TableRead read;
   {
     EditStep step(state_);
-    read = applyTable(state_.record, table, lines);
+    state_.record = std::move(trial);
     editor_.setTopRow(0);
     showRecord(false);
   }
-  if (!read.badLines.empty()) {
-    prompts_.inform(&window_, kCsvImportCaption, badLinesText(read.badLines), PromptIcon::Warning);
+  if (read.badLineCount > 0) {
+    prompts_.inform(&window_, kCsvImportCaption, badLinesText(read), PromptIcon::Warning);
   }
   showNote(QStringLiteral("CSVファイルを読み込みました: %1").arg(QDir::toNativeSeparators(*chosen)));
 }

@@ -73,9 +73,13 @@ PasteResult pasteBlock(MeasurementRecord& record, const PasteAnchor& anchor, con
 // valid UTF-8, otherwise code page 932.
 std::string decodeTableFile(std::string_view bytes);
 
+// Most bad lines a table read lists by number; the rest are only counted.
+inline constexpr std::size_t kBadLinesListed = 100;
+
 struct TableRead {
   bool opened = false;
-  std::vector<int> badLines;  // lines (from 1) that could not be read; the rest was taken
+  std::vector<int> badLines;  // the first kBadLinesListed lines (from 1) that could not be read
+  int badLineCount = 0;       // every line that could not be read; the rest was taken
   int takenLines = 0;         // lines of the layout taken: the caption, the levels, the rows
 };
 
@@ -86,15 +90,21 @@ bool gridHoldsData(const MeasurementRecord& record);
 // Replaces the grid of the record by a table in the layout above: the caption line gives the
 // time labels, the water-level line the levels, each further line a row (the number in its
 // first cell places it, else it follows the previous row). Lines that are not of the layout
-// (a number that is not one, a row number outside 1..801) are listed by number and left out.
-// The record's rows are recounted.
+// (a number that is not one, a row number outside 1..801, a cell past the last time column
+// holding something) are counted, listed by number and left out. The record's rows are
+// recounted.
 TableRead applyTable(MeasurementRecord& record, const Table& table, const std::vector<int>& lineNumbers);
 
-// Reads a CSV file (decoded as decodeTableFile does) into a table; false when it cannot be read.
-bool readTableFile(const std::string& path, Table& table, std::vector<int>& lineNumbers);
+// Reads CSV bytes (decoded as decodeTableFile does, split as parseDelimitedText splits) into
+// the record as applyTable does, line by line: it holds one line's cells of the layout at a
+// time, never the table, so memory stays small for a file of any number or length of lines.
+// A line with a cell longer than kMaxLineBytes (without its surrounding blanks) is not of the
+// layout.
+TableRead readTableBytes(std::string_view bytes, MeasurementRecord& record);
 
-// Reads a CSV file into the record as applyTable does. opened is false (and the record
-// untouched) when the file cannot be read.
+// Reads a CSV file as readTableBytes reads bytes, a block at a time. opened is false (and the
+// record untouched) when the file cannot be read: not a regular file, larger than
+// kMaxInputFileBytes, or a read error.
 TableRead readCsvFile(const std::string& path, MeasurementRecord& record);
 
 struct CsvWrite {

@@ -179,7 +179,8 @@ TEST(SeveralInputs, SideBySideTheRunPrintsWritesAndExitsAsOneInputAfterTheOther)
     // Every fourth survey is deeper than its page (a warning from chart).
     const float depth = i % 4 == 3 ? 60.0f : 20.0f + static_cast<float>(i);
     MeasurementRecord rec = survey("調査" + std::to_string(i), "No.1", depth);
-    // A character the page faces lack: this chart is drawn by the Qt module, on the main thread.
+    // A character the page faces lack: this chart and sheet are drawn by the Qt module, on
+    // the main thread.
     if (i == 7) rec.timeLabels[2] = "∑5分後";
     inputs.push_back(d.write("in/S" + std::to_string(10 + i) + ".KVX", rec));
   }
@@ -204,8 +205,9 @@ TEST(SeveralInputs, SideBySideTheRunPrintsWritesAndExitsAsOneInputAfterTheOther)
       messages += one.err;
       exit = exit == 1 || one.exitCode == 1 ? 1 : exit == 3 || one.exitCode == 3 ? 3 : one.exitCode;
       if (one.exitCode != 0) continue;
-      if (base == "S17" && std::string(c.name) == "chart") {
-        // Qt's writer dates and names its files itself: the same text, not the same bytes.
+      if (base == "S17" && std::string(c.name) != "xml") {
+        // Qt's writer dates its files and orders their faces itself: the same text, not
+        // always the same bytes.
         EXPECT_TRUE(contains(pdfText(out + "/S17.pdf"), "∑5分後"));
         continue;
       }

@@ -68,6 +68,40 @@ TEST(RowsLeftOut, CountsTheRowsHoldingValuesAfterTheEmptyRow) {
   }
 }
 
+// The depth the entry form filled in by itself in the row after the data is not the user's:
+// it is not counted while it is all that row holds and it is unchanged.
+TEST(RowsLeftOut, TheFilledDepthInTheRowAfterTheDataDoesNotCount) {
+  struct Case {
+    const char* what;
+    void (*fill)(MeasurementRecord&);
+    FilledDepth filled;
+    int count;
+  };
+  const auto data = [](MeasurementRecord& r) {
+    fillRows(r, 0, 2);
+    r.depths[0] = 1.5f;
+    r.depths[1] = 2.0f;
+    r.depths[2] = 2.5f;
+    r.depths[3] = 3.0f;
+  };
+  const Case cases[] = {
+      {"filled depth only", data, {3, 3.0f}, 0},
+      {"no filled depth known", data, {}, 1},
+      {"depth changed since", data, {3, 3.5f}, 1},
+      {"a value beside it", [](MeasurementRecord& r) { fillRows(r, 0, 2); r.depths[3] = 3.0f; r.resistivity[3][7] = 1.0f; },
+       {3, 3.0f}, 1},
+      {"filled further down", [](MeasurementRecord& r) { fillRows(r, 0, 2); r.depths[5] = 3.0f; }, {5, 3.0f}, 1},
+      {"another row later still counts",
+       [](MeasurementRecord& r) { fillRows(r, 0, 2); r.depths[3] = 3.0f; r.resistivity[9][1] = 2.0f; }, {3, 3.0f}, 1},
+  };
+  for (const auto& c : cases) {
+    MeasurementRecord rec;
+    c.fill(rec);
+    rec.recountRows();
+    EXPECT_EQ(rowsLeftOut(rec, c.filled).count, c.count) << c.what;
+  }
+}
+
 TEST(RecordLifecycle, NewResetsTheDocumentButKeepsTheSharedValues) {
   MeasurementRecord rec;
   rec.applyStartupDefaults();

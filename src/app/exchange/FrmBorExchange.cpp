@@ -291,7 +291,7 @@ void FrmBorExchange::exportXml() {
   collectExchangeFields();
   const QString caption = QString::fromUtf8(kCaption);
   // The rows as they stand now (typed since the last save too); rows after an empty row ask.
-  if (!confirmRowsInUse(state_.record, prompts_, this, caption)) return;
+  if (!confirmRowsInUse(state_.record, prompts_, this, caption, state_.filledDepth)) return;
   // Characters the file cannot hold at all are named first; they are written as "?" only after はい.
   const std::vector<SheetField> unencodable = unencodableSheetFields(state_.record, state_.exchange);
   if (!unencodable.empty() &&

@@ -330,7 +330,9 @@ void GridEditor::runDepthStep(int i) {
   if (i < 1 || a < 2) return;
   const auto step = autoDepthStep(i, topRow_, f_.Bbdep[i]->text().isEmpty(), f_.Bbdep[i - 1]->text().isEmpty(),
                                   state_.record.depths[a - 1], state_.record.depths[a - 2]);
-  if (step) showText({BoxKind::Bbdep, i}, shown(*step));
+  if (!step) return;
+  showText({BoxKind::Bbdep, i}, shown(*step));
+  state_.filledDepth = {a, state_.record.depths[a]};
 }
 
 void GridEditor::enterBox(BoxId box) {

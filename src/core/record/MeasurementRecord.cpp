@@ -84,13 +84,15 @@ void MeasurementRecord::recountRows() {
   rowSpan = lastRow >= 15 ? lastRow : 14;
 }
 
-RowsLeftOut rowsLeftOut(const MeasurementRecord& record) {
+RowsLeftOut rowsLeftOut(const MeasurementRecord& record, const FilledDepth& filled) {
   RowsLeftOut out;
   out.firstRow = record.lastRow + 1;
   for (int r = out.firstRow; r <= kMaxRow; ++r) {
-    bool held = record.depths[r] != 0.0f;
-    for (int c = 0; c < kTimeColumns && !held; ++c) held = record.resistivity[r][c] != 0.0f;
-    if (held) ++out.count;
+    bool value = false;
+    for (int c = 0; c < kTimeColumns && !value; ++c) value = record.resistivity[r][c] != 0.0f;
+    const bool depth = record.depths[r] != 0.0f &&
+                       !(r == out.firstRow && r == filled.row && record.depths[r] == filled.depth);
+    if (value || depth) ++out.count;
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "app/main/GridEditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -303,8 +304,31 @@ void GridEditor::refreshGrid() {
 }
 
 void GridEditor::onScrollBar(int value) {
+  // A grid box being edited is left as Enter leaves it before its viewport row shows another
+  // record row; the focus then follows its record row, or leaves the grid for the scroll bar
+  // when that row is scrolled out of view, so that typing never lands in another row.
+  const auto it = boxes_.constFind(QApplication::focusWidget());
+  std::optional<BoxId> edited;
+  int editedRow = 0;
+  if (it != boxes_.constEnd() && (it->kind == BoxKind::Bbdep || it->kind == BoxKind::R0 || it->kind == BoxKind::Dno)) {
+    edited = *it;
+    editedRow = topRow_ + (it->kind == BoxKind::R0 ? it->index % kViewportRows : it->index);
+    leaveBox(*edited);
+  }
   setTopRow(value - kLastViewportRow);
   refreshGrid();
+  if (!edited) return;
+  const int i = editedRow - topRow_;
+  if (i >= 0 && i <= kLastViewportRow) {
+    BoxId followed = *edited;
+    followed.index = edited->kind == BoxKind::R0 ? (edited->index / kViewportRows) * kViewportRows + i : i;
+    following_ = true;
+    focusBox(followed);
+    following_ = false;
+  } else {
+    f_.VScroll1->setFocus(Qt::OtherFocusReason);
+    setCommandsEnabled(false, false);
+  }
 }
 
 void GridEditor::refreshColumnHeaders() {
@@ -358,7 +382,7 @@ void GridEditor::enterBox(BoxId box) {
       setCommandsEnabled(true, false);
       break;
     case BoxKind::Bbdep:
-      runDepthStep(box.index);
+      if (!following_) runDepthStep(box.index);
       focusRow_ = box.index;
       focusCol_ = kDepthColumn;
       setCommandsEnabled(true, false);
@@ -368,7 +392,7 @@ void GridEditor::enterBox(BoxId box) {
       focusCell_ = box.index;
       focusCol_ = box.index / kViewportRows;
       setCommandsEnabled(true, true);
-      runDepthStep(focusRow_);
+      if (!following_) runDepthStep(focusRow_);
       break;
     default:
       setCommandsEnabled(false, false);

@@ -1,15 +1,20 @@
 // The program's own PDF writer without the batch tool's start-up: the full survey's chart as
 // one page, the 801-row record sheet as its 27 pages (each page kept for the painter, as a
-// document of several pages is), and the deflate of a page description.
+// document of several pages is), and libdeflate's levels on the streams of both documents
+// (page descriptions, font subsets), which is how the writer's levels were chosen.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "BenchRecords.h"
 #include "core/chart/ChartPage.h"
-#include "core/pdf/Deflate.h"
+#include "core/pdf/Flate.h"
 #include "core/pdf/PageDocument.h"
+#include "core/pdf/PdfPages.h"
+#include "core/sheet/RecordSheet.h"
 #include "core/sheet/SheetPages.h"
 
 namespace {
@@ -46,16 +51,52 @@ void BM_RecordSheetPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordSheetPdf)->Unit(benchmark::kMillisecond);
 
-void BM_DeflatePageDescription(benchmark::State& state) {
-  // Some 8000 strokes of varying coordinates, as the chart's curves and scales give.
-  std::string page;
-  for (int i = 0; i < 8000; ++i)
-    page += std::to_string(184 + i % 311) + "." + std::to_string(i % 100) + " " + std::to_string(600 - i % 577) +
-            ".76 m " + std::to_string(187 + i % 293) + ".09 601.76 l S\n";
-  for (auto _ : state) benchmark::DoNotOptimize(zlibCompress(page));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(page.size()));
+// The streams of the chart page and of the 27-page sheet, as the writer hands them to its
+// compressor: the page descriptions (and the faces' maps back to the characters), and the font
+// subsets (TrueType programs, which begin with the version 0x00010000).
+struct Streams {
+  std::vector<std::string> content, fonts;
+};
+const Streams& documentStreams() {
+  static const Streams streams = [] {
+    Streams out;
+    auto capture = [&out](std::string_view bytes) {
+      const bool font = bytes.size() > 4 && bytes.substr(0, 4) == std::string_view("\0\1\0\0", 4);
+      (font ? out.fonts : out.content).emplace_back(bytes);
+      return std::string();
+    };
+    AppSettings settings;
+    MeasurementRecord chart = bench::fullSurveyOnOnePage();
+    PdfPages chartPdf;
+    drawAnalysisChart(chartPdf.beginPage(210, 297), chart, settings, printerPageSetup(settings, 297.0f));
+    chartPdf.finish(capture);
+    MeasurementRecord sheet = bench::fullSurveyRecord();
+    PdfPages sheetPdf;
+    for (int page = 1; page <= sheetPageCountFor(sheet.lastRow); ++page)
+      drawRecordSheetPaperPage(sheetPdf.beginPage(297, 210), sheet, settings, page);
+    sheetPdf.finish(capture);
+    return out;
+  }();
+  return streams;
 }
-BENCHMARK(BM_DeflatePageDescription)->Unit(benchmark::kMillisecond);
+
+void compressStreams(benchmark::State& state, const std::vector<std::string>& streams) {
+  const int level = static_cast<int>(state.range(0));
+  std::size_t in = 0, out = 0;
+  for (const std::string& s : streams) in += s.size();
+  for (auto _ : state) {
+    out = 0;
+    for (const std::string& s : streams) out += zlibCompress(s, level).size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["bytes_in"] = static_cast<double>(in);
+  state.counters["bytes_out"] = static_cast<double>(out);
+  state.counters["ratio"] = static_cast<double>(out) / static_cast<double>(in);
+}
+void BM_FlatePageContent(benchmark::State& state) { compressStreams(state, documentStreams().content); }
+void BM_FlateFontPrograms(benchmark::State& state) { compressStreams(state, documentStreams().fonts); }
+BENCHMARK(BM_FlatePageContent)->DenseRange(1, 12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlateFontPrograms)->DenseRange(1, 12)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -187,7 +187,7 @@ void checkTwoPageDocument(const PdfPages::Compressor& compress, bool flate, std:
 
 TEST(PdfPages, TwoPagesOfTheirPapersWithTitleTextsAndEmbeddedFaces) {
   if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
-  // Streams compressed by the writer's own deflate, and streams stored as they are where a
+  // Streams compressed with libdeflate, and streams stored as they are where a
   // compressor's result is no smaller.
   struct Variant {
     const char* what;
@@ -195,7 +195,7 @@ TEST(PdfPages, TwoPagesOfTheirPapersWithTitleTextsAndEmbeddedFaces) {
     bool flate;
   };
   const Variant variants[] = {
-      {"own deflate", {}, true},
+      {"libdeflate", {}, true},
       {"stored", [](std::string_view bytes) { return std::string(bytes) + "longer"; }, false},
   };
   std::size_t sizes[2] = {0, 0};

@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "core/draw/Utf8Chars.h"
-#include "core/pdf/Deflate.h"
+#include "core/pdf/Flate.h"
 #include "core/pdf/PageFonts.h"
 
 namespace kelvora {
@@ -387,8 +387,8 @@ std::string PdfPages::finish(const Compressor& compress) {
   };
   auto end = [&] { file += "endobj\n"; };
   auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
-  auto stream = [&](int n, std::string_view bytes, const std::string& extra = {}) {
-    std::string packed = compress ? compress(bytes) : zlibCompress(bytes);
+  auto stream = [&](int n, std::string_view bytes, int level, const std::string& extra = {}) {
+    std::string packed = compress ? compress(bytes) : zlibCompress(bytes, level);
     const bool flate = !packed.empty() && packed.size() < bytes.size();
     const std::string_view body = flate ? std::string_view(packed) : bytes;
     begin(n);
@@ -447,7 +447,7 @@ std::string PdfPages::finish(const Compressor& compress) {
     begin(n);
     file += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Resources 4 0 R /Contents " + ref(n + 1) + " >>\n";
     end();
-    stream(n + 1, pages_[i].content);
+    stream(n + 1, pages_[i].content, kPageContentFlateLevel);
     pages_[i].content = std::string();
   }
 
@@ -487,7 +487,7 @@ std::string PdfPages::finish(const Compressor& compress) {
             scaled(f.ascent()) + " /Descent " + scaled(f.descent()) + " /CapHeight " + scaled(f.capHeight()) +
             " /StemV 80 /FontFile2 " + ref(n + 3) + " >>\n";
     end();
-    stream(n + 3, program, " /Length1 " + std::to_string(program.size()));
+    stream(n + 3, program, kFontProgramFlateLevel, " /Length1 " + std::to_string(program.size()));
     std::string cmap =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -512,7 +512,7 @@ std::string PdfPages::finish(const Compressor& compress) {
       cmap += "endbfchar\n";
     }
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    stream(n + 4, cmap);
+    stream(n + 4, cmap, kPageContentFlateLevel);
   }
 
   const std::size_t xref = file.size();

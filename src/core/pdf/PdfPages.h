@@ -23,7 +23,7 @@ class PageFonts;
 class PdfPages {
  public:
   // Returns the bytes compressed as a zlib (FlateDecode) stream, or an empty string to store
-  // them as they are. Without one the writer's own compression is used.
+  // them as they are. Without one every stream is compressed with libdeflate (core/pdf/Flate.h).
   using Compressor = std::function<std::string(std::string_view bytes)>;
 
   // pixelsPerInch: the resolution pen widths are pixels of (1..2400).

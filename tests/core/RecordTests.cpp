@@ -21,8 +21,8 @@ TEST(RecountRows, EndsTheDataAtTheFirstRowWithNothingInColumnsZeroToThree) {
   };
   const Case cases[] = {
       {"empty record", [](MeasurementRecord&) {}, -1, 14},
-      {"row 0 empty, later rows full", [](MeasurementRecord& r) { fillRows(r, 1, 40); }, -1, 14},
-      {"rows 0..9, gap, 11..20", [](MeasurementRecord& r) { fillRows(r, 0, 9); fillRows(r, 11, 20); }, 9, 14},
+      {"row 0 empty, later rows full, still in reach", [](MeasurementRecord& r) { fillRows(r, 1, 40); }, -1, 40},
+      {"rows 0..9, gap, 11..20 in reach", [](MeasurementRecord& r) { fillRows(r, 0, 9); fillRows(r, 11, 20); }, 9, 20},
       {"a row with a value only in column 5 ends the data",
        [](MeasurementRecord& r) { fillRows(r, 0, 5); fillRows(r, 6, 6, 5); fillRows(r, 7, 9); }, 5, 14},
       {"a value in column 3 keeps the row", [](MeasurementRecord& r) { fillRows(r, 0, 2, 3); }, 2, 14},
@@ -30,7 +30,9 @@ TEST(RecountRows, EndsTheDataAtTheFirstRowWithNothingInColumnsZeroToThree) {
       {"lastRow 15", [](MeasurementRecord& r) { fillRows(r, 0, 15); }, 15, 15},
       {"lastRow 14", [](MeasurementRecord& r) { fillRows(r, 0, 14); }, 14, 14},
       {"lastRow 3", [](MeasurementRecord& r) { fillRows(r, 0, 3); }, 3, 14},
-      {"depths alone count for nothing", [](MeasurementRecord& r) { r.depths.fill(1.0f); }, -1, 14},
+      {"depths alone end no data but stay in reach", [](MeasurementRecord& r) { r.depths.fill(1.0f); }, -1, 800},
+      {"a depth in row 30 after a gap", [](MeasurementRecord& r) { fillRows(r, 0, 20); r.depths[30] = 9.0f; }, 20, 30},
+      {"the column clipboard is not held data", [](MeasurementRecord& r) { fillRows(r, 0, 3); r.resistivity[50][10] = 1.0f; }, 3, 14},
   };
   for (const auto& c : cases) {
     MeasurementRecord rec;

@@ -1,5 +1,7 @@
 #include "core/record/MeasurementRecord.h"
 
+#include <algorithm>
+
 #include "core/record/FixedTables.h"
 #include "core/record/PendingOptions.h"
 #include "core/text/NumberText.h"
@@ -82,6 +84,15 @@ void MeasurementRecord::recountRows() {
   }
   lastRow = static_cast<std::int16_t>(r - 1);
   rowSpan = lastRow >= 15 ? lastRow : 14;
+  // The grid reaches every row that still holds a depth or a value, also after an empty row:
+  // a row out of reach could be neither edited nor moved by the row commands.
+  for (int held = kMaxRow; held > rowSpan; --held) {
+    const auto& v = resistivity[held];
+    if (depths[held] != 0.0f || std::any_of(v.begin(), v.begin() + kTimeColumns, [](float x) { return x != 0.0f; })) {
+      rowSpan = static_cast<std::int16_t>(held);
+      break;
+    }
+  }
 }
 
 RowsLeftOut rowsLeftOut(const MeasurementRecord& record, const FilledDepth& filled) {

@@ -100,7 +100,8 @@ struct MeasurementRecord {
   void resetForNew(const std::string& startupChartName);
 
   // Recomputes lastRow and rowSpan: the data ends before the first row whose columns 0..3
-  // are all 0; rowSpan is lastRow when that is 15 or more, else 14.
+  // are all 0; rowSpan is lastRow when that is 15 or more, else 14, and at least the last
+  // row that holds a depth or a value (so that the grid still reaches rows after a gap).
   void recountRows();
 
   // Empties the record before a measurement file is read into it.

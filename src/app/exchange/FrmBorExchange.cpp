@@ -303,7 +303,13 @@ void FrmBorExchange::exportXml() {
   // The checks delivery makes (characters it forbids, values not of their kind): the user may
   // write all the same.
   const std::vector<SheetField> mistyped = mistypedFields(state_.exchange);
-  if (!undeliverable.empty() || !mistyped.empty()) {
+  // Empty cells inside the data rows would be delivered as measured zeros.
+  QStringList emptyCells;
+  for (const SheetCell& c : emptySheetCells(state_.record)) {
+    emptyCells << messages::cellName(c.row, c.column < 0 ? QStringLiteral("深度")
+                                                         : qs(state_.record.timeLabels[static_cast<std::size_t>(c.column)]));
+  }
+  if (!undeliverable.empty() || !mistyped.empty() || !emptyCells.isEmpty()) {
     QString text;
     if (!undeliverable.empty()) {
       text += QStringLiteral(
@@ -314,6 +320,10 @@ void FrmBorExchange::exportXml() {
       if (!text.isEmpty()) text += QLatin1Char('\n');
       text += QStringLiteral("次の項目の値が数値（時刻は H:MM）になっていません。電子納品の検査で不合格になります。\n\n");
       for (const SheetField& f : mistyped) text += QStringLiteral("　・") + fieldLabel(f) + QLatin1Char('\n');
+    }
+    if (!emptyCells.isEmpty()) {
+      if (!text.isEmpty()) text += QLatin1Char('\n');
+      text += messages::emptySheetCellsParagraph(emptyCells);
     }
     text += QStringLiteral("\nこのままXMLファイルを作成しますか？");
     if (!prompts_.askYesNo(this, caption, text, PromptIcon::Warning)) return;

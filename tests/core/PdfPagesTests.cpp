@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -268,6 +270,50 @@ TEST(PdfPages, DocumentWithoutPagesIsNothingAndAnEmptyPageIsReadable) {
   EXPECT_EQ(infoField(info, "Pages"), "1") << info;
   EXPECT_EQ(info.find("Title:"), std::string::npos) << "no title was given\n" << info;
   EXPECT_EQ(doc.bytes.find("/FontFile2"), std::string::npos);
+}
+
+// The document's date and identifier: SOURCE_DATE_EPOCH, when it is a sound number of
+// seconds, gives the date, so the same pages make the same bytes; the identifier follows the
+// content.
+TEST(PdfPages, SourceDateEpochAndTheContentMakeTheDateAndIdentifier) {
+  auto creationDate = [](const std::string& pdf) {
+    std::smatch m;
+    return std::regex_search(pdf, m, std::regex("/CreationDate \\((D:\\d{14}Z)\\)")) ? m[1].str() : std::string();
+  };
+  auto identifier = [](const std::string& pdf) {
+    std::smatch m;
+    return std::regex_search(pdf, m, std::regex("/ID \\[<([0-9A-F]{32})> <([0-9A-F]{32})>\\]")) && m[1] == m[2]
+               ? m[1].str()
+               : std::string();
+  };
+  auto line = [](float yMm) { return [yMm](DrawingSurface& s) { s.Line(10, yMm, 100, yMm); }; };
+  char now[8];
+  const std::time_t t = std::time(nullptr);
+  std::strftime(now, sizeof now, "D:%Y", std::gmtime(&t));
+  struct Case {
+    std::optional<std::string> epoch;
+    std::string date;  // "" : this year's date, the time of the run
+  };
+  const Case cases[] = {
+      {"1000000000", "D:20010909014640Z"}, {"0", "D:19700101000000Z"}, {"253402300799", "D:99991231235959Z"},
+      {std::nullopt, ""}, {"", ""}, {"-1", ""}, {"12ab", ""}, {" 5", ""}, {"253402300800", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.epoch.value_or("(unset)"));
+    const ScopedEnv env("SOURCE_DATE_EPOCH", c.epoch);
+    const std::string a = writePages({{210, 297, line(20)}}, kTitle);
+    const std::string date = creationDate(a);
+    if (c.date.empty()) {
+      EXPECT_EQ(date.substr(0, 6), now) << date;
+      continue;
+    }
+    EXPECT_EQ(date, c.date);
+    EXPECT_EQ(writePages({{210, 297, line(20)}}, kTitle), a) << "the same pages, other bytes";
+    const std::string id = identifier(a);
+    EXPECT_FALSE(id.empty()) << a.substr(a.find("trailer"));
+    EXPECT_NE(identifier(writePages({{210, 297, line(21)}}, kTitle)), id) << "another page, the same identifier";
+    EXPECT_NE(identifier(writePages({{210, 297, line(20)}}, "other")), id) << "another title, the same identifier";
+  }
 }
 
 TEST(PdfPages, TextsThePageFacesCannotShowMakeTheDocumentIncomplete) {

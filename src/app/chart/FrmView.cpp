@@ -37,8 +37,10 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
     : QDialog(parent), state_(state), prompts_(prompts) {
   setObjectName(QStringLiteral("FrmView"));
   setWindowTitle(kCaption);
-  setWindowFlags((windowFlags() | Qt::WindowCloseButtonHint) & ~Qt::WindowMaximizeButtonHint &
-                 ~Qt::WindowContextHelpButtonHint);
+  // Only minimise and close: without the customise hint the window manager adds its own
+  // buttons, the maximise button among them.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setModal(true);
 
   ensurePrinterStartedUp(state_);

@@ -90,6 +90,13 @@ GridEditor::GridEditor(AppState& state, MainForm& form, QObject* parent)
   f_.VScroll1->setPageStep(5);
   bindSignals();
   setCommandsEnabled(false, false);
+  // The row and column commands are enabled only while a grid box has the focus: a control
+  // of the form that is no box (an input direction, the title position) disables them too.
+  // Their own buttons keep them, or a click on one would disable it under the mouse.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now || boxes_.contains(now) || now == f_.CmdIns || now == f_.CmdDel) return;
+    if (now->window() == f_.CmdIns->window()) setCommandsEnabled(false, false);
+  });
 }
 
 void GridEditor::watch(QWidget* w, BoxId box) {
@@ -178,7 +185,8 @@ float* GridEditor::numberField(BoxId box) {
 void GridEditor::storeNumber(BoxId box, const QString& text) {
   MeasurementRecord& r = state_.record;
   float* field = numberField(box);
-  if (box.kind == BoxKind::WL && text == QLatin1String("999")) {
+  // "999" is no level, typed with half-width or full-width digits ("９９９").
+  if (box.kind == BoxKind::WL && halfWidthNumberText(utf8(text)) == "999") {
     f_.WL[box.index]->clear();
     return;
   }
@@ -304,6 +312,7 @@ void GridEditor::refreshGrid() {
 }
 
 void GridEditor::onScrollBar(int value) {
+  if (value - kLastViewportRow == topRow_) return;
   // A grid box being edited is left as Enter leaves it before its viewport row shows another
   // record row; the focus then follows its record row, or leaves the grid for the scroll bar
   // when that row is scrolled out of view, so that typing never lands in another row.
@@ -313,7 +322,7 @@ void GridEditor::onScrollBar(int value) {
   if (it != boxes_.constEnd() && (it->kind == BoxKind::Bbdep || it->kind == BoxKind::R0 || it->kind == BoxKind::Dno)) {
     edited = *it;
     editedRow = topRow_ + (it->kind == BoxKind::R0 ? it->index % kViewportRows : it->index);
-    leaveBox(*edited);
+    leaveFocusedGridBox();
   }
   setTopRow(value - kLastViewportRow);
   refreshGrid();
@@ -329,6 +338,14 @@ void GridEditor::onScrollBar(int value) {
     f_.VScroll1->setFocus(Qt::OtherFocusReason);
     setCommandsEnabled(false, false);
   }
+}
+
+// Scrolling shows other rows in the boxes: the focused grid box is left first, as any other
+// move leaves it (its text rewritten or its note given), before its text is replaced.
+void GridEditor::leaveFocusedGridBox() {
+  const auto it = boxes_.constFind(QApplication::focusWidget());
+  if (it == boxes_.constEnd()) return;
+  if (it->kind == BoxKind::Bbdep || it->kind == BoxKind::R0) leaveBox(*it);
 }
 
 void GridEditor::refreshColumnHeaders() {
@@ -440,6 +457,7 @@ void GridEditor::focusRecordRow(int row, int column) {
 
 void GridEditor::applyNavigation(const NavResult& r) {
   if (r.scroll != 0) {
+    leaveFocusedGridBox();
     setTopRow(topRow_ + r.scroll);
     if (r.growRowSpan) {
       state_.record.rowSpan = static_cast<std::int16_t>(

@@ -103,7 +103,7 @@ void buildMenus(QMainWindow& window, MainForm& f) {
   edit->setObjectName(QStringLiteral("mnuEdit"));
   f.actUndo = menuItem(edit, QStringLiteral("元に戻す(&U)"), "actUndo");
   f.actUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  f.actRedo = menuItem(edit, QStringLiteral("やり直し"), "actRedo");
+  f.actRedo = menuItem(edit, QStringLiteral("やり直し(&A)"), "actRedo");
   f.actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   edit->addSeparator();
   f.actChartFormat = menuItem(edit, QStringLiteral("解析図書式設定(&F)"), "actChartFormat");
@@ -173,6 +173,8 @@ QWidget* buildHeader(MainForm& f, int cellWidthPx) {
   f.CmbScl = named(new QComboBox, QStringLiteral("CmbScl"));
   f.CmbScl->setEditable(true);
   f.CmbScl->setInsertPolicy(QComboBox::NoInsert);
+  // The scale is the text typed: no completion from the list ("1/20" stays 1/20, not 1/200).
+  f.CmbScl->setCompleter(nullptr);
   f.CmbScl->setMinimumWidth(cellWidthPx + 24);
   f.TestDate = named(new QLineEdit, QStringLiteral("TestDate"));
   f.TestPsn = named(new QLineEdit, QStringLiteral("TestPsn"));
@@ -308,6 +310,8 @@ MainForm buildMainForm(QMainWindow& window) {
   f.FormScroll->setWidget(central);
   f.FormScroll->setWidgetResizable(true);
   f.FormScroll->setFrameShape(QFrame::NoFrame);
+  // A click on the form's background leaves the focus in the box that has it.
+  f.FormScroll->setFocusPolicy(Qt::NoFocus);
   window.setCentralWidget(f.FormScroll);
   f.StatusBar1 = named(window.statusBar(), QStringLiteral("StatusBar1"));
   f.StatusBar1->setSizeGripEnabled(false);

@@ -5,7 +5,6 @@
 // each paste and each CSV read is one step of the record's EditHistory.
 
 #include <QObject>
-#include <QPointer>
 #include <optional>
 
 #include "core/record/GridTable.h"
@@ -30,8 +29,8 @@ class TableCommands : public QObject {
 
   void undo();
   void redo();
-  // Pastes the clipboard's cells at the grid or water-level box that has (or last had) the
-  // focus; nothing when no such box has had it.
+  // Pastes the clipboard's cells at the grid or water-level box that has the focus (a row
+  // number: its row from the depth on); nothing, with a note, when no such box has it.
   void pasteTable();
   // Pastes cells at an anchor (the clipboard's text as the block) and shows the note.
   PasteResult pasteAt(const PasteAnchor& anchor, const QString& text);
@@ -48,6 +47,7 @@ class TableCommands : public QObject {
  private:
   void watch(QWidget* w);
   std::optional<PasteAnchor> anchorOf(QObject* box) const;
+  void pasteInto(QObject* box);
   void showNote(const QString& text);
   // Shows the whole record again after an undo, a redo, a paste or a CSV read, keeping the
   // modified flag that the step decided (showing a value stores it back).
@@ -59,7 +59,6 @@ class TableCommands : public QObject {
   GridEditor& editor_;
   FileCommands& files_;
   QMainWindow& window_;
-  QPointer<QObject> lastGridBox_;
   QString lastNote_;
 };
 

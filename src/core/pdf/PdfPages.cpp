@@ -1,9 +1,12 @@
 #include "core/pdf/PdfPages.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <unordered_map>
@@ -96,6 +99,51 @@ std::string colourOperands(Rgb c) {
   putNumber(out, ((c >> 8) & 0xFF) / 255.0, 3);
   out += ' ';
   putNumber(out, ((c >> 16) & 0xFF) / 255.0, 3);
+  return out;
+}
+
+// The time a document is made: SOURCE_DATE_EPOCH (seconds since 1970 in UTC) when the
+// environment sets it to a whole number from 0 up to the year 9999, so that a build or a test
+// can make the same file twice; else now.
+std::time_t documentTime() {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    long long seconds = 0;
+    const char* end = epoch + std::strlen(epoch);
+    const auto r = std::from_chars(epoch, end, seconds);
+    if (*epoch && r.ec == std::errc() && r.ptr == end && seconds >= 0 && seconds <= 253402300799LL)
+      return static_cast<std::time_t>(seconds);
+  }
+  return std::time(nullptr);
+}
+
+std::uint64_t mix64(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
+}
+
+// 16 bytes in hexadecimal from the bytes: two 64-bit lanes over 8-byte words, each word
+// multiplied in and rotated, then mixed with the length. Not a cryptographic hash: it
+// tells documents apart, which is what a PDF identifier is for.
+std::string contentId(std::string_view bytes) {
+  std::uint64_t a = 0x9E3779B97F4A7C15ull, b = 0xC2B2AE3D27D4EB4Full;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    a = std::rotl((a ^ w) * 0x87C37B91114253D5ull, 31);
+    b = std::rotl((b + w) * 0x4CF5AD432745937Full, 29) ^ a;
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t k = 0; i + k < bytes.size(); ++k)
+    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
+  a = mix64(a ^ tail ^ bytes.size());
+  b = mix64(b + tail + a);
+  std::string out;
+  for (std::uint64_t lane : {a, b})
+    for (int shift = 48; shift >= 0; shift -= 16) putHex4(out, static_cast<unsigned>((lane >> shift) & 0xFFFF));
   return out;
 }
 
@@ -417,12 +465,12 @@ std::string PdfPages::finish(const Compressor& compress) {
   begin(3);
   {
     char date[32] = "";
-    const std::time_t now = std::time(nullptr);
+    const std::time_t when = documentTime();
     std::tm utc{};
 #ifdef _WIN32
-    gmtime_s(&utc, &now);
+    gmtime_s(&utc, &when);
 #else
-    gmtime_r(&now, &utc);
+    gmtime_r(&when, &utc);
 #endif
     std::strftime(date, sizeof date, "D:%Y%m%d%H%M%SZ", &utc);
     file += "<<";
@@ -523,7 +571,11 @@ std::string PdfPages::finish(const Compressor& compress) {
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[k]);
     file += line;
   }
-  file += "trailer\n<< /Size " + std::to_string(count) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
+  // The file's identifier is a hash of everything before it, so the same pages give the same
+  // bytes (with SOURCE_DATE_EPOCH, the same date too) and different pages another identifier.
+  const std::string id = contentId(file);
+  file += "trailer\n<< /Size " + std::to_string(count) + " /Root 1 0 R /Info 3 0 R /ID [<" + id + "> <" + id +
+          ">] >>\nstartxref\n" +
           std::to_string(xref) + "\n%%EOF\n";
   return file;
 }

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "cli/BatchInputs.h"
@@ -28,6 +29,7 @@
 #include "core/exchange/DeliveryNames.h"
 #include "core/exchange/DeliveryPdf.h"
 #include "core/exchange/ExchangeXml.h"
+#include "core/platform/FolderLock.h"
 #include "core/text/Codec.h"
 #include "core/text/NumberText.h"
 
@@ -54,7 +56,69 @@ struct SurveyResult {
   std::string skipped;   // why nothing was written; empty when written
 };
 
-// Display width in a terminal: East Asian wide characters take two columns.
+// The terminal width of one character: East Asian wide characters take two columns.
+int characterWidth(char32_t c) {
+  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+                    (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                    (c >= 0xFFE0 && c <= 0xFFE6) || c >= 0x20000;
+  return wide ? 2 : 1;
+}
+
+// The widest a survey name or a boring number stands in the summary table, in columns.
+constexpr int kNameColumns = 40;
+
+// A text as the summary shows it: control characters escaped as the JSON escapes them (\n,
+// \r, \t, \u001b …), so they never reach the terminal as they are, and the text cut to
+// maxColumns terminal columns with "…" where it was cut (0: not cut). Only what is shown is
+// looked at, so a huge name costs no more than a short one.
+std::string summaryCell(std::string_view utf8, int maxColumns = 0) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  int width = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = 1;
+    char32_t c = b;
+    if (b >= 0xF0) {
+      n = 4;
+      c = b & 0x07;
+    } else if (b >= 0xE0) {
+      n = 3;
+      c = b & 0x0F;
+    } else if (b >= 0xC0) {
+      n = 2;
+      c = b & 0x1F;
+    }
+    n = std::min(n, utf8.size() - i);
+    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+    std::string shown;
+    if (control) {
+      switch (c) {
+        case '\n': shown = "\\n"; break;
+        case '\r': shown = "\\r"; break;
+        case '\t': shown = "\\t"; break;
+        default:
+          shown = std::string("\\u00") + kHex[(c >> 4) & 0xF] + kHex[c & 0xF];
+      }
+    } else {
+      shown.assign(utf8.substr(i, n));
+    }
+    const int w = control ? static_cast<int>(shown.size()) : characterWidth(c);
+    // Room is left for the mark of the cut unless this is the last character.
+    const bool last = i + n >= utf8.size();
+    if (maxColumns > 0 && width + w > (last ? maxColumns : maxColumns - 1)) {
+      out += "…";
+      return out;
+    }
+    out += shown;
+    width += w;
+    i += n;
+  }
+  return out;
+}
+
+// Display width in a terminal of a text holding no control characters.
 int displayWidth(const std::string& utf8) {
   int w = 0;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -73,10 +137,7 @@ int displayWidth(const std::string& utf8) {
     }
     for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += n;
-    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-                      (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                      (c >= 0xFFE0 && c <= 0xFFE6) || c >= 0x20000;
-    w += wide ? 2 : 1;
+    w += characterWidth(c);
   }
   return w;
 }
@@ -86,10 +147,11 @@ std::string summaryTable(const std::vector<SurveyResult>& results) {
       {"base name", "survey name", "boring number", "rows", "chart pages", "sheet pages", "warnings"}};
   for (const SurveyResult& r : results) {
     std::string warnings;
-    for (const std::string& w : r.warnings) warnings += (warnings.empty() ? "" : "; ") + w;
-    if (!r.skipped.empty()) warnings = "skipped (" + r.input + "): " + r.skipped;
+    for (const std::string& w : r.warnings) warnings += (warnings.empty() ? "" : "; ") + summaryCell(w);
+    if (!r.skipped.empty()) warnings = "skipped (" + summaryCell(r.input) + "): " + summaryCell(r.skipped);
     const bool written = r.skipped.empty();
-    rows.push_back({written ? r.baseName : "-", r.surveyName, r.boringNo, std::to_string(r.rows),
+    rows.push_back({written ? r.baseName : "-", summaryCell(r.surveyName, kNameColumns),
+                    summaryCell(r.boringNo, kNameColumns), std::to_string(r.rows),
                     written ? std::to_string(r.chartPages) : "-", written ? std::to_string(r.sheetPages) : "-",
                     warnings});
   }
@@ -307,10 +369,22 @@ int runPackage(const std::vector<std::string>& argv) {
               << ", which must sit beside it before delivery (--dtd FILE copies it there)\n";
   }
 
-  // The output folder is made with the first boring folder, so a run that writes nothing
-  // leaves nothing.
+  // The output folder is held for the whole run, so that a second run into it at the same
+  // time is refused instead of mixing its pairs with ours; one this run made and left empty
+  // goes again at the end, so a run that writes nothing leaves nothing.
   std::string reason;
   OutputFolder outFolder(*out);
+  if (!outFolder.make()) return kExitWriteFailed;
+  FolderLock lock(*out);
+  if (!lock.held()) {
+    if (lock.state() == FolderLock::State::InUse)
+      std::cerr << "kelvora-cli: " << *out << " is in use by another run of the program; nothing written\n";
+    else
+      std::cerr << "kelvora-cli: cannot use the folder " << *out << ": " << std::generic_category().message(lock.errorNumber())
+                << "; nothing written\n";
+    outFolder.dropIfUnused();
+    return kExitWriteFailed;
+  }
 
   const bool progress = isatty(STDERR_FILENO) != 0;
   std::map<std::string, BoringFolder> borings;
@@ -336,9 +410,9 @@ int runPackage(const std::vector<std::string>& argv) {
     for (std::size_t n = first; n < last; ++n) {
       PackagedSurvey& p = batch[n - first];
       SurveyResult& r = p.result;
-      if (progress) std::cerr << "kelvora-cli: [" << n + 1 << "/" << total << "] " << r.input << "\n";
+      if (progress) std::cerr << "kelvora-cli: [" << n + 1 << "/" << total << "] " << summaryCell(r.input) << "\n";
       if (!p.deliverable) {
-        std::cerr << "kelvora-cli: " << r.input << ": skipped: " << r.skipped << "\n";
+        std::cerr << "kelvora-cli: " << summaryCell(r.input) << ": skipped: " << r.skipped << "\n";
         exit = combineExit(exit, kExitInput);
         continue;
       }
@@ -347,7 +421,7 @@ int runPackage(const std::vector<std::string>& argv) {
       const MeasurementRecord& rec = p.state->record;
       const DeliveryPdf& pdf = p.pdf;
       if (pdf.bytes.empty()) {
-        std::cerr << "kelvora-cli: " << r.input << ": the PDF could not be drawn; nothing written\n";
+        std::cerr << "kelvora-cli: " << summaryCell(r.input) << ": the PDF could not be drawn; nothing written\n";
         exit = combineExit(exit, kExitWriteFailed);
         r.skipped = "the PDF could not be drawn";
         continue;
@@ -446,6 +520,7 @@ int runPackage(const std::vector<std::string>& argv) {
     removeQuietly(joinPath(boring.path, std::string(kExchangeDtdName)));
     removeQuietly(boring.path);  // only when empty
   }
+  lock.release();
   outFolder.dropIfUnused();
 
   printOut(args.flag("--json") ? summaryJson(*out, results, dtdPath.has_value()) : summaryTable(results));

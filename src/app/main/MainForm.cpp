@@ -84,6 +84,10 @@ void buildMenus(QMainWindow& window, MainForm& f) {
   f.actCsvExport = menuItem(file, QStringLiteral("CSV書き出し(&E)"), "actCsvExport");
   f.actCsvImport = menuItem(file, QStringLiteral("CSV読み込み(&I)"), "actCsvImport");
   file->addSeparator();
+  f.mnuRecent = file->addMenu(QStringLiteral("最近使ったファイル(&R)"));
+  f.mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
+  f.mnuRecent->setToolTipsVisible(true);  // each survey's folder
+  file->addSeparator();
   f.actQuit = menuItem(file, QStringLiteral("終了(&Q)"), "actQuit");
   // The shortcuts every desktop program has.
   f.actNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -60,6 +61,8 @@ struct MainForm {
   QAction* actSave = nullptr;
   QAction* actCsvExport = nullptr;
   QAction* actCsvImport = nullptr;
+  // ファイル → 最近使ったファイル: the surveys used last, filled by the file commands.
+  QMenu* mnuRecent = nullptr;
   QAction* actQuit = nullptr;
   QAction* actChart = nullptr;
   QAction* actRecordSheet = nullptr;

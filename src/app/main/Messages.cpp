@@ -126,6 +126,10 @@ QString unencodableQuestion(const QStringList& fieldLabels) {
   return text;
 }
 
+QString conversionFactorRefusedText() {
+  return QStringLiteral("比抵抗値換算係数が 0 か、数値ではありません。\n0 以外の数値を入力してください。");
+}
+
 QString systemErrorText(int errorNumber, const std::string& systemReason) {
   switch (errorNumber) {
     case EROFS: return QStringLiteral("読み取り専用のファイルシステムです。");

@@ -63,6 +63,10 @@ QString fieldLabel(const MeasurementTextField& field);
 // Before a write: the fields named hold characters Shift_JIS cannot hold; write them as "?"?
 QString unencodableQuestion(const QStringList& fieldLabels);
 
+// A resistivity conversion factor of 0, or one that is not a number (or too large to hold):
+// every converted value would be 0 or nothing. The options and the exchange dialog refuse it.
+QString conversionFactorRefusedText();
+
 // Why a write failed, from the system's error number: "読み取り専用のファイルシステムです",
 // "ディスクの空きがありません" …; the system's own text for a number without an entry, and a
 // general sentence when neither is known.

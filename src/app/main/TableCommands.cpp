@@ -216,6 +216,11 @@ void TableCommands::exportCsv() {
 void TableCommands::importCsv() {
   const auto chosen = prompts_.openFileName(&window_, kCsvImportCaption, surveyFolder(state_), kCsvFilter);
   if (!chosen) return;
+  importCsvFrom(*chosen);
+}
+
+void TableCommands::importCsvFrom(const QString& path) {
+  const std::optional<QString> chosen = path;
   Table table;
   std::vector<int> lines;
   if (!readTableFile(chosen->toStdString(), table, lines)) {

@@ -37,6 +37,8 @@ class TableCommands : public QObject {
   void copyTable();
   void exportCsv();
   void importCsv();
+  // CSV読み込み of a file already chosen (a CSV dropped on the window): from the question on.
+  void importCsvFrom(const QString& path);
 
   // The note the last paste or CSV read left in the status line.
   QString lastNote() const { return lastNote_; }

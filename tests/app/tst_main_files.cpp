@@ -147,7 +147,7 @@ class TestMainFiles : public QObject {
     QCOMPARE(h.f().R0[0]->text(), QStringLiteral("4.5"));  // still as typed, in the box being edited
     QCOMPARE(h.record().resistivity[0][0], 4.5f);
     QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - 新規データ[*]"));
-    QVERIFY(h.window->isWindowModified());
+    QTRY_VERIFY(h.window->isWindowModified());
     QVERIFY(h.record().modified);
     QVERIFY(h.state.edits.canUndo());
     h.f().actUndo->trigger();

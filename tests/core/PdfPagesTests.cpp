@@ -262,6 +262,73 @@ TEST(PdfPages, LinesAreDrawnSolidDashedAndDottedWithTheirColour) {
   EXPECT_TRUE(g.dark(px(10), px(150))) << "the frame's left edge";
 }
 
+// Connected segments of one solid pen are written as one path, which draws as the segments
+// one by one did (at 600 dpi, within anti-aliasing); dashed and dotted segments, and segments
+// whose pen or colour changes, keep paths of their own.
+TEST(PdfPages, ConnectedSolidSegmentsAreOnePathThatDrawsAsTheSegmentsDid) {
+  struct Polyline {
+    int style, widthPx;
+    float yMm;
+  };
+  const Polyline lines[] = {{0, 2, 20}, {0, 12, 60}, {1, 2, 100}, {2, 2, 140}};
+  // A zigzag of sharp and shallow turns.
+  constexpr int kPoints = 9;
+  constexpr float kRise[kPoints] = {0, 6, -3, 15, 0, -15, 4, 9, 0};
+  // Each segment in a colour of its own when `apart` (black and a blue no eye tells from
+  // it), which keeps them the separate strokes they were before joining.
+  auto draw = [&](bool apart) {
+    return [&, apart](DrawingSurface& s) {
+      for (const Polyline& l : lines) {
+        s.DrawStyle(l.style);
+        s.DrawWidth(l.widthPx);
+        for (int k = 0; k + 1 < kPoints; ++k) {
+          const float x = 20.0f + 18.0f * static_cast<float>(k);
+          s.Line(x, l.yMm + kRise[k], x + 18, l.yMm + kRise[k + 1], apart && k % 2 ? Rgb{0x010000} : kBlack);
+        }
+      }
+      s.DrawStyle(0);
+      s.DrawWidth(4);
+      s.Line(20, 200, 190, 280, std::nullopt, LineShape::Box);
+    };
+  };
+  const std::string joined = pageContents(writePages({{210, 297, draw(false)}})).at(0);
+  auto count = [](const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  // Two solid paths, eight segments each of the dashed and the dotted line.
+  EXPECT_EQ(count(joined, " m "), 2 + 2 * (kPoints - 1)) << joined;
+  EXPECT_EQ(count(joined, " l S\n"), 2 * (kPoints - 1)) << joined;
+  EXPECT_EQ(count(joined, "\nS\n"), 2) << joined;
+  // Bevel joins for the joined paths, the miter join back for the box's square corners.
+  const std::size_t bevel = joined.find("2 j\n"), miter = joined.find("0 j\n");
+  ASSERT_NE(bevel, std::string::npos) << joined;
+  ASSERT_NE(miter, std::string::npos) << joined;
+  EXPECT_LT(bevel, joined.find(" m "));
+  EXPECT_LT(miter, joined.find(" re S"));
+
+  TempFolder tmp;
+  const Written apart(writePages({{210, 297, draw(true)}}));
+  const Written together(writePages({{210, 297, draw(false)}}));
+  EXPECT_EQ(count(pageContents(apart.bytes).at(0), " m "), 4 * (kPoints - 1));
+  const GreyPage a = renderPdfPage(apart.path, 1, 600, tmp.file("apart"));
+  const GreyPage b = renderPdfPage(together.path, 1, 600, tmp.file("together"));
+  ASSERT_GT(a.width, 0);
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  // The pixels that change by more than anti-aliasing does: a few at each joint of the thick
+  // line, where the bevel fills the notch the butt ends left, and none elsewhere.
+  int inked = 0, changed = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if (a.dark(x, y)) ++inked;
+      if (std::abs(a.at(x, y) - b.at(x, y)) > 128) ++changed;
+    }
+  EXPECT_GT(inked, 10000);
+  EXPECT_LE(changed, (kPoints - 2) * 20) << "of " << inked << " inked pixels";
+}
+
 TEST(PdfPages, DocumentWithoutPagesIsNothingAndAnEmptyPageIsReadable) {
   PdfPages none;
   EXPECT_EQ(none.finish(), "");

@@ -146,6 +146,7 @@ void KVRmain::connectCommands() {
   const auto openChart = [this] { openChartPreview(state_, prompts_, this); };
   connect(f_.actChart, &QAction::triggered, this, openChart);
   connect(f_.toolButtons[4], &QAction::triggered, this, openChart);
+  connect(f_.actChartFile, &QAction::triggered, this, [this] { saveChartToFile(state_, prompts_, this); });
   connect(f_.actRecordSheet, &QAction::triggered, this, [this] { openRecordSheet(state_, prompts_, this); });
   connect(f_.toolButtons[5], &QAction::triggered, this, [this] { openRecordSheet(state_, prompts_, this); });
   const auto openPrinter = [this] { openPrinterSettings(state_, prompts_, this); };
@@ -189,10 +190,15 @@ void KVRmain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (fitted_) return;
   fitted_ = true;
-  // Once the window manager has framed the window, fit again with the real frame.
+  // The window was fitted before it was shown, with room for a frame as large as window
+  // managers draw. Once the real frame is known, fit again only when the framed window runs
+  // beyond the screen's available area: moving a window the user already sees is worse than
+  // a few pixels off centre.
   QTimer::singleShot(300, this, [this] {
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() > 0 || frame.height() > 0) fitToScreen();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    const QScreen* screen = this->screen();
+    if (screen && !screen->availableGeometry().contains(frameGeometry())) fitToScreen();
   });
 }
 

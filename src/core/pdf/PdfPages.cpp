@@ -219,18 +219,20 @@ class PdfPages::Surface : public DrawingSurface {
         if (outside(op.mmX1, op.mmY1, op.mmX2, op.mmY2, penPx / 2 + kEdgePx)) return;
         double x1 = op.mmX1, y1 = op.mmY1, x2 = op.mmX2, y2 = op.mmY2;
         if (!cutToLimit(x1, y1, x2, y2)) return;
-        stroke(out, op, penPx);
-        point(out, x1, y1);
-        out += " m ";
-        point(out, x2, y2);
-        out += " l S\n";
+        from_.clear();
+        point(from_, x1, y1);
+        to_.clear();
+        point(to_, x2, y2);
+        segment(out, op, penPx);
         return;
       }
       case SurfaceOp::Kind::Box: {
         if (!finite(op)) return;
         const double penPx = std::min<double>(op.widthPx, kMaxPenPx);
         if (outside(op.mmX1, op.mmY1, op.mmX2, op.mmY2, penPx / 2 + kEdgePx)) return;
+        endPath();
         stroke(out, op, penPx);
+        lineJoin(out, kMiterJoin);
         rectangle(out, op);
         out += " re S\n";
         return;
@@ -238,6 +240,7 @@ class PdfPages::Surface : public DrawingSurface {
       case SurfaceOp::Kind::FilledBox: {
         if (!finite(op)) return;
         if (outside(op.mmX1, op.mmY1, op.mmX2, op.mmY2, kEdgePx)) return;
+        endPath();
         fill(out, op.color);
         rectangle(out, op);
         out += " re f\n";
@@ -247,6 +250,7 @@ class PdfPages::Surface : public DrawingSurface {
         text(out, op);
         return;
       case SurfaceOp::Kind::Clear: {
+        endPath();
         SurfaceOp page;
         page.mmX2 = widthMm_;
         page.mmY2 = heightMm_;
@@ -256,12 +260,67 @@ class PdfPages::Surface : public DrawingSurface {
         return;
       }
       case SurfaceOp::Kind::EndPage:
+        endPath();
         doc_.ended_ = true;
         return;
     }
   }
 
+ public:
+  // Strokes the path being joined, if any: before anything else is drawn, and when the page
+  // ends.
+  void endPath() {
+    if (!pathOpen_) return;
+    doc_.pages_.back().content += "S\n";
+    pathOpen_ = false;
+  }
+
  private:
+  static constexpr int kMiterJoin = 0, kBevelJoin = 2;
+
+  // A segment from from_ to to_ (page points as written). Connected segments of one solid pen
+  // go into one path, stroked once: the content is half as long, and a reader draws a curve
+  // of 801 points as one line. Where two segments meet at an angle, separate strokes with
+  // butt ends leave a notch on the outer side; the bevel join fills just that notch, the
+  // least a join adds (a miter would add a spike at sharp turns). A dashed or dotted pen keeps
+  // one path a segment, so that its pattern starts at each segment's first point as before.
+  void segment(std::string& out, const SurfaceOp& op, double penPx) {
+    const int style = op.style == 1 || op.style == 2 ? op.style : 0;
+    if (pathOpen_ && style == 0 && op.color == strokeColour_ && penPx == penPx_ && from_ == pathEnd_) {
+      // The join matters from a path's second segment on: set before the path begins.
+      if (join_ != kBevelJoin) {
+        out.insert(pathStart_, std::to_string(kBevelJoin) + " j\n");
+        join_ = kBevelJoin;
+      }
+      out += to_;
+      out += " l\n";
+      pathEnd_ = to_;
+      return;
+    }
+    endPath();
+    stroke(out, op, penPx);
+    pathStart_ = out.size();
+    out += from_;
+    out += " m ";
+    out += to_;
+    if (style != 0) {
+      out += " l S\n";
+      return;
+    }
+    out += " l\n";
+    pathOpen_ = true;
+    pathEnd_ = to_;
+  }
+
+  // Sets the line join for the next path; written only when it changes. A page starts with
+  // PDF's miter join, which the outlined boxes keep.
+  void lineJoin(std::string& out, int join) {
+    if (join == join_) return;
+    out += std::to_string(join);
+    out += " j\n";
+    join_ = join;
+  }
+
   static bool finite(const SurfaceOp& op) {
     return std::isfinite(op.mmX1) && std::isfinite(op.mmY1) && std::isfinite(op.mmX2) && std::isfinite(op.mmY2);
   }
@@ -343,6 +402,7 @@ class PdfPages::Surface : public DrawingSurface {
 
   void text(std::string& out, const SurfaceOp& op) {
     if (!std::isfinite(op.mmX1) || !std::isfinite(op.mmY1) || op.text.empty()) return;
+    endPath();
     FaceUse* face = doc_.faceFor(op.fontName);
     if (!face->font) {
       doc_.complete_ = false;
@@ -389,6 +449,10 @@ class PdfPages::Surface : public DrawingSurface {
   Rgb strokeColour_ = 0, fillColour_ = 0;
   double penPx_ = 1, dashPenPx_ = 1;
   int style_ = 0;
+  int join_ = kMiterJoin;
+  bool pathOpen_ = false;
+  std::size_t pathStart_ = 0;  // where the open path's first point is written
+  std::string from_, to_, pathEnd_;
   std::vector<std::uint16_t> codes_;
 };
 
@@ -412,6 +476,7 @@ PdfPages::FaceUse* PdfPages::faceFor(const std::string& faceName) {
 DrawingSurface& PdfPages::beginPage(double widthMm, double heightMm) {
   if (!(widthMm > 0) || !std::isfinite(widthMm)) widthMm = 210;
   if (!(heightMm > 0) || !std::isfinite(heightMm)) heightMm = 297;
+  if (surface_) surface_->endPath();
   // PDF readers take pages up to 200 inches a side (14400 points).
   widthMm = std::min(widthMm, kMaxPageMm);
   heightMm = std::min(heightMm, kMaxPageMm);
@@ -424,6 +489,7 @@ DrawingSurface& PdfPages::beginPage(double widthMm, double heightMm) {
 }
 
 std::string PdfPages::finish(const Compressor& compress) {
+  if (surface_) surface_->endPath();
   surface_.reset();
   if (pages_.empty()) return {};
   std::string file = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";

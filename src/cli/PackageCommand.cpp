@@ -17,6 +17,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "core/exchange/DeliveryPdf.h"
 #include "core/exchange/ExchangeXml.h"
 #include "core/platform/FolderLock.h"
+#include "core/platform/StopRequest.h"
 #include "core/text/Codec.h"
 #include "core/text/NumberText.h"
 
@@ -198,7 +200,6 @@ struct BoringFolder {
   bool made = false;       // exists (made by this run or found)
   bool madeHere = false;   // this run created it
   int tests = 0;           // the surveys written into it
-  int planned = 0;         // the surveys of the batch being written that go into it
 };
 
 // One survey of a run: read and checked, then (when deliverable) drawn.
@@ -290,43 +291,47 @@ void prepareSideBySide(std::vector<PackagedSurvey>& batch, const std::optional<s
   for (std::thread& t : threads) t.join();
 }
 
-// A survey's pair of files as planned before it is written: its number were every pair
-// before it written, and, once written, the path that failed (empty when both were written).
+// A survey's pair of files about to be written into its boring's folder: both files staged
+// (on the disk, without their names) side by side, then named in order.
 struct PlannedPair {
   PackagedSurvey* survey = nullptr;
   BoringFolder* boring = nullptr;
-  int number = 0;
-  std::string failedPath, failure;
+  std::optional<StagedFile> xml, pdf;
 };
 
 std::string pairPath(const BoringFolder& boring, int number, const char* extension) {
   return joinPath(boring.path, testBaseName(number) + extension);
 }
 
-// Writes the pairs side by side (each file safely, on the disk before it takes its name). The
-// XML goes first; when its PDF cannot be written the XML is taken back, so the pair goes
-// together.
-void writeSideBySide(std::vector<PlannedPair>& pairs) {
-  auto write = [](PlannedPair& pair) {
-    const std::string xmlPath = pairPath(*pair.boring, pair.number, ".XML");
-    const std::string pdfPath = pairPath(*pair.boring, pair.number, ".PDF");
-    const WriteResult xml = writeFileAtomically(xmlPath, pair.survey->xml);
-    if (!xml.ok) {
-      pair.failedPath = xmlPath;
-      pair.failure = xml.reason;
-      return;
-    }
-    const WriteResult pdf = writeFileAtomically(pdfPath, pair.survey->pdf.bytes);
-    if (!pdf.ok) {
-      removeQuietly(xmlPath);
-      pair.failedPath = pdfPath;
-      pair.failure = pdf.reason;
-    }
+// Puts every pair's two files on the disk side by side, each under no name yet.
+void stageSideBySide(std::vector<PlannedPair>& pairs) {
+  auto stage = [](PlannedPair& pair) {
+    pair.xml.emplace(pair.boring->path, pair.survey->xml);
+    if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, pair.survey->pdf.bytes);
   };
   std::vector<std::thread> threads;
-  for (std::size_t k = 1; k < pairs.size(); ++k) threads.emplace_back(write, std::ref(pairs[k]));
-  if (!pairs.empty()) write(pairs[0]);
+  for (std::size_t k = 1; k < pairs.size(); ++k) threads.emplace_back(stage, std::ref(pairs[k]));
+  if (!pairs.empty()) stage(pairs[0]);
   for (std::thread& t : threads) t.join();
+}
+
+// Names a staged pair as the next test of its boring: the data sheet, then its twin right after
+// it, so that the pair appears together (the folder's sync comes once, after both names). When
+// the twin cannot take its name the sheet is taken back. The path that failed and why, or
+// empty.
+std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
+  const std::string xmlPath = pairPath(*pair.boring, number, ".XML");
+  const std::string pdfPath = pairPath(*pair.boring, number, ".PDF");
+  if (!pair.xml->staged().ok) return {xmlPath, pair.xml->staged().reason};
+  if (!pair.pdf->staged().ok) return {pdfPath, pair.pdf->staged().reason};
+  const WriteResult xml = pair.xml->commit(xmlPath, false);
+  if (!xml.ok) return {xmlPath, xml.reason};
+  const WriteResult pdf = pair.pdf->commit(pdfPath);
+  if (!pdf.ok) {
+    removeQuietly(xmlPath);
+    return {pdfPath, pdf.reason};
+  }
+  return {};
 }
 
 }  // namespace
@@ -374,6 +379,7 @@ int runPackage(const std::vector<std::string>& argv) {
   // goes again at the end, so a run that writes nothing leaves nothing.
   std::string reason;
   OutputFolder outFolder(*out);
+  catchStopRequests();
   if (!outFolder.make()) return kExitWriteFailed;
   FolderLock lock(*out);
   if (!lock.held()) {
@@ -399,7 +405,7 @@ int runPackage(const std::vector<std::string>& argv) {
   // the other. A batch holds at most 32 surveys (some 5 MB each at 801 rows), so memory stays
   // bounded however many are delivered.
   constexpr std::size_t batchSize = 32;
-  for (std::size_t first = 0; first < total; first += batchSize) {
+  for (std::size_t first = 0; first < total && !stopRequested(); first += batchSize) {
     const std::size_t last = std::min(total, first + batchSize);
     std::vector<PackagedSurvey> batch;
     for (std::size_t n = first; n < last; ++n) batch.push_back(startSurvey(inputs.files[n], args.option("--settings")));
@@ -461,41 +467,23 @@ int runPackage(const std::vector<std::string>& argv) {
       PlannedPair pair;
       pair.survey = &p;
       pair.boring = &boring;
-      pair.number = boring.tests + 1 + boring.planned++;
       pairs.push_back(std::move(pair));
     }
 
-    writeSideBySide(pairs);
+    stageSideBySide(pairs);
 
-    // In order again: a pair that could not be written gives its number to the next one of
-    // its boring, whose files move down to it; the summary and the messages follow the
-    // surveys.
+    // In order: each pair takes the next number of its boring when it is named, so that a
+    // pair that cannot be written leaves no gap; a request to stop is honoured between two
+    // pairs, never inside one.
     for (PlannedPair& pair : pairs) {
       SurveyResult& r = pair.survey->result;
       BoringFolder& boring = *pair.boring;
-      boring.planned = 0;
-      std::string failedPath = pair.failedPath, failure = pair.failure;
-      const int number = boring.tests + 1;
-      if (failedPath.empty() && number != pair.number) {
-        const std::string xmlFrom = pairPath(boring, pair.number, ".XML"), xmlTo = pairPath(boring, number, ".XML");
-        const std::string pdfFrom = pairPath(boring, pair.number, ".PDF"), pdfTo = pairPath(boring, number, ".PDF");
-        std::error_code ec;
-        std::filesystem::rename(pdfFrom, pdfTo, ec);
-        if (ec) {
-          failedPath = pdfTo;
-        } else {
-          std::filesystem::rename(xmlFrom, xmlTo, ec);
-          if (ec) {
-            failedPath = xmlTo;
-            removeQuietly(pdfTo);
-          }
-        }
-        if (ec) {
-          failure = ec.message();
-          removeQuietly(xmlFrom);
-          removeQuietly(pdfFrom);
-        }
+      if (stopRequested()) {
+        r.skipped = "not written: the run was stopped";
+        continue;
       }
+      const int number = boring.tests + 1;
+      const auto [failedPath, failure] = namePair(pair, number);
       if (!failedPath.empty()) {
         std::cerr << "kelvora-cli: cannot write " << failedPath << ": " << failure << "\n";
         exit = combineExit(exit, kExitWriteFailed);
@@ -520,6 +508,8 @@ int runPackage(const std::vector<std::string>& argv) {
   outFolder.dropIfUnused();
 
   printOut(args.flag("--json") ? summaryJson(*out, results, dtdPath.has_value()) : summaryTable(results));
+  // Stopped: the folder holds whole pairs only; the run ends as the request asked.
+  endAsRequested();
   return exit;
 }
 

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include "app/chart/FrmView.h"
 #include "app/main/FileCommands.h"
 #include "app/strata/FrmClm.h"
 #include "core/record/MeasurementFile.h"
@@ -320,6 +321,66 @@ class TestMainDesktop : public QObject {
     QVERIFY(dropOn(link, {xml}));
     QTRY_COMPARE(link->text(), QDir::toNativeSeparators(xml));
     QVERIFY(state.record.layerDepths[0] > 0.0f);
+  }
+
+  // 印刷 → 解析図をファイルに保存: the filter chosen decides the type, and the name gets its
+  // extension; the dialog starts beside the survey with its name.
+  void chartSavedAsPdfPngOrSvg() {
+    QTemporaryDir surveys;
+    const QString survey = sampleCopy(surveys, QStringLiteral("現場A.KVX"));
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.prompts.fileAnswers = {survey};
+    h.f().actOpen->trigger();
+    const struct {
+      int filter;
+      QString typed, written;
+      QByteArray magic;
+    } cases[] = {
+        {0, QStringLiteral("a.pdf"), QStringLiteral("a.pdf"), "%PDF-"},
+        {1, QStringLiteral("b"), QStringLiteral("b.png"), "\x89PNG"},
+        {2, QStringLiteral("c.PDF"), QStringLiteral("c.svg"), "<?xml"},
+        {1, QStringLiteral("d.chart"), QStringLiteral("d.chart.png"), "\x89PNG"},
+    };
+    for (const auto& c : cases) {
+      h.prompts.shown.clear();
+      h.prompts.fileAnswers = {surveys.filePath(c.typed)};
+      h.prompts.filterAnswers = {c.filter};
+      h.f().actChartFile->trigger();
+      QCOMPARE(h.prompts.shown.size(), 1);
+      QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("解析図をファイルに保存"));
+      QCOMPARE(h.prompts.shown[0].text, surveys.filePath(QStringLiteral("現場A.pdf")));
+      QCOMPARE(h.prompts.shown[0].filter, QStringLiteral("PDFファイル (*.pdf);;PNG画像 (*.png);;SVG画像 (*.svg)"));
+      QFile out(surveys.filePath(c.written));
+      QVERIFY2(out.open(QIODevice::ReadOnly), qPrintable(c.written));
+      QVERIFY(out.read(c.magic.size()) == c.magic);
+    }
+    // An existing file is replaced only after Yes; No leaves it.
+    const QString existing = surveys.filePath(QStringLiteral("a.pdf"));
+    QVERIFY(writeText(existing, "old").size());
+    h.prompts.shown.clear();
+    h.prompts.fileAnswers = {existing};
+    h.prompts.yesNoAnswers = {false};
+    h.f().actChartFile->trigger();
+    QCOMPARE(h.prompts.shown.last().kind, QStringLiteral("yesno"));
+    QFile old(existing);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    // A write that fails says where and why.
+    h.prompts.shown.clear();
+    const QString bad = surveys.filePath(QStringLiteral("missing/x.png"));
+    h.prompts.fileAnswers = {bad};
+    h.prompts.filterAnswers = {1};
+    h.f().actChartFile->trigger();
+    QCOMPARE(h.prompts.shown.last().kind, QStringLiteral("inform"));
+    QVERIFY(h.prompts.shown.last().text.startsWith(QStringLiteral("ファイルを保存できませんでした。\n") + bad + "\n"));
+    QVERIFY(h.prompts.shown.last().text.size() > (QStringLiteral("ファイルを保存できませんでした。\n") + bad + "\n").size());
+    // A new survey is named after its survey name.
+    h.f().actNew->trigger();
+    h.record().surveyName = "道路/改良";
+    h.prompts.shown.clear();
+    h.f().actChartFile->trigger();
+    QCOMPARE(QFileInfo(h.prompts.shown[0].text).fileName(), QStringLiteral("道路_改良.pdf"));
   }
 };
 

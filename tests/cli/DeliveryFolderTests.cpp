@@ -2,6 +2,7 @@
 // huge name costs, and what a killed run or a second run at the same time leaves behind.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -77,7 +79,7 @@ struct Folder {
 };
 
 // Every file under the folder, as paths relative to it, sorted.
-[[maybe_unused]] std::vector<std::string> filesUnder(const std::string& folder) {
+std::vector<std::string> filesUnder(const std::string& folder) {
   std::vector<std::string> out;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
@@ -178,6 +180,81 @@ TEST(PackageLock, TwoRunsAtOnceNeverMixTheirPairs) {
       const std::string surveyName = xml.substr(name + std::string("<調査件名>").size(), std::string("第一回0").size());
       EXPECT_TRUE(contains(pdf, surveyName)) << file << " " << surveyName;
     }
+  }
+}
+
+// ----- a killed run -----
+
+// Starts the batch tool with the arguments, its output thrown away; its process id.
+pid_t startCli(const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<std::string> copy = args;
+    std::string exe = KELVORA_CLI_PATH;
+    std::vector<char*> argv = {exe.data()};
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// What is wrong with a delivery folder left by a run: a file that is not one of a pair, a pair
+// without its twin, a gap in a boring's numbers, a sheet that differs from the one the whole
+// run wrote under its name. Empty when every pair is whole and numbered from 1 without gaps.
+std::string faultsOf(const std::string& folder, const std::string& whole) {
+  std::string faults;
+  std::map<std::string, std::set<int>> xml, pdf;
+  for (const std::string& file : filesUnder(folder)) {
+    const auto slash = file.find('/');
+    const std::string boring = file.substr(0, slash), name = file.substr(slash + 1);
+    const bool pairName = slash == 7 && boring.starts_with("BRG") && name.size() == 12 && name.starts_with("TS000") &&
+                          (name.ends_with(".XML") || name.ends_with(".PDF"));
+    if (!pairName) {
+      faults += "stray " + file + "; ";
+      continue;
+    }
+    const int number = std::stoi(name.substr(5, 3));
+    (name.ends_with(".XML") ? xml : pdf)[boring].insert(number);
+    if (name.ends_with(".XML") && readBytes(folder + "/" + file) != readBytes(whole + "/" + file))
+      faults += "other sheet " + file + "; ";
+  }
+  if (xml != pdf) faults += "a sheet or a twin alone; ";
+  for (const auto& [boring, numbers] : xml)
+    if (!numbers.empty() && *numbers.rbegin() != static_cast<int>(numbers.size())) faults += "a gap in " + boring + "; ";
+  return faults;
+}
+
+// Runs killed at random moments (a fixed seed, so a failure can be repeated): by SIGTERM, which
+// the run honours between two pairs, and by SIGKILL, which nothing can catch.
+TEST(PackageKilled, LeavesOnlyWholePairsNumberedWithoutGaps) {
+  Folder f;
+  std::vector<std::string> inputs;
+  for (int k = 0; k < 10; ++k)
+    inputs.push_back(f.write("s" + std::to_string(k) + ".KVX",
+                             survey("検層" + std::to_string(k), k % 3 == 0 ? "No.2" : "No.1", 20.0f + 3.0f * k)));
+  const std::string whole = f.out;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(f.package(inputs).exitCode, 0);
+  const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(faultsOf(whole, whole), "");
+
+  std::mt19937 random(20261220);
+  std::uniform_real_distribution<double> moment(0.0, runSeconds);
+  for (int k = 0; k < 24; ++k) {
+    f.out = f.tmp.file("killed" + std::to_string(k));
+    const int signal = k % 2 == 0 ? SIGTERM : SIGKILL;
+    const double delay = moment(random);
+    const pid_t pid = startCli(f.packageArgs(inputs));
+    std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(faultsOf(f.out, whole), "") << "run " << k << ", signal " << signal << " after " << delay << " s";
   }
 }
 

@@ -146,6 +146,7 @@ void KVRmain::connectCommands() {
   const auto openChart = [this] { openChartPreview(state_, prompts_, this); };
   connect(f_.actChart, &QAction::triggered, this, openChart);
   connect(f_.toolButtons[4], &QAction::triggered, this, openChart);
+  connect(f_.actChartFile, &QAction::triggered, this, [this] { saveChartToFile(state_, prompts_, this); });
   connect(f_.actRecordSheet, &QAction::triggered, this, [this] { openRecordSheet(state_, prompts_, this); });
   connect(f_.toolButtons[5], &QAction::triggered, this, [this] { openRecordSheet(state_, prompts_, this); });
   const auto openPrinter = [this] { openPrinterSettings(state_, prompts_, this); };

@@ -100,6 +100,7 @@ void buildMenus(QMainWindow& window, MainForm& f) {
   f.actChart = menuItem(print, QStringLiteral("解析図(&G)"), "actChart");
   f.actChart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));  // the preview, which prints
   f.actRecordSheet = menuItem(print, QStringLiteral("測定記録(&D)"), "actRecordSheet");
+  f.actChartFile = menuItem(print, QStringLiteral("解析図をファイルに保存(&E)..."), "actChartFile");
   print->addSeparator();
   f.actPrinter = menuItem(print, QStringLiteral("プリンタ設定(&F)"), "actPrinter");
 

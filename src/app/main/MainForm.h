@@ -66,6 +66,7 @@ struct MainForm {
   QAction* actQuit = nullptr;
   QAction* actChart = nullptr;
   QAction* actRecordSheet = nullptr;
+  QAction* actChartFile = nullptr;  // 印刷 → 解析図をファイルに保存 (PDF, PNG, SVG)
   QAction* actPrinter = nullptr;
   QAction* actUndo = nullptr;
   QAction* actRedo = nullptr;

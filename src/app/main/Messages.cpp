@@ -181,6 +181,14 @@ QString exchangeMemoryWriteFailed(const QString& path, const WriteResult& write)
   return QStringLiteral("入力内容を記憶ファイル KVXEXCH.INI に保存できませんでした。\n%1\n%2").arg(native(path), failureReason(write));
 }
 
+QString pageFileWriteFailed(const QString& path, const WriteResult& write) {
+  return QStringLiteral("ファイルを保存できませんでした。\n%1\n%2").arg(native(path), failureReason(write));
+}
+
+QString replaceFileQuestion(const QString& path) {
+  return QStringLiteral("%1 は既にあります。\n置き換えますか？").arg(native(path));
+}
+
 QString pdfWriteFailed(const QString& path, const WriteResult& write) {
   return QStringLiteral("PDFファイルを保存できませんでした。\n%1\n%2").arg(native(path), failureReason(write));
 }

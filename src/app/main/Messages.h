@@ -35,6 +35,12 @@ inline const QString kMeasurementFilter =
 // The main window's caption: "地下水検層 - 新規データ" or "地下水検層 - " and the path.
 QString windowCaption(const QString& path);
 
+// A page file (PDF, PNG, SVG) that could not be written, with the system's reason.
+QString pageFileWriteFailed(const QString& path, const WriteResult& write);
+
+// The question before a page file replaces a file of the same name.
+QString replaceFileQuestion(const QString& path);
+
 // An Open that read the file only in part (or not at all although it exists): where and why
 // reading stopped. Empty when the file was read completely.
 QString readIncomplete(const QString& path, const MeasurementRead& read, bool fileExisted);

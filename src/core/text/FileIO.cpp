@@ -120,6 +120,58 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes,
   return result;
 }
 
+StagedFile::StagedFile(const std::string& folder, std::string_view bytes) : folder_(folder) {
+  static std::atomic<unsigned> counter{0};
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  fs::path dir = toPath(folder);
+  if (dir.empty()) dir = ".";
+  const fs::path temp = dir / toPath(".kvstage" + std::to_string(stamp) + "_" + std::to_string(counter++));
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    staged_.fail(errno ? errno : EACCES);
+    return;
+  }
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  const bool good = static_cast<bool>(out);
+  out.close();
+  tempPath_ = fromPath(temp);
+  if (!good) {
+    discard();
+    staged_.fail(ENOSPC);
+    return;
+  }
+  staged_.ok = true;
+}
+
+WriteResult StagedFile::commit(const std::string& path, bool) {
+  WriteResult result;
+  if (!staged_.ok || tempPath_.empty()) {
+    result.fail(staged_.errorNumber ? staged_.errorNumber : EINVAL);
+    return result;
+  }
+  std::error_code ec;
+  if (fs::is_directory(toPath(path), ec)) {
+    result.fail(EISDIR);
+    return result;
+  }
+  fs::rename(toPath(tempPath_), toPath(path), ec);
+  if (ec) {
+    result.fail(ec.value());
+    return result;
+  }
+  tempPath_.clear();
+  result.ok = true;
+  return result;
+}
+
+void StagedFile::discard() {
+  if (tempPath_.empty()) return;
+  std::error_code ec;
+  fs::remove(toPath(tempPath_), ec);
+  tempPath_.clear();
+}
+
 #else
 
 namespace {
@@ -282,7 +334,125 @@ void writeThroughNamedFile(const fs::path& folder, const fs::path& target, std::
   result.ok = true;
 }
 
+// Checks a target before it is replaced, as writeFileAtomically does: links followed, a
+// folder, a device or a file this user may not write refused. The old file's state in `old`.
+bool checkTarget(fs::path& target, std::optional<struct stat>& old, WriteResult& result) {
+  if (target.empty()) {
+    result.fail(ENOENT);
+    return false;
+  }
+  int linkError = 0;
+  if (!followLinks(target, linkError)) {
+    result.fail(linkError);
+    return false;
+  }
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      result.fail(EISDIR);
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      result.fail(EINVAL);
+      return false;
+    }
+    if (!mayReplace(target, st)) {
+      result.fail(EACCES);
+      return false;
+    }
+    old = st;
+  } else if (errno != ENOENT) {
+    result.fail(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+StagedFile::StagedFile(const std::string& folder, std::string_view bytes) : folder_(folder.empty() ? "." : folder) {
+  const fs::path dir = toPath(folder_);
+#ifdef O_TMPFILE
+  const int unnamed = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (unnamed >= 0) {
+    if (const int e = writeAllAndSync(unnamed, bytes); e != 0) {
+      ::close(unnamed);
+      staged_.fail(e);
+      return;
+    }
+    fd_ = unnamed;
+    staged_.ok = true;
+    return;
+  }
+#endif
+  const fs::path temp = dir / toPath(uniqueTempName("staged"));
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    staged_.fail(errno);
+    return;
+  }
+  tempPath_ = fromPath(temp);
+  const int e = writeAllAndSync(fd, bytes);
+  if (::close(fd) != 0 && e == 0) {
+    staged_.fail(errno);
+    discard();
+    return;
+  }
+  if (e != 0) {
+    staged_.fail(e);
+    discard();
+    return;
+  }
+  staged_.ok = true;
+}
+
+WriteResult StagedFile::commit(const std::string& path, bool syncAfter) {
+  WriteResult result;
+  if (!staged_.ok || (fd_ < 0 && tempPath_.empty())) {
+    result.fail(staged_.errorNumber ? staged_.errorNumber : EINVAL);
+    return result;
+  }
+  fs::path target = toPath(path);
+  std::optional<struct stat> old;
+  if (!checkTarget(target, old, result)) return result;
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  if (fd_ >= 0) {
+    // The unnamed file takes a unique name, then the target's.
+    keepOwnerAndMode(fd_, old);
+    const fs::path named = folder / toPath(uniqueTempName(fromPath(target.filename())));
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!linked && errno != EEXIST) linked = ::linkat(fd_, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH) == 0;
+    if (!linked) {
+      result.fail(errno);
+      return result;
+    }
+    if (::rename(named.c_str(), target.c_str()) != 0) {
+      result.fail(errno);
+      ::unlink(named.c_str());
+      return result;
+    }
+    ::close(fd_);
+    fd_ = -1;
+  } else {
+    if (old) (void)::chmod(toPath(tempPath_).c_str(), old->st_mode & 07777);
+    if (::rename(toPath(tempPath_).c_str(), target.c_str()) != 0) {
+      result.fail(errno);
+      return result;
+    }
+    tempPath_.clear();
+  }
+  if (syncAfter) syncFolder(folder);
+  result.ok = true;
+  return result;
+}
+
+void StagedFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) ::unlink(toPath(tempPath_).c_str());
+  tempPath_.clear();
+}
 
 WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile temp) {
   WriteResult result;
@@ -327,6 +497,15 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes,
 }
 
 #endif
+
+StagedFile::~StagedFile() { discard(); }
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : folder_(std::move(other.folder_)), staged_(std::move(other.staged_)), fd_(other.fd_),
+      tempPath_(std::move(other.tempPath_)) {
+  other.fd_ = -1;
+  other.tempPath_.clear();
+}
 
 namespace {
 

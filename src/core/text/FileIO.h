@@ -45,6 +45,36 @@ enum class TempFile {
 // is left as it is.
 WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile temp = TempFile::Unnamed);
 
+// A file written safely in two steps, for files that must appear together: the content goes
+// to a temporary file in the folder and is synced at once (the slow part); commit then gives it
+// its name (rename over any file there), which is quick, so several staged files appear one
+// right after the other. A staged file never committed leaves nothing (where the file system
+// has unnamed files; else its named temporary is removed when the object goes, or by a later
+// write of a killed writer's target). The checks and rules of writeFileAtomically apply to
+// the target at commit.
+class StagedFile {
+ public:
+  StagedFile(const std::string& folder, std::string_view bytes);
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&&) = delete;
+
+  // ok when the content is on the disk, waiting for its name.
+  const WriteResult& staged() const { return staged_; }
+  // Gives the content the name `path` (in the staging folder). Once only. Without syncFolder
+  // the new name reaches the disk with the folder's next sync (a later commit's).
+  WriteResult commit(const std::string& path, bool syncFolder = true);
+
+ private:
+  void discard();
+  std::string folder_;
+  WriteResult staged_;
+  int fd_ = -1;           // the unnamed file, while not committed
+  std::string tempPath_;  // the named temporary, while not committed
+};
+
 // Splits decoded text into lines at CR LF, CR or LF; a final line end adds no empty line.
 std::vector<std::string> splitLines(std::string_view text);
 

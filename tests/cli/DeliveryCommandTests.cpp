@@ -169,6 +169,57 @@ TEST(SeveralInputs, ChartSheetAndXmlWriteOneFileNamedAfterEachInput) {
   EXPECT_EQ(readBytes(d.tmp.file("out/b02.XML")), readBytes(d.tmp.file("single.XML")));
 }
 
+// Many inputs are drawn side by side on the machine's cores; what the run prints, its exit code
+// and every file are still those of the inputs run one after the other.
+TEST(SeveralInputs, SideBySideTheRunPrintsWritesAndExitsAsOneInputAfterTheOther) {
+  const ScopedEnv epoch("SOURCE_DATE_EPOCH", "1000000000");
+  Delivery d;
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 12; ++i) {
+    // Every fourth survey is deeper than its page (a warning from chart).
+    const float depth = i % 4 == 3 ? 60.0f : 20.0f + static_cast<float>(i);
+    MeasurementRecord rec = survey("調査" + std::to_string(i), "No.1", depth);
+    // A character the page faces lack: this chart and sheet are drawn by the Qt module, on
+    // the main thread.
+    if (i == 7) rec.timeLabels[2] = "∑5分後";
+    inputs.push_back(d.write("in/S" + std::to_string(10 + i) + ".KVX", rec));
+  }
+  const std::string whole = readBytes(inputs[5]);
+  d.tmp.writeBytes("in/S15.KVX", whole.substr(0, whole.size() / 2));  // read only in part
+  struct Command {
+    const char* name;
+    const char* extension;
+  };
+  for (const Command& c : {Command{"chart", ".pdf"}, Command{"sheet", ".pdf"}, Command{"xml", ".XML"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string out = d.tmp.file(std::string("out-") + c.name);
+    fs::create_directories(out + "/S18" + c.extension);  // a folder where an output goes: cannot be written
+    const CliRun all = d.run({c.name, d.tmp.file("in"), "--out-dir", out});
+    std::string messages;
+    int exit = 0;
+    for (const std::string& in : inputs) {
+      const std::string base = fs::path(in).stem().string();
+      const std::string single = d.tmp.file(std::string("single-") + c.name + "-" + base + c.extension);
+      const std::string target = base == "S18" ? out + "/S18" + c.extension : single;
+      const CliRun one = d.run({c.name, in, "-o", target});
+      messages += one.err;
+      exit = exit == 1 || one.exitCode == 1 ? 1 : exit == 3 || one.exitCode == 3 ? 3 : one.exitCode;
+      if (one.exitCode != 0) continue;
+      if (base == "S17" && std::string(c.name) != "xml") {
+        // Qt's writer dates its files and orders their faces itself: the same text, not
+        // always the same bytes.
+        EXPECT_TRUE(contains(pdfText(out + "/S17.pdf"), "∑5分後"));
+        continue;
+      }
+      EXPECT_EQ(readBytes(out + "/" + base + c.extension), readBytes(single)) << base;
+    }
+    EXPECT_EQ(all.err, messages);
+    EXPECT_EQ(all.exitCode, exit);
+    EXPECT_EQ(all.exitCode, 1);
+    EXPECT_FALSE(fs::exists(out + "/S15" + std::string(c.extension)));
+  }
+}
+
 TEST(SeveralInputs, UsageFaultsWriteNothingAndABadInputLeavesTheOthers) {
   Delivery d;
   const std::string a = d.write("x/S.KVX", survey("調査A", "No.1", 20));

@@ -42,6 +42,9 @@ int writeXml(const std::string& in, const std::string& out, const std::optional<
                       ? " is not a time of day (H:MM or HH:MM)\n"
                       : " is not a number\n");
   }
+  if (const std::string empty = emptySheetCellsWarning(state.record); !empty.empty()) {
+    std::cerr << "kelvora-cli: warning: " << in << ": " << empty << "\n";
+  }
   const ExchangeXmlWrite w = writeExchangeXml(out, state.record, state.exchange);
   if (!w.write.ok) {
     errOut() << "kelvora-cli: cannot write " << out << ": " << w.write.reason << "\n";

@@ -427,6 +427,35 @@ TEST(PackageCommand, SkipsSurveysThatCannotBeDeliveredWithoutUsingTheirNumbers) 
   EXPECT_EQ(filesUnder(out2), std::vector<std::string>{});
 }
 
+// Empty cells inside the data rows are delivered as measured zeros: package and xml name
+// them on the error stream (and package in its summary), and still write.
+TEST(PackageCommand, NamesEmptyCellsInsideTheDataAndStillWrites) {
+  Delivery d;
+  MeasurementRecord holed = survey("空欄のある検層", "No.1", 20);
+  holed.resistivity[6][3] = 0.0f;  // row 7, 10分後
+  holed.depths[9] = 0.0f;          // row 10, depth
+  const std::string in = d.write("a.KVX", holed);
+  const std::string warning = "empty cells in the data rows are written as measured 0.00: row 7 10分後, row 10 depth (2 in all)";
+  const std::string out = d.tmp.file("delivery");
+  const CliRun run = d.run({"package", in, "-o", out, "--json"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(contains(run.err, "a.KVX: " + warning)) << run.err;
+  const auto doc = JsonReader::parse(run.out);
+  ASSERT_EQ(doc["surveys"].size(), 1u);
+  ASSERT_EQ(doc["surveys"][0]["warnings"].size(), 1u);
+  EXPECT_EQ(doc["surveys"][0]["warnings"][0].text, warning);
+  EXPECT_TRUE(fs::exists(out + "/BRG0001/TS000001.XML"));
+
+  const std::string xml = d.tmp.file("a.XML");
+  const CliRun single = d.run({"xml", in, "-o", xml});
+  EXPECT_EQ(single.exitCode, 0) << single.err;
+  EXPECT_TRUE(contains(single.err, "warning: " + in + ": " + warning)) << single.err;
+  EXPECT_TRUE(fs::exists(xml));
+  // A survey without holes says nothing of the kind.
+  const CliRun clean = d.run({"xml", d.write("b.KVX", survey("検層", "No.1", 20)), "-o", d.tmp.file("b.XML")});
+  EXPECT_FALSE(contains(clean.err, "empty cells")) << clean.err;
+}
+
 TEST(PackageCommand, AFailedWriteLeavesNothingHalfWritten) {
   // The PDF of the pair cannot replace what stands at its name: its XML is taken back, the
   // next survey of that boring takes the same number (and fails the same way), the other

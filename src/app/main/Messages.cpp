@@ -228,6 +228,21 @@ QString emptySheetCellsParagraph(const QStringList& cellNames) {
       .arg(someNames(cellNames));
 }
 
+QString carriedElevationNote(const QString& recordElevation) {
+  return QStringLiteral("前回記憶した標高です。このデータの孔口標高は %1 m です。").arg(recordElevation);
+}
+
+QString carriedElevationParagraph(const QString& shownElevation, const QString& recordElevation) {
+  return QStringLiteral("標高「%1」は前回記憶した値で、このデータの孔口標高 %2 m と異なります。\n")
+      .arg(shownElevation, recordElevation);
+}
+
+QString carriedPositionParagraph(const QString& surveyName, const QString& boringNo) {
+  const QString survey = surveyName.isEmpty() ? QStringLiteral("「%1」").arg(boringNo)
+                                              : QStringLiteral("「%1」の「%2」").arg(surveyName, boringNo);
+  return QStringLiteral("緯度・経度は、前回 %1 のときに入力された値です。この地点の値か確かめてください。\n").arg(survey);
+}
+
 namespace {
 
 QString shownValue(const QString& shown) { return shown.isEmpty() ? QStringLiteral("空欄") : QStringLiteral("「%1」").arg(shown); }

@@ -114,6 +114,15 @@ QString someNames(const QStringList& names, int named = 5);
 // sheet writes as measured 0.00 (the first few named).
 QString emptySheetCellsParagraph(const QStringList& cellNames);
 
+// The exchange dialog's 標高 still holds the value remembered for another survey, which
+// differs from this survey's 孔口標高: the box's note, and the paragraph of the question
+// before writing.
+QString carriedElevationNote(const QString& recordElevation);
+QString carriedElevationParagraph(const QString& shownElevation, const QString& recordElevation);
+
+// The remembered 緯度 and 経度 were typed for another survey (its name and boring number).
+QString carriedPositionParagraph(const QString& surveyName, const QString& boringNo);
+
 // Status-line notes of a number box that was left: its text did not read as a number, or was
 // a number too large to be held; shown is what the box shows now (the stored value).
 QString notANumberNote(const QString& typed, const QString& shown);

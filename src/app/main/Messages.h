@@ -110,6 +110,18 @@ QString cellName(int row, const QString& columnLabel);
 // The first few of a list of names, joined with "、", and how many more there are: "a、b、c ほか 4 個".
 QString someNames(const QStringList& names, int named = 5);
 
+// A line of a table file named in a message: "21行目（No.19）", or "21行目" when it names no
+// grid row (gridNo 0).
+QString tableLineName(int line, int gridNo);
+
+// After a block paste: the cells that were not numbers, emptied (the first few named).
+QString pasteSkippedCellsNote(const QStringList& cellNames);
+
+// After CSV読み込み: the lines of the file left out, and the cells that did not read and were
+// left empty ("ファイルの23行目（No.21）の「10分後」").
+QString csvBadLinesText(const QStringList& lineNames);
+QString csvBadCellsText(const QStringList& cellNames);
+
 // Before the data sheet is written: cells of the data rows that hold nothing, which the data
 // sheet writes as measured 0.00 (the first few named).
 QString emptySheetCellsParagraph(const QStringList& cellNames);

@@ -149,7 +149,8 @@ void tableFile(const std::uint8_t* data, std::size_t size) {
   if (size <= kMaxLineBytes) {
     const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
     require(lines.takenLines == whole.takenLines && lines.badLineCount == whole.badLineCount &&
-            lines.badLines == whole.badLines && streamed.lastRow == rec.lastRow);
+            lines.badLines == whole.badLines && lines.badCellCount == whole.badCellCount &&
+            lines.badCells == whole.badCells && streamed.lastRow == rec.lastRow);
     for (int row = 0; row < kRowCount; ++row) {
       require(same(streamed.depths[row], rec.depths[row]));
       for (int c = 0; c < kTimeColumns; ++c) require(same(streamed.resistivity[row][c], rec.resistivity[row][c]));

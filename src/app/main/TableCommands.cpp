@@ -29,23 +29,43 @@ const QString kCsvExportCaption = QStringLiteral("CSV書き出し");
 const QString kCsvImportCaption = QStringLiteral("CSV読み込み");
 const QString kPasteCaption = QStringLiteral("表の貼り付け");
 
-// Bad lines named in a message at the most; the rest are counted.
-constexpr std::size_t kLinesNamed = 20;
+// A box of the grid as messages name it: "7行目の「10分後」", "7行目の「深度」", "孔内水位の「5分後」".
+QString gridCellName(const GridCell& c, const MeasurementRecord& r) {
+  const QString label = c.column < 0 ? QStringLiteral("深度")
+                                     : QString::fromStdString(r.timeLabels[static_cast<std::size_t>(std::min(c.column, kTimeColumns - 1))]);
+  if (c.waterLevel) return QStringLiteral("孔内水位の「%1」").arg(label);
+  return messages::cellName(c.row, label);
+}
 
-QString pasteNote(const PasteResult& r) {
-  return QStringLiteral("貼り付け: %1 個のセルを取り込みました（数値でないため飛ばしたセル %2 個、表の外にはみ出したセル %3 個）。")
-      .arg(r.taken)
-      .arg(r.skipped)
-      .arg(r.leftOut);
+QString pasteNote(const PasteResult& r, const MeasurementRecord& record) {
+  QString text = QStringLiteral("貼り付け: %1 個のセルを取り込みました（数値でないため飛ばしたセル %2 個、表の外にはみ出したセル %3 個）。")
+                     .arg(r.taken)
+                     .arg(r.skipped)
+                     .arg(r.leftOut);
+  if (!r.skippedCells.empty()) {
+    QStringList names;
+    for (const GridCell& c : r.skippedCells) names << gridCellName(c, record);
+    text += QLatin1Char(' ') + messages::pasteSkippedCellsNote(names);
+  }
+  return text;
 }
 
 QString badLinesText(const TableRead& read) {
   QStringList named;
-  for (std::size_t i = 0; i < read.badLines.size() && i < kLinesNamed; ++i) named << QString::number(read.badLines[i]);
-  QString text = QStringLiteral("次の行は読み込めなかったため、取り込んでいません。\n%1行目").arg(named.join(QStringLiteral("、")));
-  const int shown = static_cast<int>(named.size());
-  if (read.badLineCount > shown) text += QStringLiteral(" ほか %1 行").arg(read.badLineCount - shown);
-  return text;
+  for (const BadTableLine& l : read.badLines) named << messages::tableLineName(l.line, l.gridNo);
+  return messages::csvBadLinesText(named, read.badLineCount);
+}
+
+QString badCellsText(const TableRead& read, const MeasurementRecord& record) {
+  QStringList named;
+  for (const BadTableCell& c : read.badCells) {
+    const int gridNo = c.cell.waterLevel ? 0 : c.cell.row + 1;
+    QString cell = gridCellName(c.cell, record);
+    // "7行目の「10分後」" names the grid row already given in the line's name: keep the column.
+    if (!c.cell.waterLevel) cell = cell.mid(cell.indexOf(QStringLiteral("の「")));
+    named << messages::tableLineName(c.line, gridNo) + cell;
+  }
+  return messages::csvBadCellsText(named, read.badCellCount);
 }
 
 }  // namespace
@@ -172,7 +192,7 @@ PasteResult TableCommands::pasteAt(const PasteAnchor& anchor, const QString& tex
     if (deepest > r.rowSpan) r.rowSpan = static_cast<std::int16_t>(deepest);
   }
   if (result.changed()) showRecord(false);
-  showNote(pasteNote(result));
+  showNote(pasteNote(result, r));
   return result;
 }
 
@@ -251,8 +271,14 @@ void TableCommands::importCsvFrom(const QString& path) {
     editor_.setTopRow(0);
     showRecord(false);
   }
-  if (read.badLineCount > 0) {
-    prompts_.inform(&window_, kCsvImportCaption, badLinesText(read), PromptIcon::Warning);
+  if (read.badLineCount > 0 || read.badCellCount > 0) {
+    QString text;
+    if (read.badLineCount > 0) text = badLinesText(read);
+    if (read.badCellCount > 0) {
+      if (!text.isEmpty()) text += QStringLiteral("\n\n");
+      text += badCellsText(read, state_.record);
+    }
+    prompts_.inform(&window_, kCsvImportCaption, text, PromptIcon::Warning);
   }
   showNote(QStringLiteral("CSVファイルを読み込みました: %1").arg(QDir::toNativeSeparators(*chosen)));
 }

@@ -92,21 +92,24 @@ bool emptyLine(const TableRow& row) {
   return std::all_of(row.begin(), row.end(), [](const std::string& c) { return trimmed(c).empty(); });
 }
 
-// Reads the cells first .. first + out.size() - 1 of a line as numbers, an empty or missing
-// cell as emptyValue. False when one of them is not a number.
+// Reads cells first.. of a row as numbers, an empty cell as emptyValue; a cell that is not a
+// number gives emptyValue too and its index in `bad`. Returns how many cells read as numbers.
 template <std::size_t N>
-bool readNumberCells(const TableRow& row, std::size_t first, float emptyValue, std::array<float, N>& out) {
+int readNumberCellsKeeping(const TableRow& row, std::size_t first, float emptyValue, std::array<float, N>& out,
+                           std::vector<std::size_t>& bad) {
+  int read = 0;
   for (std::size_t k = 0; k < N; ++k) {
     const std::size_t i = first + k;
-    if (i >= row.size() || trimmed(row[i]).empty()) {
-      out[k] = emptyValue;
-    } else if (const auto v = readTypedNumber(row[i])) {
+    out[k] = emptyValue;
+    if (i >= row.size() || trimmed(row[i]).empty()) continue;
+    if (const auto v = readTypedNumber(row[i])) {
       out[k] = *v;
+      ++read;
     } else {
-      return false;
+      bad.push_back(k);
     }
   }
-  return true;
+  return read;
 }
 
 }  // namespace
@@ -247,7 +250,10 @@ PasteResult pasteBlock(MeasurementRecord& record, const PasteAnchor& anchor, con
       }
       if (!v) {
         ++result.skipped;
-        continue;
+        result.skippedCells.push_back({static_cast<int>(row), static_cast<int>(column), anchor.waterLevels});
+        v = anchor.waterLevels ? noWaterLevel : 0.0f;
+      } else {
+        ++result.taken;
       }
       if (anchor.waterLevels) {
         record.waterLevels[column] = *v;
@@ -256,10 +262,9 @@ PasteResult pasteBlock(MeasurementRecord& record, const PasteAnchor& anchor, con
       } else {
         record.resistivity[row][column] = *v;
       }
-      ++result.taken;
     }
   }
-  if (result.taken > 0) record.modified = true;
+  if (result.changed()) record.modified = true;
   return result;
 }
 
@@ -280,8 +285,9 @@ bool gridHoldsData(const MeasurementRecord& record) {
 namespace {
 
 // Applies the lines of a table in the layout, one at a time, to the record's grid, which it
-// empties first. It keeps nothing of a line once taken, so a reader can feed it a file of any
-// length line by line.
+// empties first. It keeps nothing of a line once taken, and names at most kBadLinesListed bad
+// lines and bad cells (it counts them all), so a reader can feed it a file of any length line
+// by line.
 class TableApplier {
  public:
   explicit TableApplier(MeasurementRecord& record) : record_(record) {
@@ -297,11 +303,17 @@ class TableApplier {
   // longer show (a cell past the time columns holding something, a cell too long to keep).
   void line(const TableRow& line, bool notOfLayout, int lineNumber) {
     if (!notOfLayout && emptyLine(line)) return;
+    const std::string first = line.empty() ? std::string() : trimmed(line[0]);
+    // The grid row number a line names (or would fill), for naming the line; 0 when none.
+    const auto gridNoOf = [&] {
+      if (first.empty()) return nextRow_ + 1;
+      const auto n = readTypedNumber(first);
+      return n && *n == std::floor(*n) && *n >= 1.0f && *n < 100000.0f ? static_cast<int>(*n) : 0;
+    };
     if (notOfLayout) {
-      bad(lineNumber);
+      badLine({lineNumber, first == kTableNumberCaption || first == kTableLevelCaption ? 0 : gridNoOf()});
       return;
     }
-    const std::string first = line.empty() ? std::string() : trimmed(line[0]);
     if (first == kTableNumberCaption) {
       for (int c = 0; c < kTimeColumns; ++c) {
         const std::size_t k = 2 + static_cast<std::size_t>(c);
@@ -312,10 +324,9 @@ class TableApplier {
     }
     if (first == kTableLevelCaption) {
       std::array<float, kTimeColumns> levels{};
-      if (!readNumberCells(line, 2, noWaterLevel, levels)) {
-        bad(lineNumber);
-        return;
-      }
+      std::vector<std::size_t> bad;
+      readNumberCellsKeeping(line, 2, noWaterLevel, levels, bad);
+      for (const std::size_t k : bad) badCell({lineNumber, {0, static_cast<int>(k), true}});
       for (int c = 0; c < kTimeColumns; ++c) record_.waterLevels[c] = levels[c];
       ++read_.takenLines;
       return;
@@ -324,20 +335,22 @@ class TableApplier {
     if (!first.empty()) {
       const auto n = readTypedNumber(first);
       if (!n || *n != std::floor(*n) || *n < 1.0f || *n > static_cast<float>(kRowCount)) {
-        bad(lineNumber);
+        badLine({lineNumber, gridNoOf()});
         return;
       }
       row = static_cast<int>(*n) - 1;
     }
     if (row > kMaxRow) {
-      bad(lineNumber);
+      badLine({lineNumber, 0});
       return;
     }
     std::array<float, 1 + kTimeColumns> values{};  // the depth, then the ten time columns
-    if (!readNumberCells(line, 1, 0.0f, values)) {
-      bad(lineNumber);
+    std::vector<std::size_t> bad;
+    if (readNumberCellsKeeping(line, 1, 0.0f, values, bad) == 0) {
+      badLine({lineNumber, row + 1});
       return;
     }
+    for (const std::size_t k : bad) badCell({lineNumber, {row, static_cast<int>(k) - 1, false}});
     record_.depths[row] = values[0];
     for (int c = 0; c < kTimeColumns; ++c) record_.resistivity[row][c] = values[1 + static_cast<std::size_t>(c)];
     nextRow_ = row + 1;
@@ -351,9 +364,13 @@ class TableApplier {
   }
 
  private:
-  void bad(int lineNumber) {
+  void badLine(const BadTableLine& l) {
     ++read_.badLineCount;
-    if (read_.badLines.size() < kBadLinesListed) read_.badLines.push_back(lineNumber);
+    if (read_.badLines.size() < kBadLinesListed) read_.badLines.push_back(l);
+  }
+  void badCell(const BadTableCell& c) {
+    ++read_.badCellCount;
+    if (read_.badCells.size() < kBadLinesListed) read_.badCells.push_back(c);
   }
 
   MeasurementRecord& record_;

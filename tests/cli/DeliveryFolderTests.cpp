@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "CliTestSupport.h"
+#include "core/exchange/ManagementFile.h"
 #include "core/platform/FolderLock.h"
 #include "core/record/MeasurementFile.h"
 #include "core/record/MeasurementRecord.h"
@@ -121,14 +123,193 @@ TEST(PackageSummary, AHugeSurveyNameCostsLittle) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_LT(run.out.size(), 1000u);
   EXPECT_LT(fs::file_size(f.out + "/BRG0001/TS000001.PDF"), 2u << 20);
-  EXPECT_GT(fs::file_size(f.out + "/BRG0001/TS000001.XML"), kNameBytes);
+  const auto sheetBytes = fs::file_size(f.out + "/BRG0001/TS000001.XML");
+  EXPECT_GT(sheetBytes, kNameBytes);
   // The record holds the name once; the data sheet's bytes once more.
   EXPECT_LT(run.peakKb * 1024, static_cast<long>(5 * kNameBytes)) << run.peakKb;
 
   const CliRun xml = runCli({"xml", in, "-o", f.tmp.file("one.XML"), "--settings", f.settings});
   ASSERT_EQ(xml.exitCode, 0) << xml.err;
-  EXPECT_EQ(fs::file_size(f.tmp.file("one.XML")), fs::file_size(f.out + "/BRG0001/TS000001.XML"));
+  EXPECT_EQ(fs::file_size(f.tmp.file("one.XML")) + std::string("BRG0001").size(), sheetBytes);
   EXPECT_LT(xml.peakKb * 1024, static_cast<long>(4 * kNameBytes)) << xml.peakKb;
+}
+
+// ----- the management file -----
+
+const std::string kFixtures = KELVORA_FIXTURES_DIR "/delivery/";
+
+// A TEST folder that another program's run has delivered into: the fixture management file,
+// with an in-situ test of that program and a lab test with two photos in BRG0002 (boring
+// BV-2), and the boring BV-5 in BRG0005.
+struct OthersFolder : Folder {
+  const std::vector<std::string> othersFiles = {"BRG0002/TS000001.XML", "BRG0002/TS000001.PDF",
+                                                "BRG0002/TS001001.XML", "BRG0002/TS001001.PDF",
+                                                "BRG0002/TS001001_1.JPG", "BRG0002/TS001001_2.JPG",
+                                                "BRG0005/TS000001.XML", "BRG0005/TS000001.PDF"};
+  OthersFolder() {
+    fs::create_directories(out + "/BRG0002");
+    fs::create_directories(out + "/BRG0005");
+    fs::copy_file(kFixtures + "GRNDTST.XML", out + "/GRNDTST.XML");
+    for (const std::string& f : othersFiles) {
+      std::ofstream(out + "/" + f, std::ios::binary) << "written by another program: " << f;
+    }
+  }
+  void expectOthersUntouched() const {
+    for (const std::string& f : othersFiles)
+      EXPECT_EQ(readBytes(out + "/" + f), "written by another program: " + f) << f;
+  }
+};
+
+XmlElement managementRoot(const std::string& path) {
+  const ManagementRead r = readManagementFile(path);
+  EXPECT_EQ(r.outcome, ManagementRead::Outcome::Read) << path;
+  return r.root;
+}
+
+// The 試験情報 of the folder, or an empty element.
+XmlElement boringListed(const XmlElement& root, const std::string& folder) {
+  for (const XmlElement& e : root.children)
+    if (e.name == "試験情報" && e.childText("フォルダ名") == folder) return e;
+  return {};
+}
+
+std::vector<std::string> sheetsListed(const XmlElement& boring) {
+  std::vector<std::string> out;
+  for (const XmlElement& t : boring.children)
+    if (t.name == "各種試験情報") out.push_back(t.childText("データシート交換用データファイル名"));
+  return out;
+}
+
+bool wellFormed(const std::string& path) {
+  return toolOutput("xmllint --noout " + shellQuoted(path) + " >/dev/null 2>&1 && echo ok") == "ok\n";
+}
+bool validAgainstTestLayout(const std::string& path) {
+  return toolOutput("xmllint --noout --dtdvalid " + shellQuoted(kFixtures + "grndtst-layout.dtd") + " " +
+                    shellQuoted(path) + " >/dev/null 2>&1 && echo ok") == "ok\n";
+}
+
+TEST(ManagementFile, APackageIntoANewFolderWritesOneThatListsEveryPair) {
+  Folder f;
+  MeasurementRecord first = survey("第1回", "No.1", 12);
+  first.collarElevation = 7.18f;
+  const std::vector<std::string> inputs = {f.write("a.KVX", first), f.write("b.KVX", survey("第2孔", "No.2")),
+                                           f.write("c.KVX", survey("第2回", "No.1", 30))};
+  const std::string dtd = f.tmp.writeBytes("GTST0120.DTD", "<!-- the user's copy -->");
+  ASSERT_EQ(f.package(inputs, {"--grndtst-dtd", dtd}).exitCode, 0);
+  EXPECT_EQ(readBytes(f.out + "/GTST0120.DTD"), readBytes(dtd));
+  const std::string path = f.out + "/GRNDTST.XML";
+  const std::string text = readCp932(path);
+  EXPECT_TRUE(text.starts_with("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<!DOCTYPE GRNDTEST SYSTEM "
+                               "\"GTST0120.DTD\">\r\n<GRNDTEST DTD_version=\"1.20\">\r\n"))
+      << text;
+  EXPECT_TRUE(contains(text, "<適用要領基準>土木200406-01</適用要領基準>")) << text;
+  EXPECT_TRUE(wellFormed(path));
+  EXPECT_TRUE(validAgainstTestLayout(path)) << text;
+  const XmlElement root = managementRoot(path);
+  ASSERT_EQ(root.children.size(), 4u);
+  EXPECT_EQ(root.children.back().name, "ソフトメーカ用TAG");
+  const XmlElement one = boringListed(root, "BRG0001");
+  EXPECT_EQ(one.childText("地点名"), "No.1");
+  EXPECT_EQ(one.child("位置情報")->childText("標高"), "7.18");
+  EXPECT_EQ(one.child("ボーリング交換用データファイル名"), nullptr);
+  EXPECT_EQ(sheetsListed(one), (std::vector<std::string>{"TS000001.XML", "TS000002.XML"}));
+  const XmlElement& test = one.children.back();
+  const std::pair<const char*, const char*> expected[] = {
+      {"電子データシートファイル名", "TS000002.PDF"}, {"試験コード", "B1317"}, {"基準番号", "JGS 1317-2003"},
+      {"試験名称", "トレーサーによる地下水流動層検層"}, {"試験上端深度", "1.00"}, {"試験下端深度", "30.00"},
+      {"試験開始年月日", "2026-10-14"}, {"試験終了年月日", "2026-10-14"}, {"試験者", "検層 太郎"}};
+  for (const auto& [element, value] : expected) EXPECT_EQ(test.childText(element), value) << element;
+  EXPECT_TRUE(test.childText("電子データシート作成ソフトウェア名").starts_with("Kelvora "));
+  EXPECT_EQ(test.childText("データシート交換用データ作成ソフトウェア名"), test.childText("電子データシート作成ソフトウェア名"));
+  EXPECT_EQ(sheetsListed(boringListed(root, "BRG0002")), std::vector<std::string>{"TS000001.XML"});
+  for (const std::string& file : filesUnder(f.out)) {
+    EXPECT_TRUE(!file.ends_with(".XML") || wellFormed(f.out + "/" + file)) << file;
+  }
+}
+
+TEST(ManagementFile, AnotherProgramsEntriesAndFilesStayAsTheyWere) {
+  OthersFolder f;
+  const XmlElement before = managementRoot(f.out + "/GRNDTST.XML");
+  const std::vector<std::string> inputs = {f.write("a.KVX", survey("二号孔の検層", "BV-2")),
+                                           f.write("b.KVX", survey("七号孔の検層", "No.7")),
+                                           f.write("c.KVX", survey("二号孔の再検層", " BV-2", 25))};
+  const CliRun run = f.package(inputs);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  f.expectOthersUntouched();
+  // BV-2 keeps its folder and takes the numbers after the other program's test; the new boring
+  // takes the first folder no listed boring uses.
+  for (const char* pair : {"BRG0002/TS000002", "BRG0002/TS000003", "BRG0001/TS000001"}) {
+    EXPECT_TRUE(fs::exists(f.out + "/" + pair + ".PDF")) << pair;
+    EXPECT_TRUE(contains(readCp932(f.out + "/" + pair + ".XML"),
+                         "<フォルダ名>" + std::string(pair).substr(0, 7) + "</フォルダ名>")) << pair;
+  }
+  EXPECT_TRUE(contains(run.out, "BRG0002/TS000003  二号孔の再検層")) << run.out;
+
+  const std::string path = f.out + "/GRNDTST.XML";
+  EXPECT_TRUE(validAgainstTestLayout(path)) << readCp932(path);
+  const XmlElement after = managementRoot(path);
+  // In folder order: the new boring first; the others' elements exactly as before, ours added.
+  ASSERT_EQ(after.children.size(), 5u);
+  EXPECT_EQ(after.children[0], before.children[0]);
+  EXPECT_EQ(after.children[1].childText("フォルダ名"), "BRG0001");
+  EXPECT_EQ(after.children[1].childText("地点名"), "No.7");
+  const XmlElement& two = after.children[2];
+  const XmlElement& twoBefore = before.children[1];
+  ASSERT_EQ(two.children.size(), twoBefore.children.size() + 2);
+  for (std::size_t k = 0; k < twoBefore.children.size(); ++k) EXPECT_EQ(two.children[k], twoBefore.children[k]) << k;
+  EXPECT_EQ(sheetsListed(two), (std::vector<std::string>{"TS000001.XML", "TS001001.XML", "TS000002.XML", "TS000003.XML"}));
+  EXPECT_EQ(after.children[3], before.children[2]);
+  EXPECT_EQ(after.children[4], before.children[3]);
+
+  // --replace: this program's earlier pairs of the run's borings are written over in place and
+  // those no longer made go, with their entries; nothing else moves.
+  const CliRun again = f.package({f.write("d.KVX", survey("二号孔の三回目", "BV-2"))}, {"--replace"});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  f.expectOthersUntouched();
+  EXPECT_TRUE(contains(readCp932(f.out + "/BRG0002/TS000002.XML"), "二号孔の三回目"));
+  EXPECT_FALSE(fs::exists(f.out + "/BRG0002/TS000003.XML"));
+  EXPECT_FALSE(fs::exists(f.out + "/BRG0002/TS000003.PDF"));
+  EXPECT_TRUE(fs::exists(f.out + "/BRG0001/TS000001.XML"));
+  const XmlElement replaced = managementRoot(path);
+  EXPECT_EQ(sheetsListed(replaced.children[2]), (std::vector<std::string>{"TS000001.XML", "TS001001.XML", "TS000002.XML"}));
+  EXPECT_EQ(replaced.children[1], after.children[1]);
+  EXPECT_EQ(replaced.children[3], before.children[2]);
+
+  // Without it a new pair never writes over an earlier one: it takes the next number.
+  const CliRun more = f.package({f.write("e.KVX", survey("二号孔の四回目", "BV-2"))});
+  ASSERT_EQ(more.exitCode, 0) << more.err;
+  EXPECT_TRUE(contains(readCp932(f.out + "/BRG0002/TS000002.XML"), "二号孔の三回目"));
+  EXPECT_TRUE(contains(readCp932(f.out + "/BRG0002/TS000003.XML"), "二号孔の四回目"));
+}
+
+TEST(ManagementFile, OneThatCannotBeMergedIsLeftAsItIsAndNothingWritten) {
+  const std::string fixture = readBytes(kFixtures + "GRNDTST.XML");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;
+  };
+  std::string otherVersion = fixture, otherEncoding = fixture;
+  otherVersion.replace(otherVersion.find("DTD_version=\"1.20\""), 18, "DTD_version=\"1.10\"");
+  otherEncoding.replace(otherEncoding.find("Shift_JIS"), 9, "EUC-JP");
+  const Case cases[] = {
+      {"cut short", fixture.substr(0, fixture.size() / 2), "cannot be read whole"},
+      {"not code page 932", fixture + "\x80\xff", "cannot be read whole"},
+      {"another root", "<?xml version=\"1.0\"?>\r\n<DataSheet DTD_version=\"1.20\"/>\r\n", "not a management file (root DataSheet)"},
+      {"another version", otherVersion, "DTD_version \"1.10\""},
+      {"another encoding", otherEncoding, "EUC-JP"},
+  };
+  for (const Case& c : cases) {
+    Folder f;
+    fs::create_directories(f.out);
+    f.tmp.writeBytes("TEST/GRNDTST.XML", c.bytes);
+    const CliRun run = f.package({f.write("a.KVX", survey("検層", "BV-2"))});
+    EXPECT_EQ(run.exitCode, 3) << c.what;
+    EXPECT_TRUE(contains(run.err, "GRNDTST.XML")) << c.what << ": " << run.err;
+    EXPECT_TRUE(contains(run.err, c.why)) << c.what << ": " << run.err;
+    EXPECT_EQ(filesUnder(f.out), std::vector<std::string>{"GRNDTST.XML"}) << c.what;
+    EXPECT_EQ(readBytes(f.out + "/GRNDTST.XML"), c.bytes) << c.what;
+  }
 }
 
 // ----- one run at a time -----
@@ -149,7 +330,7 @@ TEST(PackageLock, ARunIntoAFolderThatAnotherRunHoldsWritesNothing) {
   }
   const CliRun run = f.package(inputs);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(filesUnder(f.out).size(), 4u);
+  EXPECT_EQ(filesUnder(f.out).size(), 5u);  // two pairs and the management file
 }
 
 // Two runs started together into one folder, each of different surveys of one boring: one
@@ -172,7 +353,7 @@ TEST(PackageLock, TwoRunsAtOnceNeverMixTheirPairs) {
     EXPECT_TRUE(b.exitCode == 0 || (b.exitCode == 1 && contains(b.err, "in use"))) << b.err;
     EXPECT_TRUE(a.exitCode == 0 || b.exitCode == 0);
     for (const std::string& file : filesUnder(f.out)) {
-      if (!file.ends_with(".XML")) continue;
+      if (!file.ends_with(".XML") || file == "GRNDTST.XML") continue;
       const std::string xml = readCp932(f.out + "/" + file);
       const std::string pdf = toolOutput("pdftotext " + shellQuoted(f.out + "/" + file.substr(0, file.size() - 4) + ".PDF") + " -");
       const auto name = xml.find("<調査件名>");
@@ -214,6 +395,7 @@ std::string faultsOf(const std::string& folder, const std::string& whole) {
     const std::string boring = file.substr(0, slash), name = file.substr(slash + 1);
     const bool pairName = slash == 7 && boring.starts_with("BRG") && name.size() == 12 && name.starts_with("TS000") &&
                           (name.ends_with(".XML") || name.ends_with(".PDF"));
+    if (file == "GRNDTST.XML") continue;
     if (!pairName) {
       faults += "stray " + file + "; ";
       continue;
@@ -224,6 +406,17 @@ std::string faultsOf(const std::string& folder, const std::string& whole) {
       faults += "other sheet " + file + "; ";
   }
   if (xml != pdf) faults += "a sheet or a twin alone; ";
+  // The management file lists exactly the pairs there are.
+  const ManagementRead listed = readManagementFile(folder + "/GRNDTST.XML");
+  if (listed.outcome == ManagementRead::Outcome::Read) {
+    const ManagementFile management(listed.root);
+    for (const std::string& boring : management.listedFolders())
+      if (!xml.count(boring)) faults += "listed without pairs " + boring + "; ";
+    for (const auto& [boring, numbers] : xml)
+      if (management.numbersListed(boring) != numbers) faults += "other entries than pairs in " + boring + "; ";
+  } else if (!xml.empty()) {
+    faults += "pairs without a management file; ";
+  }
   for (const auto& [boring, numbers] : xml)
     if (!numbers.empty() && *numbers.rbegin() != static_cast<int>(numbers.size())) faults += "a gap in " + boring + "; ";
   return faults;

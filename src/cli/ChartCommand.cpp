@@ -12,6 +12,7 @@
 #include "core/chart/ChartSections.h"
 #include "core/exchange/DeliveryPdf.h"
 #include "core/pdf/PageDocument.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/NumberText.h"
 
 namespace kelvora::cli {

@@ -9,6 +9,7 @@
 
 #include "core/platform/ExecutablePath.h"
 #include "core/record/SettingsFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 
 namespace kelvora::cli {

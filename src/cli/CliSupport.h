@@ -9,6 +9,7 @@
 
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 
 namespace kelvora::cli {
 

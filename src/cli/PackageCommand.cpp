@@ -38,6 +38,7 @@
 #include "core/strata/BoringExchange.h"
 #include "core/platform/FolderLock.h"
 #include "core/platform/StopRequest.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/Codec.h"
 #include "core/text/NumberText.h"
 

@@ -11,6 +11,7 @@
 #include "core/pdf/PageDocument.h"
 #include "core/sheet/RecordSheet.h"
 #include "core/sheet/SheetPages.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/NumberText.h"
 
 namespace kelvora::cli {

@@ -6,6 +6,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "core/exchange/ExchangeXml.h"
+#include "core/strata/StratumLink.h"
 
 namespace kelvora::cli {
 

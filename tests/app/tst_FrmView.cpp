@@ -11,6 +11,7 @@
 #include "app/chart/FrmView.h"
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 #include "support/ScriptedPrompts.h"
 

@@ -7,6 +7,7 @@
 
 #include "app/main/FileCommands.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 #include "support/MainWindowHarness.h"
 

@@ -149,8 +149,8 @@ TEST(Codec, DecodesBadBytesAsReplacementAndGoesOn) {
 }
 
 TEST(Codec, DecodesDoubleByteCharactersOfEveryKindOfLeadByte) {
-  // The table is filled one lead byte at a time: first and last leads, both lead ranges,
-  // the NEC rows, user-defined characters, and leads that only ever begin a bad pair.
+  // First and last leads, both lead ranges, the NEC rows, user-defined characters, and leads
+  // that only ever begin a bad pair.
   struct Case {
     std::string bytes;
     std::string text;

@@ -17,6 +17,7 @@
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
 #include "core/record/RecentFiles.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 #include "core/text/NumberText.h"
 

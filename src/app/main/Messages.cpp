@@ -6,6 +6,7 @@
 #include "core/record/MeasurementFile.h"
 #include "core/record/MeasurementRecord.h"
 #include "core/strata/StratumFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 
 namespace kelvora::messages {

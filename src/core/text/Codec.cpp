@@ -1,21 +1,15 @@
 #include "core/text/Codec.h"
 
-#include <atomic>
+#include <array>
+#include <vector>
 #include <cstdint>
-#include <cstring>
-#include <mutex>
-#include <unordered_map>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
 
 #include "core/draw/Utf8Chars.h"
 
 namespace kelvora {
 namespace {
+
+#include "core/text/Cp932Table.inc"
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
@@ -26,21 +20,6 @@ std::size_t utf8Length(unsigned char b) {
   if ((b & 0xF0) == 0xE0) return 3;
   if ((b & 0xF8) == 0xF0) return 4;
   return 1;
-}
-
-// Code points that other platforms' Shift_JIS tables give for code page 932 characters.
-// Text typed on Linux arrives with these; they are stored as the code page 932 character.
-char32_t nearestCp932(char32_t c) {
-  switch (c) {
-    case 0x301C: return 0xFF5E;  // 〜 wave dash -> ～
-    case 0x2016: return 0x2225;  // ‖ -> ∥
-    case 0x2212: return 0xFF0D;  // − minus -> －
-    case 0x00A2: return 0xFFE0;  // ¢
-    case 0x00A3: return 0xFFE1;  // £
-    case 0x00AC: return 0xFFE2;  // ¬
-    case 0x2014: return 0x2015;  // — -> ―
-    default: return c;
-  }
 }
 
 bool decodeUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
@@ -59,194 +38,66 @@ bool decodeUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
   return true;
 }
 
-#ifndef _WIN32
-// One converter per direction, opened on first use and kept for the run (one thread).
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
+// Row of kCp932Pairs for each lead byte, -1 where the byte begins no double-byte character.
+constexpr std::array<std::int8_t, 256> kRowOfLead = [] {
+  std::array<std::int8_t, 256> rows{};
+  rows.fill(-1);
+  for (std::size_t k = 0; k < std::size(kCp932Leads); ++k) rows[kCp932Leads[k]] = static_cast<std::int8_t>(k);
+  return rows;
+}();
 
-  // Converts one unit; returns false when the converter cannot take it.
-  bool convert(const char* in, std::size_t inLen, std::string& out) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char buf[16];
-    char* src = const_cast<char*>(in);
-    char* dst = buf;
-    std::size_t srcLeft = inLen;
-    std::size_t dstLeft = sizeof buf;
-    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0) return false;
-    out.append(buf, static_cast<std::size_t>(dst - buf));
+char16_t pairCharacter(unsigned char lead, unsigned char trail) {
+  const int row = kRowOfLead[lead];
+  if (row < 0 || trail < 0x40) return 0;
+  return kCp932Pairs[row][trail - 0x40];
+}
+
+// The encoding of every character of the basic plane: 0 = none, a value up to 0xFF = that
+// single byte, else lead << 8 | trail. Built once from the decoding table.
+class EncodeTable {
+ public:
+  EncodeTable() : codes_(0x10000, 0) {
+    for (unsigned b = 0; b < 0x80; ++b) codes_[b] = static_cast<std::uint16_t>(b);
+    for (unsigned b = 0x80; b < 0x100; ++b)
+      if (const char16_t c = kCp932Single[b - 0x80]; c != 0 && codes_[c] == 0) codes_[c] = static_cast<std::uint16_t>(b);
+    // NEC's copies of the IBM extensions (lead bytes 0xED, 0xEE) yield to the IBM codes.
+    for (const bool necCopies : {false, true}) {
+      for (std::size_t k = 0; k < std::size(kCp932Leads); ++k) {
+        const unsigned lead = kCp932Leads[k];
+        if ((lead == 0xED || lead == 0xEE) != necCopies) continue;
+        for (unsigned trail = 0x40; trail < 0x100; ++trail)
+          if (const char16_t c = kCp932Pairs[k][trail - 0x40]; c != 0 && codes_[c] == 0)
+            codes_[c] = static_cast<std::uint16_t>(lead << 8 | trail);
+      }
+    }
+    for (const Cp932Encoding& e : kCp932EncodingExceptions)
+      codes_[e.character] = e.length == 0 ? 0
+                            : e.length == 1 ? e.bytes[0]
+                                            : static_cast<std::uint16_t>(e.bytes[0] << 8 | e.bytes[1]);
+  }
+
+  // Appends the code of c; false when code page 932 has none.
+  bool append(char32_t c, std::string& out) const {
+    if (c >= 0x10000) return false;
+    const std::uint16_t code = codes_[c];
+    if (code == 0 && c != 0) return false;
+    if (code > 0xFF) out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xFF);
     return true;
   }
 
  private:
-  iconv_t cd_;
+  std::vector<std::uint16_t> codes_;
 };
 
-Converter& toUtf8() {
-  static Converter c("UTF-8", "CP932");
-  return c;
-}
-Converter& toCp932() {
-  static Converter c("CP932", "UTF-8");
-  return c;
-}
-#endif
-
-bool convertUnitToUtf8(const char* in, std::size_t len, std::string& out) {
-#ifdef _WIN32
-  wchar_t w[4];
-  int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, in, static_cast<int>(len), w, 4);
-  if (n <= 0) return false;
-  char u[16];
-  int m = WideCharToMultiByte(CP_UTF8, 0, w, n, u, sizeof u, nullptr, nullptr);
-  if (m <= 0) return false;
-  out.assign(u, static_cast<std::size_t>(m));
-  return true;
-#else
-  return toUtf8().convert(in, len, out);
-#endif
-}
-
-// The UTF-8 of one code page 932 character, at most three bytes (every character of code
-// page 932 lies in the Basic Multilingual Plane); length 0 = not a character.
-struct Utf8Unit {
-  char bytes[3] = {};
-  std::uint8_t length = 0;
-};
-
-// The decoding table: the single bytes at once (128 system conversions), the double-byte
-// characters one lead byte at a time, when a text first uses that lead byte. A small file
-// uses a few leads and pays for those only; the whole table is 60 rows of 192 conversions.
-class DecodeTable {
- public:
-  DecodeTable() {
-    for (int b = 0; b < 256; ++b) {
-      const char in[1] = {static_cast<char>(b)};
-      std::string out;
-      if (b >= 0x80 && convertUnitToUtf8(in, 1, out) && out.size() <= 3) {
-        single_[b].length = static_cast<std::uint8_t>(out.size());
-        std::memcpy(single_[b].bytes, out.data(), out.size());
-      } else if (b >= 0x81) {
-        isLead_[b] = true;
-      }
-    }
-  }
-
-  const Utf8Unit& single(unsigned char b) const { return single_[b]; }
-  bool isLead(unsigned char b) const { return isLead_[b]; }
-
-  ~DecodeTable() {
-    for (auto& row : rows_) delete[] row.load(std::memory_order_relaxed);
-  }
-  DecodeTable(const DecodeTable&) = delete;
-  DecodeTable& operator=(const DecodeTable&) = delete;
-
-  // The character of lead byte `lead` (a lead byte) and trail byte `trail`.
-  const Utf8Unit& pair(unsigned char lead, unsigned char trail) {
-    const Utf8Unit* row = rows_[lead - 0x80].load(std::memory_order_acquire);
-    return (row ? row : fillRow(lead))[trail];
-  }
-
- private:
-  const Utf8Unit* fillRow(unsigned char lead) {
-    const std::lock_guard<std::mutex> lock(fillMutex_);
-    if (const Utf8Unit* done = rows_[lead - 0x80].load(std::memory_order_acquire)) return done;
-    auto* row = new Utf8Unit[256];
-    for (int trail = 0x40; trail < 0x100; ++trail) {
-      const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      std::string out;
-      if (convertUnitToUtf8(in, 2, out) && out.size() <= 3) {
-        row[trail].length = static_cast<std::uint8_t>(out.size());
-        std::memcpy(row[trail].bytes, out.data(), out.size());
-      }
-    }
-    rows_[lead - 0x80].store(row, std::memory_order_release);
-    return row;
-  }
-
-  Utf8Unit single_[256];
-  bool isLead_[256] = {};
-  std::atomic<const Utf8Unit*> rows_[128] = {};  // filled once, kept for the run
-  std::mutex fillMutex_;
-};
-
-DecodeTable& decodeTable() {
-  static DecodeTable table;
+const EncodeTable& encodeTable() {
+  static const EncodeTable table;
   return table;
-}
-
-bool encodeCharUncached(char32_t c, std::string& out) {
-  std::string u;
-  appendUtf8(u, nearestCp932(c));
-#ifdef _WIN32
-  wchar_t w[4];
-  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, u.data(), static_cast<int>(u.size()), w, 4);
-  if (n <= 0) return false;
-  char b[8];
-  BOOL lossy = FALSE;
-  int m = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, w, n, b, sizeof b, nullptr, &lossy);
-  if (m <= 0 || lossy) return false;
-  out.append(b, static_cast<std::size_t>(m));
-  return true;
-#else
-  return toCp932().convert(u.data(), u.size(), out);
-#endif
-}
-
-// The system converter is asked once per character; long texts repeat few characters. The
-// characters of the basic plane are looked up in a table indexed by the character (a code
-// page 932 character is at most two bytes), the rare others in a map. Safe from several
-// threads: an entry is one atomic word (0 not asked yet, else 1 | length << 8 | bytes << 16),
-// and the converter and the map are used under a lock.
-bool encodeChar(char32_t c, std::string& out) {
-  static std::atomic<std::uint32_t> plane[0x10000];
-  static std::mutex mutex;
-  if (c < 0x10000) {
-    std::uint32_t e = plane[c].load(std::memory_order_acquire);
-    if (e == 0) {
-      std::string bytes;
-      bool ok;
-      {
-        const std::lock_guard<std::mutex> lock(mutex);
-        ok = encodeCharUncached(c, bytes) && !bytes.empty() && bytes.size() <= 2;
-      }
-      e = 1;
-      if (ok) {
-        e |= static_cast<std::uint32_t>(bytes.size()) << 8;
-        for (std::size_t k = 0; k < bytes.size(); ++k)
-          e |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])) << (16 + 8 * k);
-      }
-      plane[c].store(e, std::memory_order_release);
-    }
-    const std::uint32_t length = (e >> 8) & 0xFF;
-    if (length == 0) return false;
-    out += static_cast<char>((e >> 16) & 0xFF);
-    if (length == 2) out += static_cast<char>((e >> 24) & 0xFF);
-    return true;
-  }
-  const std::lock_guard<std::mutex> lock(mutex);
-  static std::unordered_map<char32_t, std::string> cache;  // "" = not representable
-  auto it = cache.find(c);
-  if (it == cache.end()) {
-    std::string bytes;
-    if (!encodeCharUncached(c, bytes)) bytes.clear();
-    it = cache.emplace(c, std::move(bytes)).first;
-  }
-  if (it->second.empty()) return false;
-  out += it->second;
-  return true;
 }
 
 }  // namespace
 
 std::string decodeCp932(std::string_view bytes, bool* clean) {
-  DecodeTable& t = decodeTable();
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   bool ok = true;
@@ -257,14 +108,14 @@ std::string decodeCp932(std::string_view bytes, bool* clean) {
       ++i;
       continue;
     }
-    if (const Utf8Unit& u = t.single(b); u.length != 0) {
-      out.append(u.bytes, u.length);
+    if (const char16_t c = kCp932Single[b - 0x80]; c != 0) {
+      appendUtf8(out, c);
       ++i;
       continue;
     }
-    if (t.isLead(b) && i + 1 < bytes.size()) {
-      if (const Utf8Unit& u = t.pair(b, static_cast<unsigned char>(bytes[i + 1])); u.length != 0) {
-        out.append(u.bytes, u.length);
+    if (i + 1 < bytes.size()) {
+      if (const char16_t c = pairCharacter(b, static_cast<unsigned char>(bytes[i + 1])); c != 0) {
+        appendUtf8(out, c);
         i += 2;
         continue;
       }
@@ -278,6 +129,7 @@ std::string decodeCp932(std::string_view bytes, bool* clean) {
 }
 
 std::string encodeCp932(std::string_view utf8, bool* lossless) {
+  const EncodeTable& table = encodeTable();
   std::string out;
   out.reserve(utf8.size());
   bool ok = true;
@@ -292,7 +144,7 @@ std::string encodeCp932(std::string_view utf8, bool* lossless) {
       continue;
     }
     char32_t c = 0;
-    if (!decodeUtf8(utf8, i, c) || !encodeChar(c, out)) {
+    if (!decodeUtf8(utf8, i, c) || !table.append(c, out)) {
       out += '?';
       ok = false;
     }

@@ -1,5 +1,6 @@
 #pragma once
-// Code page 932 (Shift_JIS as Windows writes it) <-> UTF-8, at the file boundary only.
+// Code page 932 (Shift_JIS as Windows writes it) <-> UTF-8, at the file boundary only, by one
+// table in the source (Cp932Table.inc): the same text and bytes on every platform.
 
 #include <string>
 #include <string_view>

@@ -78,6 +78,10 @@ const std::vector<Command>& commands() {
         {"--replace", "write over the pairs this program wrote before for the borings of the run"},
         {"--json", "print the summary as JSON"}},
        runPackage},
+      {"check", "check DIR [--json]",
+       "list what a delivery check would reject in a TEST folder (exit 3 when anything)",
+       {{"--json", "print the faults as JSON"}},
+       runCheck},
   };
   return list;
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "CliTestSupport.h"
+#include "MiniJson.h"
 #include "core/exchange/ManagementFile.h"
 #include "core/platform/FolderLock.h"
 #include "core/record/MeasurementFile.h"
@@ -310,6 +312,90 @@ TEST(ManagementFile, OneThatCannotBeMergedIsLeftAsItIsAndNothingWritten) {
     EXPECT_EQ(filesUnder(f.out), std::vector<std::string>{"GRNDTST.XML"}) << c.what;
     EXPECT_EQ(readBytes(f.out + "/GRNDTST.XML"), c.bytes) << c.what;
   }
+}
+
+// ----- check -----
+
+TEST(CheckCommand, FindsNothingInACleanFolderAndEachFaultACheckerRejects) {
+  Folder f;
+  const std::string dtd = f.tmp.writeBytes("B1317_02.DTD", "<!-- the user's copy -->");
+  const std::vector<std::string> inputs = {f.write("a.KVX", survey("一号孔", "No.1")), f.write("b.KVX", survey("二号孔", "No.2"))};
+  ASSERT_EQ(f.package(inputs, {"--dtd", dtd, "--grndtst-dtd", dtd}).exitCode, 0);
+  const std::string clean = f.out;
+  const CliRun ok = runCli({"check", clean});
+  EXPECT_EQ(ok.exitCode, 0) << ok.out;
+  EXPECT_TRUE(contains(ok.out, "nothing a delivery check would reject")) << ok.out;
+  EXPECT_TRUE(testjson::JsonReader::parse(runCli({"check", clean, "--json"}).out)["clean"].boolean);
+
+  const std::string sheet = readBytes(clean + "/BRG0001/TS000001.XML");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> spoil;
+    std::vector<std::pair<std::string, std::string>> faults;  // path and code, among those found
+  };
+  auto write = [](const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+  const Case cases[] = {
+      {"a PDF missing", [](const std::string& d) { fs::remove(d + "/BRG0001/TS000001.PDF"); },
+       {{"BRG0001/TS000001.XML", "pair-without-twin"}, {"BRG0001/TS000001.PDF", "entry-without-file"}}},
+      {"a pair not listed",
+       [&](const std::string& d) {
+         fs::copy_file(d + "/BRG0001/TS000001.XML", d + "/BRG0001/TS000009.XML");
+         fs::copy_file(d + "/BRG0001/TS000001.PDF", d + "/BRG0001/TS000009.PDF");
+       },
+       {{"BRG0001/TS000009.XML", "not-listed"}, {"BRG0001/TS000009.PDF", "not-listed"}}},
+      {"a sheet in another boring's folder",
+       [&](const std::string& d) {
+         fs::remove(d + "/BRG0002/TS000001.XML");
+         write(d + "/BRG0002/TS000001.XML", sheet);
+       },
+       {{"BRG0002/TS000001.XML", "wrong-folder-name"}}},
+      {"the data sheet's DTD missing", [](const std::string& d) { fs::remove(d + "/BRG0001/B1317_02.DTD"); },
+       {{"BRG0001/TS000001.XML", "dtd-missing"}}},
+      {"the management file's DTD missing", [](const std::string& d) { fs::remove(d + "/GTST0120.DTD"); },
+       {{"GRNDTST.XML", "dtd-missing"}}},
+      {"names outside the patterns",
+       [&](const std::string& d) {
+         write(d + "/BRG0001/memo.txt", "x");
+         fs::create_directories(d + "/photos");
+         write(d + "/BRG0002/ts000001.xml", sheet);
+       },
+       {{"BRG0001/memo.txt", "name-outside-pattern"}, {"photos", "name-outside-pattern"},
+        {"BRG0002/ts000001.xml", "name-outside-pattern"}}},
+      {"a sheet cut short", [&](const std::string& d) { write(d + "/BRG0001/TS000001.XML", sheet.substr(0, 200)); },
+       {{"BRG0001/TS000001.XML", "not-well-formed"}}},
+      {"a sheet in UTF-8",
+       [&](const std::string& d) {
+         std::string utf8 = readCp932(d + "/BRG0001/TS000001.XML");
+         utf8.replace(utf8.find("Shift_JIS"), 9, "UTF-8");
+         write(d + "/BRG0001/TS000001.XML", utf8);
+       },
+       {{"BRG0001/TS000001.XML", "not-shift-jis"}}},
+      {"a sheet of bytes outside code page 932",
+       [&](const std::string& d) { write(d + "/BRG0001/TS000001.XML", sheet + "\x80\xA0"); },
+       {{"BRG0001/TS000001.XML", "not-shift-jis"}}},
+      {"no management file", [](const std::string& d) { fs::remove(d + "/GRNDTST.XML"); },
+       {{"GRNDTST.XML", "no-management-file"}, {"BRG0001/TS000001.XML", "not-listed"}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string spoilt = f.tmp.file("spoilt" + std::to_string(n++));
+    fs::copy(clean, spoilt, fs::copy_options::recursive);
+    c.spoil(spoilt);
+    const CliRun run = runCli({"check", spoilt, "--json"});
+    EXPECT_EQ(run.exitCode, 3) << c.what << "\n" << run.out;
+    const auto doc = testjson::JsonReader::parse(run.out);
+    EXPECT_FALSE(doc["clean"].boolean) << c.what;
+    std::set<std::pair<std::string, std::string>> found;
+    for (std::size_t k = 0; k < doc["faults"].size(); ++k)
+      found.insert({doc["faults"][k]["path"].text, doc["faults"][k]["fault"].text});
+    for (const auto& fault : c.faults)
+      EXPECT_TRUE(found.count(fault)) << c.what << ": " << fault.first << " " << fault.second << "\n" << run.out;
+    const CliRun text = runCli({"check", spoilt});
+    EXPECT_EQ(text.exitCode, 3);
+    EXPECT_TRUE(contains(text.out, c.faults.front().first + ": ")) << c.what << "\n" << text.out;
+  }
+  EXPECT_EQ(runCli({"check"}).exitCode, 2);
+  EXPECT_EQ(runCli({"check", f.tmp.file("no-such-folder")}).exitCode, 3);
 }
 
 // ----- one run at a time -----

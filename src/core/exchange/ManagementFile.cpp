@@ -123,6 +123,13 @@ std::string declaredEncoding(std::string_view bytes) {
   return name;
 }
 
+// True for the names of code page 932 in a declaration, and for none (the delivery's files
+// are Shift_JIS).
+bool cp932Encoding(const std::string& upper) {
+  return upper.empty() || upper == "SHIFT_JIS" || upper == "WINDOWS-31J" || upper == "CP932" || upper == "MS932" ||
+         upper == "SJIS";
+}
+
 void writeElement(const XmlElement& e, int level, std::string& out) {
   const std::string indent(static_cast<std::size_t>(level) * 2, ' ');
   std::string open = "<" + e.name;
@@ -186,20 +193,22 @@ XmlElement xmlLeaf(std::string_view name, std::string_view value) {
   return e;
 }
 
-ManagementRead parseManagementFile(std::string_view bytes) {
-  ManagementRead r;
-  r.outcome = ManagementRead::Outcome::Unreadable;
+XmlDocumentRead readXmlDocument(std::string_view bytes) {
+  XmlDocumentRead r;
   std::string utf8;
-  const std::string encoding = declaredEncoding(bytes);
-  if (encoding.empty() || encoding == "SHIFT_JIS" || encoding == "WINDOWS-31J" || encoding == "CP932" ||
-      encoding == "MS932" || encoding == "SJIS") {
+  r.encoding = declaredEncoding(bytes);
+  const std::string& encoding = r.encoding;
+  if (cp932Encoding(encoding)) {
     bool clean = true;
     utf8 = decodeCp932(bytes, &clean);
-    if (!clean) return r;
+    if (!clean) {
+      r.outcome = XmlDocumentRead::Outcome::NotShiftJis;
+      return r;
+    }
   } else if (encoding == "UTF-8") {
     utf8.assign(bytes);
   } else {
-    r.detail = encoding;
+    r.outcome = XmlDocumentRead::Outcome::NotShiftJis;
     return r;
   }
   if (utf8.size() > static_cast<std::size_t>(INT_MAX)) return r;
@@ -215,12 +224,25 @@ ManagementRead parseManagementFile(std::string_view bytes) {
   xmlFreeParserCtxt(ctxt);
   if (!doc) return r;
   const xmlNode* root = xmlDocGetRootElement(doc);
-  if (!wellFormed || !root) {
-    xmlFreeDoc(doc);
+  if (wellFormed && root) {
+    r.outcome = XmlDocumentRead::Outcome::Read;
+    r.root = elementOf(root);
+    if (doc->intSubset && doc->intSubset->SystemID)
+      r.doctypeSystem = reinterpret_cast<const char*>(doc->intSubset->SystemID);
+  }
+  xmlFreeDoc(doc);
+  return r;
+}
+
+ManagementRead parseManagementFile(std::string_view bytes) {
+  ManagementRead r;
+  r.outcome = ManagementRead::Outcome::Unreadable;
+  XmlDocumentRead doc = readXmlDocument(bytes);
+  if (doc.outcome != XmlDocumentRead::Outcome::Read) {
+    if (!cp932Encoding(doc.encoding) && doc.encoding != "UTF-8") r.detail = doc.encoding;
     return r;
   }
-  r.root = elementOf(root);
-  xmlFreeDoc(doc);
+  r.root = std::move(doc.root);
   if (r.root.name != kManagementRoot) {
     r.outcome = ManagementRead::Outcome::OtherRoot;
     r.detail = r.root.name;

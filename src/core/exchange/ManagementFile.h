@@ -38,6 +38,26 @@ struct XmlElement {
 // A leaf element holding a text (escaped here).
 XmlElement xmlLeaf(std::string_view name, std::string_view value);
 
+// An XML document of the delivery as read: its root, the document type file its DOCTYPE names
+// and the encoding its declaration names.
+struct XmlDocumentRead {
+  enum class Outcome {
+    Read,
+    NotWellFormed,  // or empty
+    NotShiftJis,    // declared in an encoding other than Shift_JIS (or its code page 932
+                    // names) and UTF-8, or bytes that are not code page 932
+  };
+  Outcome outcome = Outcome::NotWellFormed;
+  std::string encoding;   // as declared, in upper case ("" when none)
+  std::string doctypeSystem;  // the DOCTYPE's system identifier ("" when none)
+  XmlElement root;
+};
+
+// Reads a document: decoded as its declaration says (Shift_JIS, Windows-31J or CP932 with
+// the program's code page 932 table, also when none is declared; UTF-8 as it is). No DTD or
+// external entity is loaded, no entity substituted.
+XmlDocumentRead readXmlDocument(std::string_view bytes);
+
 // What reading an existing management file gave.
 struct ManagementRead {
   enum class Outcome {

@@ -560,6 +560,10 @@ int runPackage(const std::vector<std::string>& argv) {
       r.sheetPages = pdf.sheetPages;
       if (!pdf.fit.fits && pdf.chartPages == 1) r.warnings.push_back(chartFitWarning(pdf.fit));
       if (rec.lastRow < 0) r.warnings.push_back("no measurement rows");
+      if (std::string empty = emptySheetCellsWarning(rec); !empty.empty()) {
+        std::cerr << "kelvora-cli: warning: " << r.input << ": " << empty << "\n";
+        r.warnings.push_back(std::move(empty));
+      }
 
       // The boring's folder, chosen when its first deliverable survey comes: the one the
       // management file lists for it, else the next number no listed boring uses.

@@ -36,6 +36,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return kelvora::cli::usageError("no command given");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    // "help COMMAND" is that command's help, as "COMMAND --help" is.
+    if (args[0] == "help" && args.size() > 1) {
+      for (const auto& c : kelvora::cli::commands()) {
+        if (args[1] != c.name) continue;
+        std::cout << kelvora::cli::commandHelp(c);
+        return kelvora::cli::kExitOk;
+      }
+      return kelvora::cli::usageError("unknown command " + args[1]);
+    }
     printHelp();
     return kelvora::cli::kExitOk;
   }
@@ -51,6 +60,8 @@ int main(int argc, char** argv) {
       std::cout << kelvora::cli::commandHelp(c);
       return kelvora::cli::kExitOk;
     }
+    if (const std::string unlisted = kelvora::cli::unlistedOption(c, rest); !unlisted.empty())
+      return kelvora::cli::usageError("unknown option " + unlisted);
     return c.run(rest);
   }
   return kelvora::cli::usageError("unknown command " + args[0]);

@@ -17,6 +17,7 @@ struct AppState {
   AppSettings settings;
   ExchangeFields exchange;
   EditHistory edits;        // undo and redo of the main window's edits
+  FilledDepth filledDepth;  // the depth the entry form filled in by itself last
   std::string appFolder;    // where KVRSET.INI, KVLITEM.TXT and KVXEXCH.INI live
   std::string currentPath;  // the document's file; "" for a new document
   std::string savePath;     // the folder of the last file dialog

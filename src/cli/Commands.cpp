@@ -69,13 +69,15 @@ const std::vector<Command>& commands() {
        runSheet},
       {"package",
        "package IN.KVX|FOLDER ... -o DIR [--exchange KVXEXCH.INI] [--settings FILE] [--dtd FILE] "
-       "[--grndtst-dtd FILE] [--replace] [--json]",
+       "[--grndtst-dtd FILE] [--positions FILE] [--replace] [--json]",
        "write the electronic delivery: DIR/BRGnnnn/TS000mmm.XML and .PDF, and DIR/GRNDTST.XML",
        {{"-o, --output DIR", "the delivery's TEST folder to write into"},
         kExchange,
         kSettings,
         {"--dtd FILE", "copy this document type file beside the XML files under the name they give"},
         {"--grndtst-dtd FILE", "copy this document type file beside GRNDTST.XML as GTST0120.DTD"},
+        {"--positions FILE", "each boring's 緯度, 経度 and 測地系: a CSV with the header ボーリング番号,緯度_度,"
+                             "緯度_分,緯度_秒,経度_度,経度_分,経度_秒,測地系"},
         {"--replace", "write over the pairs this program wrote before for the borings of the run"},
         {"--json", "print the summary as JSON"}},
        runPackage},

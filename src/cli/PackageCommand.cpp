@@ -31,6 +31,7 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "core/chart/ChartPages.h"
+#include "core/exchange/BoringPositions.h"
 #include "core/exchange/DeliveryNames.h"
 #include "core/exchange/DeliveryPdf.h"
 #include "core/exchange/ExchangeXml.h"
@@ -241,9 +242,19 @@ PackagedSurvey startSurvey(const std::string& in, const std::optional<std::strin
   return p;
 }
 
+// Where each boring's position comes from: the table given with --positions, else (for a run
+// of one boring) the exchange texts.
+struct PositionSource {
+  const std::map<std::string, BoringPosition>* table = nullptr;
+  bool oneBoring = true;
+};
+
+constexpr const char* kNoPositionWarning = "no position (緯度・経度): not deliverable yet";
+
 // Reads the survey as the program opens it and checks that it can be delivered; the reason
-// in result.skipped when not.
-void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory) {
+// in result.skipped when not. 標高 is the boring's own 孔口標高, 緯度 and 経度 its row of the
+// positions table.
+void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory, const PositionSource& positions) {
   SurveyResult& r = p.result;
   const std::string& in = r.input;
   AppState& state = *p.state;
@@ -262,6 +273,18 @@ void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory) {
   }
   resetExchangeFields(state.exchange, rec);
   if (memory) loadExchangeMemoryFile(state.exchange, *memory);
+  state.exchange.titleInfo[10] = format(rec.collarElevation, "0.00");
+  const BoringPosition* position = nullptr;
+  if (positions.table) {
+    const auto row = positions.table->find(boringKey(rec.boringNo));
+    if (row != positions.table->end()) position = &row->second;
+  }
+  if (position) {
+    applyBoringPosition(state.exchange, *position);
+  } else if (positions.table || !positions.oneBoring) {
+    clearBoringPosition(state.exchange);
+    r.warnings.push_back(kNoPositionWarning);
+  }
   const SheetChecks checks = checkSheetFields(rec, state.exchange);
   if (!checks.clean()) {
     std::string why;
@@ -278,15 +301,16 @@ void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory) {
 
 // Reads and checks the surveys and draws the PDF twins and the data sheets of the deliverable
 // ones, side by side on the machine's cores.
-void prepareSideBySide(std::vector<PackagedSurvey>& batch, const std::optional<std::string>& memory) {
+void prepareSideBySide(std::vector<PackagedSurvey>& batch, const std::optional<std::string>& memory,
+                       const PositionSource& positions) {
 #ifdef __GLIBC__
   // Each thread's heap grows in large steps: in small ones the memory manager spends more
   // time changing page protections, under a lock all threads share, than the drawing takes.
   static const bool padded = mallopt(M_TOP_PAD, 64 << 20) == 1;
   (void)padded;
 #endif
-  auto draw = [&memory](PackagedSurvey& p) {
-    checkSurvey(p, memory);
+  auto draw = [&memory, &positions](PackagedSurvey& p) {
+    checkSurvey(p, memory, positions);
     if (!p.deliverable) return;
     const PainterDeferral noPainterHere;
     p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
@@ -428,7 +452,8 @@ std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
 }  // namespace
 
 int runPackage(const std::vector<std::string>& argv) {
-  Args args(argv, {"-o", "--output", "--exchange", "--settings", "--dtd", "--grndtst-dtd"}, {"--json", "--replace"});
+  Args args(argv, {"-o", "--output", "--exchange", "--settings", "--dtd", "--grndtst-dtd", "--positions"},
+            {"--json", "--replace"});
   if (!args.ok()) return usageError(args.error());
   auto out = args.option("-o");
   if (!out) out = args.option("--output");
@@ -460,6 +485,35 @@ int runPackage(const std::vector<std::string>& argv) {
     std::cerr << "kelvora-cli: cannot open " << *dtdPath << "; nothing written\n";
     return kExitInput;
   }
+  // Each boring's position: from the table when one is given; else the exchange texts hold
+  // the position of a run's only boring.
+  PositionSource positions;
+  BoringPositionsRead table;
+  if (const auto path = args.option("--positions")) {
+    table = readBoringPositions(*path);
+    if (table.outcome != BoringPositionsRead::Outcome::Read) {
+      std::string why = unreadableInput(*path);
+      if (table.outcome == BoringPositionsRead::Outcome::OtherHeader)
+        why = *path + ": line " + std::to_string(table.line) + ": not the header " +
+              "ボーリング番号,緯度_度,緯度_分,緯度_秒,経度_度,経度_分,経度_秒,測地系";
+      if (table.outcome == BoringPositionsRead::Outcome::BadLine)
+        why = *path + ": line " + std::to_string(table.line) +
+              ": not eight items, a boring given twice, or a 測地系 that is no code";
+      std::cerr << "kelvora-cli: " << why << "; nothing written\n";
+      return kExitInput;
+    }
+    positions.table = &table.byBoring;
+  } else if (inputs.files.size() > 1) {
+    std::set<std::string> keys;
+    for (const std::string& in : inputs.files) {
+      AppState look;
+      (void)startAsProgram(look, args.option("--settings"));
+      (void)openAsProgram(look, in);
+      keys.insert(boringKey(look.record.boringNo));
+    }
+    positions.oneBoring = keys.size() <= 1;
+  }
+
   std::string grndtstDtd;
   const auto grndtstDtdPath = args.option("--grndtst-dtd");
   if (grndtstDtdPath && !readFileBytes(*grndtstDtdPath, grndtstDtd)) {
@@ -533,7 +587,7 @@ int runPackage(const std::vector<std::string>& argv) {
     const std::size_t last = std::min(total, first + batchSize);
     std::vector<PackagedSurvey> batch;
     for (std::size_t n = first; n < last; ++n) batch.push_back(startSurvey(inputs.files[n], args.option("--settings")));
-    prepareSideBySide(batch, memory);
+    prepareSideBySide(batch, memory, positions);
     // In order: messages, the boring folders, and each pair's number were every write to
     // succeed.
     std::vector<PlannedPair> pairs;

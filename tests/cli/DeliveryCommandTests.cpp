@@ -320,13 +320,17 @@ TEST(PackageCommand, WritesEachBoringsFolderWithTheDataSheetAndItsPdfTwin) {
                                {p.inputs[1], "BRG0002/TS000001", "第2孔の検層", "No.2", 2, 2}};
   for (const auto& e : expected) {
     // The XML byte for byte as the xml command writes it, but for the folder it names: the
-    // one it was written to.
+    // one it was written to,
     const std::string single = p.tmp.file("single.XML");
     ASSERT_EQ(p.run({"xml", e.input, "-o", single, "--exchange", p.memory}).exitCode, 0);
     std::string expectedXml = readCp932(single);
     const std::string noFolder = "<フォルダ名></フォルダ名>";
     ASSERT_TRUE(contains(expectedXml, noFolder));
     expectedXml.replace(expectedXml.find(noFolder), noFolder.size(), "<フォルダ名>" + e.base.substr(0, 7) + "</フォルダ名>");
+    // and for the elevation: the boring's own 孔口標高, not the remembered exchange text.
+    const std::string noElevation = "<標高></標高>";
+    ASSERT_TRUE(contains(expectedXml, noElevation));
+    expectedXml.replace(expectedXml.find(noElevation), noElevation.size(), "<標高>0.00</標高>");
     EXPECT_EQ(readCp932(p.out + "/" + e.base + ".XML"), expectedXml) << e.base;
 
     const std::string pdf = p.out + "/" + e.base + ".PDF";

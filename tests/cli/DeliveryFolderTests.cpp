@@ -314,6 +314,89 @@ TEST(ManagementFile, OneThatCannotBeMergedIsLeftAsItIsAndNothingWritten) {
   }
 }
 
+// ----- each boring's position -----
+
+TEST(PackagePositions, EachBoringTakesItsOwnPositionAndElevation) {
+  Folder f;
+  MeasurementRecord one = survey("一号孔", "No.1"), two = survey("二号孔", "No.2"), three = survey("三号孔", "No.3");
+  one.collarElevation = 7.18f;
+  two.collarElevation = 12.5f;
+  const std::vector<std::string> inputs = {f.write("a.KVX", one), f.write("b.KVX", two), f.write("c.KVX", three)};
+  // The exchange texts hold one position and one elevation, which no boring of several takes.
+  std::string memoryLines;
+  for (int i = 1; i <= 25; ++i)
+    memoryLines += std::string(i == 4 ? "35" : i == 7 ? "139" : i == 11 ? "99.99" : "") + "\r\n";
+  const std::string memory = f.tmp.writeCp932("KVXEXCH.INI", memoryLines);
+  const std::string table = f.tmp.writeCp932(
+      "positions.csv",
+      "ボーリング番号,緯度_度,緯度_分,緯度_秒,経度_度,経度_分,経度_秒,測地系\r\n"
+      "No.1,36,09,21.3920,136,05,55.8060,1\r\n"
+      "\"No.2\",36,10,01.5,136,06,02.25,0\r\n");
+  const CliRun run = f.package(inputs, {"--exchange", memory, "--positions", table, "--json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  struct Expected {
+    const char* folder;
+    const char* lat[3];
+    const char* lon[3];
+    const char* datum;
+    const char* elevation;
+  };
+  const Expected expected[] = {{"BRG0001", {"36", "09", "21.3920"}, {"136", "05", "55.8060"}, "1", "7.18"},
+                               {"BRG0002", {"36", "10", "01.5"}, {"136", "06", "02.25"}, "0", "12.50"},
+                               {"BRG0003", {"", "", ""}, {"", "", ""}, "0", "0.00"}};
+  const XmlElement root = managementRoot(f.out + "/GRNDTST.XML");
+  const char* parts[] = {"_度", "_分", "_秒"};
+  for (const Expected& e : expected) {
+    const std::string sheet = readCp932(f.out + "/" + e.folder + "/TS000001.XML");
+    const XmlElement boring = boringListed(root, e.folder);
+    const XmlElement* place = boring.child("位置情報");
+    ASSERT_NE(place, nullptr) << e.folder;
+    for (int k = 0; k < 3; ++k) {
+      const std::string lat = "緯度" + std::string(parts[k]), lon = "経度" + std::string(parts[k]);
+      EXPECT_TRUE(contains(sheet, "<" + lat + ">" + e.lat[k] + "</" + lat + ">")) << e.folder << " " << lat;
+      EXPECT_TRUE(contains(sheet, "<" + lon + ">" + e.lon[k] + "</" + lon + ">")) << e.folder << " " << lon;
+      EXPECT_EQ(place->child("緯度")->childText(lat), e.lat[k]) << e.folder;
+      EXPECT_EQ(place->child("経度")->childText(lon), e.lon[k]) << e.folder;
+    }
+    EXPECT_TRUE(contains(sheet, std::string("<測地系>") + e.datum + "</測地系>")) << e.folder;
+    EXPECT_EQ(place->childText("測地系"), e.datum) << e.folder;
+    EXPECT_TRUE(contains(sheet, std::string("<標高>") + e.elevation + "</標高>")) << e.folder;
+    EXPECT_EQ(place->childText("標高"), e.elevation) << e.folder;
+  }
+  // The boring without a position is named as not deliverable yet.
+  const auto doc = testjson::JsonReader::parse(run.out);
+  EXPECT_EQ(doc["surveys"][2]["warnings"][0].text, "no position (緯度・経度): not deliverable yet") << run.out;
+  EXPECT_EQ(doc["surveys"][0]["warnings"].size(), 0u);
+
+  // Without a table, a run of one boring keeps the exchange texts' position; one of several
+  // writes none.
+  f.out = f.tmp.file("single");
+  ASSERT_EQ(f.package({inputs[0]}, {"--exchange", memory}).exitCode, 0);
+  EXPECT_TRUE(contains(readCp932(f.out + "/BRG0001/TS000001.XML"), "<緯度_度>35</緯度_度>"));
+  EXPECT_TRUE(contains(readCp932(f.out + "/BRG0001/TS000001.XML"), "<標高>7.18</標高>"));
+  f.out = f.tmp.file("several");
+  const CliRun several = f.package({inputs[0], inputs[1]}, {"--exchange", memory});
+  ASSERT_EQ(several.exitCode, 0);
+  EXPECT_TRUE(contains(readCp932(f.out + "/BRG0002/TS000001.XML"), "<緯度_度></緯度_度>"));
+  EXPECT_TRUE(contains(several.out, "not deliverable yet")) << several.out;
+
+  // A table that cannot be read writes nothing.
+  struct Bad {
+    const char* text;
+    const char* why;
+  };
+  const Bad bad[] = {{"番号,緯度\r\nNo.1,36\r\n", "line 1: not the header"},
+                     {"ボーリング番号,緯度_度,緯度_分,緯度_秒,経度_度,経度_分,経度_秒,測地系\r\nNo.1,36,09\r\n", "line 2"},
+                     {"ボーリング番号,緯度_度,緯度_分,緯度_秒,経度_度,経度_分,経度_秒,測地系\r\nNo.1,1,2,3,4,5,6,7\r\n", "line 2"}};
+  for (const Bad& b : bad) {
+    f.out = f.tmp.file("bad");
+    const CliRun refused = f.package(inputs, {"--positions", f.tmp.writeCp932("bad.csv", b.text)});
+    EXPECT_EQ(refused.exitCode, 3) << b.text;
+    EXPECT_TRUE(contains(refused.err, b.why)) << refused.err;
+    EXPECT_FALSE(fs::exists(f.out));
+  }
+}
+
 // ----- check -----
 
 TEST(CheckCommand, FindsNothingInACleanFolderAndEachFaultACheckerRejects) {

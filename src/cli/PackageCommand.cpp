@@ -482,11 +482,13 @@ bool writeManagementFile(const std::string& folder, const ManagementFile& manage
 std::set<int> numbersInFolder(const std::string& folder) {
   std::set<int> out;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(std::filesystem::u8path(folder), ec), end; !ec && it != end;
+  const std::u8string path(folder.begin(), folder.end());
+  for (std::filesystem::directory_iterator it(std::filesystem::path(path), ec), end; !ec && it != end;
        it.increment(ec)) {
     // A folder or a device at a pair's name is no file of another program: writing there fails.
     if (!it->is_regular_file(ec)) continue;
-    if (const auto n = inSituTestNumber(it->path().filename().string())) out.insert(*n);
+    const std::u8string name = it->path().filename().u8string();
+    if (const auto n = inSituTestNumber(std::string(name.begin(), name.end()))) out.insert(*n);
   }
   return out;
 }

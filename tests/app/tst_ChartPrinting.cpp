@@ -94,7 +94,9 @@ class TestChartPrinting : public QObject {
     QVERIFY(!page.isNull());
     QPrinter printer(QPrinter::HighResolution);
     QVERIFY(preparePrintJob(printer, state.printer));
-    const QPointF origin = printer.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+    // The PDF queue's description declares no margins: the chart is drawn from the paper's
+    // corner (not from Qt's default page margins of 3.53 mm).
+    const QPointF origin(0, 0);
     const auto& f = state.record.format;
     const double plotHeight = (f.depthRange[2] - f.depthRange[1]) * 1000.0 / state.record.scaleDenominator;
     const double left = origin.x() + f.leftMargin, right = left + 160;

@@ -103,7 +103,7 @@ FrmBorExchange::FrmBorExchange(AppState& state, UserPrompts& prompts, QWidget* p
   pdfTwin_->setChecked(true);
   pdfTwin_->setToolTip(QStringLiteral("解析図（全区間）と測定記録を、XMLファイルと同じ名前のPDFファイルに書き出します。"));
   buttons->addWidget(pdfTwin_);
-  grndtst_ = new QCheckBox(QStringLiteral("GRNDTST.XMLに登録(&G)"));
+  grndtst_ = new QCheckBox(QStringLiteral("GRNDTST.XMLに登録(&U)"));
   grndtst_->setObjectName(QStringLiteral("ChkGrndtst"));
   grndtst_->setChecked(true);
   grndtst_->setToolTip(QStringLiteral(

@@ -314,10 +314,10 @@ class SurveyPipeline {
       : inputs_(inputs), settings_(settings), memory_(memory), positions_(positions), ahead_(2 * threads),
         slots_(ahead_) {
 #ifdef __GLIBC__
-    // Each thread's heap grows in steps of some megabytes: in small ones the memory manager
-    // spends more time changing page protections, under a lock all threads share, than the
-    // drawing takes. What it keeps at the top of each heap stays small beside the surveys in
-    // hand (64 MB a thread held 450 MB on 15 cores for no gain in time).
+    // Each thread's heap grows in steps of 4 MB: in steps of a page the memory manager spends
+    // more time changing page protections, under a lock all threads share, than the drawing
+    // takes. It is also what a heap keeps when it shrinks, so more only holds memory: 64 MB
+    // held 450 MB for 1000 surveys on 15 cores, 16 MB 254 MB, 4 MB 218 MB, in the same time.
     static const bool padded = mallopt(M_TOP_PAD, 4 << 20) == 1;
     (void)padded;
 #endif
@@ -408,10 +408,13 @@ std::string pairPath(const BoringFolder& boring, int number, const char* extensi
   return joinPath(boring.path, testBaseName(number) + extension);
 }
 
-// Puts every pair's two files on the disk side by side, each under no name yet.
+// Makes every pair's data sheet (it names the boring's folder, known only in order) and puts
+// the pair's two files on the disk side by side, each under no name yet.
 void stageSideBySide(std::vector<PlannedPair>& pairs) {
   auto stage = [](PlannedPair& pair) {
-    pair.xml.emplace(pair.boring->path, pair.survey->xml);
+    PackagedSurvey& p = *pair.survey;
+    p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+    pair.xml.emplace(pair.boring->path, p.xml);
     if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, pair.survey->pdf.bytes);
   };
   std::vector<std::thread> threads;
@@ -654,9 +657,9 @@ int runPackage(const std::vector<std::string>& argv) {
         for (int n : management.numbersListed(boring.name)) boring.used.insert(n);
         if (replace) boring.ours = management.numbersWrittenBy(boring.name, kKelvoraSoftwarePrefix);
       }
-      // The data sheet names the folder it is written to.
+      // The data sheet names the folder it is written to (it is made with the pair's files,
+      // side by side with the others of the group).
       p.state->exchange.titleInfo[2] = boring.name;
-      p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
       if (!boring.made) {
         const bool existed = isFolder(boring.path);
         if (!makeFolder(boring.path, reason)) {

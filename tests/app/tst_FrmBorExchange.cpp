@@ -247,7 +247,7 @@ class TestFrmBorExchange : public QObject {
     QString text = prompts_.shown[0].text;
     QVERIFY2(text.contains(QStringLiteral("標高「12.30」は前回記憶した値で、このデータの孔口標高 125.40 m と異なります。")),
              qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("緯度・経度は、前回 「B-7」 のときに入力された値です。")));
+    QVERIFY(text.contains(QStringLiteral("緯度・経度は、前回「B-7」のときに入力された値です。")));
     QVERIFY(!QFile::exists(path));
     // 標高 typed as this survey's: no longer marked, and only the position is named.
     elevation->setText(QStringLiteral("125.40"));

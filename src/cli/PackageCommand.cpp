@@ -6,11 +6,6 @@
 // tests in the order of the inputs within their boring. A survey that cannot be delivered is
 // reported and skipped: nothing of it is written and its number goes to the next one.
 
-#include <unistd.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <filesystem>
 #include <atomic>
@@ -28,6 +23,8 @@
 #include "core/exchange/DeliveryNames.h"
 #include "core/exchange/DeliveryPdf.h"
 #include "core/exchange/ExchangeXml.h"
+#include "core/platform/Memory.h"
+#include "core/platform/Process.h"
 #include "core/text/Codec.h"
 #include "core/text/NumberText.h"
 
@@ -197,12 +194,7 @@ void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory) {
 // Reads and checks the surveys and draws the PDF twins and the data sheets of the deliverable
 // ones, side by side on the machine's cores.
 void prepareSideBySide(std::vector<PackagedSurvey>& batch, const std::optional<std::string>& memory) {
-#ifdef __GLIBC__
-  // Each thread's heap grows in large steps: in small ones the memory manager spends more
-  // time changing page protections, under a lock all threads share, than the drawing takes.
-  static const bool padded = mallopt(M_TOP_PAD, 64 << 20) == 1;
-  (void)padded;
-#endif
+  growHeapsInLargeSteps();
   auto draw = [&memory](PackagedSurvey& p) {
     checkSurvey(p, memory);
     if (!p.deliverable) return;
@@ -312,7 +304,7 @@ int runPackage(const std::vector<std::string>& argv) {
   std::string reason;
   OutputFolder outFolder(*out);
 
-  const bool progress = isatty(STDERR_FILENO) != 0;
+  const bool progress = standardErrorIsTerminal();
   std::map<std::string, BoringFolder> borings;
   int nextBoring = 1;
   int exit = kExitOk;

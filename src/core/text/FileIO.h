@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/SafeWrite.h"
+
 namespace kelvora {
 
 // Files larger than this are not measurement, settings or stratum files: reading refuses them.
@@ -17,33 +19,6 @@ constexpr std::size_t kMaxInputFileBytes = 64u * 1024u * 1024u;
 // Reads the whole file into bytes. False when it cannot be opened or read, or is larger than
 // kMaxInputFileBytes (then *tooLarge, when given, is set to true; otherwise to false).
 bool readFileBytes(const std::string& path, std::string& bytes, bool* tooLarge = nullptr);
-
-struct WriteResult {
-  bool ok = false;
-  int errorNumber = 0;  // the system's error number (errno) when ok is false; 0 when unknown
-  std::string reason;   // the system's reason text when ok is false (not shown as it is: the
-                        // app turns errorNumber into its own message)
-
-  // Marks the write failed with the system's error number.
-  void fail(int systemError);
-};
-
-// How the safe write holds the new content until it replaces the target.
-enum class TempFile {
-  Unnamed,  // an unnamed file (O_TMPFILE) where the file system has them, else a named one
-  Named,    // always a named file "." + name + ".kvtmp" + writer's process id + "_" + …
-};
-
-// Replaces the file at `path` with `bytes` safely: the content goes to a temporary file in
-// the target's folder and replaces the target (by rename) only when it is complete and on
-// disk, so a failure or a killed run never leaves a mixed or lost file. An unnamed temporary
-// file leaves nothing behind when the run is killed; a named one of a writer that no longer
-// runs is removed by the next write of the same target. A symbolic link at `path` is
-// followed and its target replaced. The old file's permission bits are kept (a new file gets
-// 0666 less the umask). A target that is a folder fails with EISDIR; one this user may not
-// write (or, for a privileged user, one that is read-only for everyone) fails with EACCES and
-// is left as it is.
-WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile temp = TempFile::Unnamed);
 
 // Splits decoded text into lines at CR LF, CR or LF; a final line end adds no empty line.
 std::vector<std::string> splitLines(std::string_view text);

@@ -1,0 +1,16 @@
+#include "core/platform/Memory.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace kelvora {
+
+void growHeapsInLargeSteps() {
+#ifdef __GLIBC__
+  static const bool padded = mallopt(M_TOP_PAD, 64 << 20) == 1;
+  (void)padded;
+#endif
+}
+
+}  // namespace kelvora

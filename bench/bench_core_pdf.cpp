@@ -55,14 +55,15 @@ BENCHMARK(BM_RecordSheetPdf)->Unit(benchmark::kMillisecond);
 // compressor: the page descriptions (and the faces' maps back to the characters), and the font
 // subsets (TrueType programs, which begin with the version 0x00010000).
 struct Streams {
-  std::vector<std::string> content, fonts;
+  std::vector<std::string> chart, sheet, fonts;
 };
 const Streams& documentStreams() {
   static const Streams streams = [] {
     Streams out;
-    auto capture = [&out](std::string_view bytes) {
+    std::vector<std::string>* content = &out.chart;
+    auto capture = [&](std::string_view bytes) {
       const bool font = bytes.size() > 4 && bytes.substr(0, 4) == std::string_view("\0\1\0\0", 4);
-      (font ? out.fonts : out.content).emplace_back(bytes);
+      (font ? &out.fonts : content)->emplace_back(bytes);
       return std::string();
     };
     AppSettings settings;
@@ -70,6 +71,7 @@ const Streams& documentStreams() {
     PdfPages chartPdf;
     drawAnalysisChart(chartPdf.beginPage(210, 297), chart, settings, printerPageSetup(settings, 297.0f));
     chartPdf.finish(capture);
+    content = &out.sheet;
     MeasurementRecord sheet = bench::fullSurveyRecord();
     PdfPages sheetPdf;
     for (int page = 1; page <= sheetPageCountFor(sheet.lastRow); ++page)
@@ -93,9 +95,11 @@ void compressStreams(benchmark::State& state, const std::vector<std::string>& st
   state.counters["bytes_out"] = static_cast<double>(out);
   state.counters["ratio"] = static_cast<double>(out) / static_cast<double>(in);
 }
-void BM_FlatePageContent(benchmark::State& state) { compressStreams(state, documentStreams().content); }
+void BM_FlateChartContent(benchmark::State& state) { compressStreams(state, documentStreams().chart); }
+void BM_FlateSheetContent(benchmark::State& state) { compressStreams(state, documentStreams().sheet); }
 void BM_FlateFontPrograms(benchmark::State& state) { compressStreams(state, documentStreams().fonts); }
-BENCHMARK(BM_FlatePageContent)->DenseRange(1, 12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlateChartContent)->DenseRange(1, 12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlateSheetContent)->DenseRange(1, 12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlateFontPrograms)->DenseRange(1, 12)->Unit(benchmark::kMillisecond);
 
 }  // namespace

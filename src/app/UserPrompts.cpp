@@ -7,6 +7,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QStringList>
+#include <algorithm>
 
 namespace kelvora {
 namespace {
@@ -95,7 +96,15 @@ std::optional<QString> QtUserPrompts::openFileName(QWidget* parent, const QStrin
 
 std::optional<QString> QtUserPrompts::saveFileName(QWidget* parent, const QString& caption, const QString& presetPath,
                                                    const QString& filter) {
-  QFileDialog dlg(parent, caption, presetPath, anyCaseFileFilter(filter));
+  const auto choice = saveFileChoice(parent, caption, presetPath, filter);
+  if (!choice) return std::nullopt;
+  return choice->path;
+}
+
+std::optional<UserPrompts::SaveChoice> QtUserPrompts::saveFileChoice(QWidget* parent, const QString& caption,
+                                                                     const QString& presetPath, const QString& filter) {
+  const QString filters = anyCaseFileFilter(filter);
+  QFileDialog dlg(parent, caption, presetPath, filters);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setFileMode(QFileDialog::AnyFile);
   dlg.setOption(QFileDialog::DontConfirmOverwrite);
@@ -103,7 +112,8 @@ std::optional<QString> QtUserPrompts::saveFileName(QWidget* parent, const QStrin
   // A folder is where the dialog starts, with no name typed; a file is preset as the name.
   if (!presetPath.isEmpty() && !QFileInfo(presetPath).isDir()) dlg.selectFile(presetPath);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-  return dlg.selectedFiles().first();
+  const int index = static_cast<int>(filters.split(QStringLiteral(";;")).indexOf(dlg.selectedNameFilter()));
+  return SaveChoice{dlg.selectedFiles().first(), std::max(0, index)};
 }
 
 std::optional<QColor> QtUserPrompts::chooseColor(QWidget* parent, const QColor& initial) {

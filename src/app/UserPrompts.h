@@ -50,6 +50,20 @@ class UserPrompts {
   virtual std::optional<QString> saveFileName(QWidget* parent, const QString& caption, const QString& presetPath,
                                               const QString& filter) = 0;
 
+  // The file-save dialog as saveFileName, also telling which entry of the filter list was
+  // chosen (0 for the first): for a file whose type the filter decides. The default form
+  // reports the first entry.
+  struct SaveChoice {
+    QString path;
+    int filterIndex = 0;
+  };
+  virtual std::optional<SaveChoice> saveFileChoice(QWidget* parent, const QString& caption, const QString& presetPath,
+                                                   const QString& filter) {
+    const auto path = saveFileName(parent, caption, presetPath, filter);
+    if (!path) return std::nullopt;
+    return SaveChoice{*path, 0};
+  }
+
   // The colour dialog. Nothing when cancelled.
   virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
 
@@ -75,6 +89,8 @@ class QtUserPrompts : public UserPrompts {
                                       const QString& filter) override;
   std::optional<QString> saveFileName(QWidget* parent, const QString& caption, const QString& presetPath,
                                       const QString& filter) override;
+  std::optional<SaveChoice> saveFileChoice(QWidget* parent, const QString& caption, const QString& presetPath,
+                                           const QString& filter) override;
   std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
   void printSetup(QWidget* parent) override;
 };

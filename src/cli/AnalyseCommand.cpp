@@ -68,13 +68,15 @@ int runAnalyse(const std::vector<std::string>& argv) {
     kind = kindNamed(*name);
     if (!kind) return usageError("--kind is change, measured or recovery");
   }
+  // A settings file that cannot be read leaves the factory settings; the values are still
+  // printed, as not complete.
   AppState state;
-  if (!startAsProgram(state, args.option("--settings"))) return kExitInput;
+  const bool settingsRead = startAsProgram(state, args.option("--settings"));
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
   reportUnopened(read, args.positional()[0]);
   DerivedValues dv = computeDerivedValues(state.record, state.settings, kind.value_or(state.record.format.plotKind));
   const std::vector<ColumnJudgement> judged = runJudgementPass(dv, state.record, state.settings);
-  const bool complete = readWhole(read);
+  const bool complete = settingsRead && readWhole(read);
   writeAnalysisJson(std::cout, dv, judged, complete);
   std::cout.flush();
   return complete ? kExitOk : kExitInput;

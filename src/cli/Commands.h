@@ -7,9 +7,20 @@
 
 namespace kelvora::cli {
 
+// One option as `COMMAND --help` lists it: its names with the value it takes ("-o, --output
+// OUT.KVX", "--landscape") and what it does.
+struct OptionHelp {
+  const char* spec;
+  const char* text;
+};
+
 struct Command {
   const char* name;
-  const char* synopsis;  // one line for --help
+  // The ways of calling the command, one per line, each beginning with the command's name;
+  // every option the command takes appears in them.
+  const char* usage;
+  const char* summary;  // what the command does, one line
+  std::vector<OptionHelp> options;
   int (*run)(const std::vector<std::string>& args);
 };
 
@@ -25,5 +36,12 @@ int runSheet(const std::vector<std::string>& args);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& commands();
+
+// The text of `kelvora-cli COMMAND --help`: the usage lines, the summary and the options.
+std::string commandHelp(const Command& command);
+
+// True when the arguments after the command's name ask for its help ("--help" or "-h"
+// anywhere before a "--").
+bool asksForHelp(const std::vector<std::string>& args);
 
 }  // namespace kelvora::cli

@@ -15,13 +15,15 @@ int runShow(const std::vector<std::string>& argv) {
   Args args(argv, {"--settings"}, {});
   if (!args.ok()) return usageError(args.error());
   if (args.positional().size() != 1) return usageError("show takes one measurement file");
+  // A settings file that cannot be read leaves the factory settings; the record is still
+  // printed, as not complete.
   AppState state;
-  if (!startAsProgram(state, args.option("--settings"))) return kExitInput;
+  const bool settingsRead = startAsProgram(state, args.option("--settings"));
   const MeasurementRead read = openAsProgram(state, args.positional()[0]);
   reportUnopened(read, args.positional()[0]);
-  writeRecordJson(std::cout, state.record, read);
+  writeRecordJson(std::cout, state.record, read, settingsRead);
   std::cout.flush();
-  return readWhole(read) ? kExitOk : kExitInput;
+  return settingsRead && readWhole(read) ? kExitOk : kExitInput;
 }
 
 int runConvert(const std::vector<std::string>& argv) {

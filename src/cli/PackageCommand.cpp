@@ -12,7 +12,9 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "cli/BatchInputs.h"
@@ -23,8 +25,10 @@
 #include "core/exchange/DeliveryNames.h"
 #include "core/exchange/DeliveryPdf.h"
 #include "core/exchange/ExchangeXml.h"
+#include "core/platform/FolderLock.h"
 #include "core/platform/Memory.h"
 #include "core/platform/Process.h"
+#include "core/platform/StopRequest.h"
 #include "core/text/Codec.h"
 #include "core/text/NumberText.h"
 
@@ -51,7 +55,69 @@ struct SurveyResult {
   std::string skipped;   // why nothing was written; empty when written
 };
 
-// Display width in a terminal: East Asian wide characters take two columns.
+// The terminal width of one character: East Asian wide characters take two columns.
+int characterWidth(char32_t c) {
+  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+                    (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                    (c >= 0xFFE0 && c <= 0xFFE6) || c >= 0x20000;
+  return wide ? 2 : 1;
+}
+
+// The widest a survey name or a boring number stands in the summary table, in columns.
+constexpr int kNameColumns = 40;
+
+// A text as the summary shows it: control characters escaped as the JSON escapes them (\n,
+// \r, \t, \u001b …), so they never reach the terminal as they are, and the text cut to
+// maxColumns terminal columns with "…" where it was cut (0: not cut). Only what is shown is
+// looked at, so a huge name costs no more than a short one.
+std::string summaryCell(std::string_view utf8, int maxColumns = 0) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  int width = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = 1;
+    char32_t c = b;
+    if (b >= 0xF0) {
+      n = 4;
+      c = b & 0x07;
+    } else if (b >= 0xE0) {
+      n = 3;
+      c = b & 0x0F;
+    } else if (b >= 0xC0) {
+      n = 2;
+      c = b & 0x1F;
+    }
+    n = std::min(n, utf8.size() - i);
+    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+    std::string shown;
+    if (control) {
+      switch (c) {
+        case '\n': shown = "\\n"; break;
+        case '\r': shown = "\\r"; break;
+        case '\t': shown = "\\t"; break;
+        default:
+          shown = std::string("\\u00") + kHex[(c >> 4) & 0xF] + kHex[c & 0xF];
+      }
+    } else {
+      shown.assign(utf8.substr(i, n));
+    }
+    const int w = control ? static_cast<int>(shown.size()) : characterWidth(c);
+    // Room is left for the mark of the cut unless this is the last character.
+    const bool last = i + n >= utf8.size();
+    if (maxColumns > 0 && width + w > (last ? maxColumns : maxColumns - 1)) {
+      out += "…";
+      return out;
+    }
+    out += shown;
+    width += w;
+    i += n;
+  }
+  return out;
+}
+
+// Display width in a terminal of a text holding no control characters.
 int displayWidth(const std::string& utf8) {
   int w = 0;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -70,10 +136,7 @@ int displayWidth(const std::string& utf8) {
     }
     for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += n;
-    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-                      (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                      (c >= 0xFFE0 && c <= 0xFFE6) || c >= 0x20000;
-    w += wide ? 2 : 1;
+    w += characterWidth(c);
   }
   return w;
 }
@@ -83,10 +146,11 @@ std::string summaryTable(const std::vector<SurveyResult>& results) {
       {"base name", "survey name", "boring number", "rows", "chart pages", "sheet pages", "warnings"}};
   for (const SurveyResult& r : results) {
     std::string warnings;
-    for (const std::string& w : r.warnings) warnings += (warnings.empty() ? "" : "; ") + w;
-    if (!r.skipped.empty()) warnings = "skipped (" + r.input + "): " + r.skipped;
+    for (const std::string& w : r.warnings) warnings += (warnings.empty() ? "" : "; ") + summaryCell(w);
+    if (!r.skipped.empty()) warnings = "skipped (" + summaryCell(r.input) + "): " + summaryCell(r.skipped);
     const bool written = r.skipped.empty();
-    rows.push_back({written ? r.baseName : "-", r.surveyName, r.boringNo, std::to_string(r.rows),
+    rows.push_back({written ? r.baseName : "-", summaryCell(r.surveyName, kNameColumns),
+                    summaryCell(r.boringNo, kNameColumns), std::to_string(r.rows),
                     written ? std::to_string(r.chartPages) : "-", written ? std::to_string(r.sheetPages) : "-",
                     warnings});
   }
@@ -133,7 +197,6 @@ struct BoringFolder {
   bool made = false;       // exists (made by this run or found)
   bool madeHere = false;   // this run created it
   int tests = 0;           // the surveys written into it
-  int planned = 0;         // the surveys of the batch being written that go into it
 };
 
 // One survey of a run: read and checked, then (when deliverable) drawn.
@@ -220,43 +283,47 @@ void prepareSideBySide(std::vector<PackagedSurvey>& batch, const std::optional<s
   for (std::thread& t : threads) t.join();
 }
 
-// A survey's pair of files as planned before it is written: its number were every pair
-// before it written, and, once written, the path that failed (empty when both were written).
+// A survey's pair of files about to be written into its boring's folder: both files staged
+// (on the disk, without their names) side by side, then named in order.
 struct PlannedPair {
   PackagedSurvey* survey = nullptr;
   BoringFolder* boring = nullptr;
-  int number = 0;
-  std::string failedPath, failure;
+  std::optional<StagedFile> xml, pdf;
 };
 
 std::string pairPath(const BoringFolder& boring, int number, const char* extension) {
   return joinPath(boring.path, testBaseName(number) + extension);
 }
 
-// Writes the pairs side by side (each file safely, on the disk before it takes its name). The
-// XML goes first; when its PDF cannot be written the XML is taken back, so the pair goes
-// together.
-void writeSideBySide(std::vector<PlannedPair>& pairs) {
-  auto write = [](PlannedPair& pair) {
-    const std::string xmlPath = pairPath(*pair.boring, pair.number, ".XML");
-    const std::string pdfPath = pairPath(*pair.boring, pair.number, ".PDF");
-    const WriteResult xml = writeFileAtomically(xmlPath, pair.survey->xml);
-    if (!xml.ok) {
-      pair.failedPath = xmlPath;
-      pair.failure = xml.reason;
-      return;
-    }
-    const WriteResult pdf = writeFileAtomically(pdfPath, pair.survey->pdf.bytes);
-    if (!pdf.ok) {
-      removeQuietly(xmlPath);
-      pair.failedPath = pdfPath;
-      pair.failure = pdf.reason;
-    }
+// Puts every pair's two files on the disk side by side, each under no name yet.
+void stageSideBySide(std::vector<PlannedPair>& pairs) {
+  auto stage = [](PlannedPair& pair) {
+    pair.xml.emplace(pair.boring->path, pair.survey->xml);
+    if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, pair.survey->pdf.bytes);
   };
   std::vector<std::thread> threads;
-  for (std::size_t k = 1; k < pairs.size(); ++k) threads.emplace_back(write, std::ref(pairs[k]));
-  if (!pairs.empty()) write(pairs[0]);
+  for (std::size_t k = 1; k < pairs.size(); ++k) threads.emplace_back(stage, std::ref(pairs[k]));
+  if (!pairs.empty()) stage(pairs[0]);
   for (std::thread& t : threads) t.join();
+}
+
+// Names a staged pair as the next test of its boring: the data sheet, then its twin right after
+// it, so that the pair appears together (the folder's sync comes once, after both names). When
+// the twin cannot take its name the sheet is taken back. The path that failed and why, or
+// empty.
+std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
+  const std::string xmlPath = pairPath(*pair.boring, number, ".XML");
+  const std::string pdfPath = pairPath(*pair.boring, number, ".PDF");
+  if (!pair.xml->staged().ok) return {xmlPath, pair.xml->staged().reason};
+  if (!pair.pdf->staged().ok) return {pdfPath, pair.pdf->staged().reason};
+  const WriteResult xml = pair.xml->commit(xmlPath, false);
+  if (!xml.ok) return {xmlPath, xml.reason};
+  const WriteResult pdf = pair.pdf->commit(pdfPath);
+  if (!pdf.ok) {
+    removeQuietly(xmlPath);
+    return {pdfPath, pdf.reason};
+  }
+  return {};
 }
 
 }  // namespace
@@ -299,10 +366,23 @@ int runPackage(const std::vector<std::string>& argv) {
               << ", which must sit beside it before delivery (--dtd FILE copies it there)\n";
   }
 
-  // The output folder is made with the first boring folder, so a run that writes nothing
-  // leaves nothing.
+  // The output folder is held for the whole run, so that a second run into it at the same
+  // time is refused instead of mixing its pairs with ours; one this run made and left empty
+  // goes again at the end, so a run that writes nothing leaves nothing.
   std::string reason;
   OutputFolder outFolder(*out);
+  catchStopRequests();
+  if (!outFolder.make()) return kExitWriteFailed;
+  FolderLock lock(*out);
+  if (!lock.held()) {
+    if (lock.state() == FolderLock::State::InUse)
+      std::cerr << "kelvora-cli: " << *out << " is in use by another run of the program; nothing written\n";
+    else
+      std::cerr << "kelvora-cli: cannot use the folder " << *out << ": " << std::generic_category().message(lock.errorNumber())
+                << "; nothing written\n";
+    outFolder.dropIfUnused();
+    return kExitWriteFailed;
+  }
 
   const bool progress = standardErrorIsTerminal();
   std::map<std::string, BoringFolder> borings;
@@ -317,7 +397,7 @@ int runPackage(const std::vector<std::string>& argv) {
   // the other. A batch holds at most 32 surveys (some 5 MB each at 801 rows), so memory stays
   // bounded however many are delivered.
   constexpr std::size_t batchSize = 32;
-  for (std::size_t first = 0; first < total; first += batchSize) {
+  for (std::size_t first = 0; first < total && !stopRequested(); first += batchSize) {
     const std::size_t last = std::min(total, first + batchSize);
     std::vector<PackagedSurvey> batch;
     for (std::size_t n = first; n < last; ++n) batch.push_back(startSurvey(inputs.files[n], args.option("--settings")));
@@ -328,9 +408,9 @@ int runPackage(const std::vector<std::string>& argv) {
     for (std::size_t n = first; n < last; ++n) {
       PackagedSurvey& p = batch[n - first];
       SurveyResult& r = p.result;
-      if (progress) std::cerr << "kelvora-cli: [" << n + 1 << "/" << total << "] " << r.input << "\n";
+      if (progress) std::cerr << "kelvora-cli: [" << n + 1 << "/" << total << "] " << summaryCell(r.input) << "\n";
       if (!p.deliverable) {
-        std::cerr << "kelvora-cli: " << r.input << ": skipped: " << r.skipped << "\n";
+        std::cerr << "kelvora-cli: " << summaryCell(r.input) << ": skipped: " << r.skipped << "\n";
         exit = combineExit(exit, kExitInput);
         continue;
       }
@@ -339,7 +419,7 @@ int runPackage(const std::vector<std::string>& argv) {
       const MeasurementRecord& rec = p.state->record;
       const DeliveryPdf& pdf = p.pdf;
       if (pdf.bytes.empty()) {
-        std::cerr << "kelvora-cli: " << r.input << ": the PDF could not be drawn; nothing written\n";
+        std::cerr << "kelvora-cli: " << summaryCell(r.input) << ": the PDF could not be drawn; nothing written\n";
         exit = combineExit(exit, kExitWriteFailed);
         r.skipped = "the PDF could not be drawn";
         continue;
@@ -379,41 +459,23 @@ int runPackage(const std::vector<std::string>& argv) {
       PlannedPair pair;
       pair.survey = &p;
       pair.boring = &boring;
-      pair.number = boring.tests + 1 + boring.planned++;
       pairs.push_back(std::move(pair));
     }
 
-    writeSideBySide(pairs);
+    stageSideBySide(pairs);
 
-    // In order again: a pair that could not be written gives its number to the next one of
-    // its boring, whose files move down to it; the summary and the messages follow the
-    // surveys.
+    // In order: each pair takes the next number of its boring when it is named, so that a
+    // pair that cannot be written leaves no gap; a request to stop is honoured between two
+    // pairs, never inside one.
     for (PlannedPair& pair : pairs) {
       SurveyResult& r = pair.survey->result;
       BoringFolder& boring = *pair.boring;
-      boring.planned = 0;
-      std::string failedPath = pair.failedPath, failure = pair.failure;
-      const int number = boring.tests + 1;
-      if (failedPath.empty() && number != pair.number) {
-        const std::string xmlFrom = pairPath(boring, pair.number, ".XML"), xmlTo = pairPath(boring, number, ".XML");
-        const std::string pdfFrom = pairPath(boring, pair.number, ".PDF"), pdfTo = pairPath(boring, number, ".PDF");
-        std::error_code ec;
-        std::filesystem::rename(pdfFrom, pdfTo, ec);
-        if (ec) {
-          failedPath = pdfTo;
-        } else {
-          std::filesystem::rename(xmlFrom, xmlTo, ec);
-          if (ec) {
-            failedPath = xmlTo;
-            removeQuietly(pdfTo);
-          }
-        }
-        if (ec) {
-          failure = ec.message();
-          removeQuietly(xmlFrom);
-          removeQuietly(pdfFrom);
-        }
+      if (stopRequested()) {
+        r.skipped = "not written: the run was stopped";
+        continue;
       }
+      const int number = boring.tests + 1;
+      const auto [failedPath, failure] = namePair(pair, number);
       if (!failedPath.empty()) {
         std::cerr << "kelvora-cli: cannot write " << failedPath << ": " << failure << "\n";
         exit = combineExit(exit, kExitWriteFailed);
@@ -434,9 +496,12 @@ int runPackage(const std::vector<std::string>& argv) {
     removeQuietly(joinPath(boring.path, std::string(kExchangeDtdName)));
     removeQuietly(boring.path);  // only when empty
   }
+  lock.release();
   outFolder.dropIfUnused();
 
   printOut(args.flag("--json") ? summaryJson(*out, results, dtdPath.has_value()) : summaryTable(results));
+  // Stopped: the folder holds whole pairs only; the run ends as the request asked.
+  endAsRequested();
   return exit;
 }
 

@@ -16,7 +16,8 @@ void writeLayers(JsonWriter& j, const MeasurementRecord& rec) {
 
 }  // namespace
 
-void writeRecordJson(std::ostream& out, const MeasurementRecord& rec, const MeasurementRead& read) {
+void writeRecordJson(std::ostream& out, const MeasurementRecord& rec, const MeasurementRead& read,
+                     bool otherInputsWhole) {
   JsonWriter j(out);
   const ChartFormat& f = rec.format;
   j.beginObject();
@@ -26,7 +27,7 @@ void writeRecordJson(std::ostream& out, const MeasurementRecord& rec, const Meas
   } else {
     j.value(versionName(read.version));
   }
-  j.key("complete").value(readWhole(read));
+  j.key("complete").value(otherInputsWhole && readWhole(read));
   j.key("surveyName").value(rec.surveyName);
   j.key("boringNo").value(rec.boringNo);
   j.key("boringDepth").value(rec.boringDepth);

@@ -15,10 +15,16 @@ namespace {
 void printHelp() {
   std::cout << "kelvora-cli — Kelvora batch tool (地下水検層 groundwater-flow-layer logging)\n\n"
                "usage: kelvora-cli COMMAND [ARGS]\n\ncommands:\n";
-  for (const auto& c : kelvora::cli::commands()) std::cout << "  " << c.synopsis << "\n";
-  std::cout << "\n  --help       this text\n  --version    the program version\n\n"
+  for (const auto& c : kelvora::cli::commands()) {
+    std::string usage = c.usage;
+    for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at + 1))
+      usage.replace(at, 1, "\n  ");
+    std::cout << "  " << usage << "\n      " << c.summary << "\n";
+  }
+  std::cout << "\n  COMMAND --help   that command's options\n  --help           this text\n"
+               "  --version        the program version\n\n"
                "exit codes: 0 done, 1 an output could not be written, 2 usage error,\n"
-               "            3 an input (the file, --settings, --exchange) cannot be opened, is over\n"
+               "            3 an input (the file, --settings, --exchange, --dtd) cannot be opened, is over\n"
                "            the 64 MiB limit or was read only in part (package: a survey was skipped)\n";
 }
 
@@ -41,7 +47,13 @@ int main(int argc, char** argv) {
     return kelvora::cli::kExitOk;
   }
   for (const auto& c : kelvora::cli::commands()) {
-    if (args[0] == c.name) return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (args[0] != c.name) continue;
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (kelvora::cli::asksForHelp(rest)) {
+      std::cout << kelvora::cli::commandHelp(c);
+      return kelvora::cli::kExitOk;
+    }
+    return c.run(rest);
   }
   return kelvora::cli::usageError("unknown command " + args[0]);
 }

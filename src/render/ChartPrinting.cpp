@@ -19,11 +19,15 @@ bool printChartOn(QPrinter& printer, AppState& state, float pageHeightMm) {
 }
 
 WriteResult saveChartAsPdf(const std::string& path, AppState& state, float pageHeightMm) {
+  return saveChartAs(path, PageFileFormat::Pdf, state, pageHeightMm);
+}
+
+WriteResult saveChartAs(const std::string& path, PageFileFormat format, AppState& state, float pageHeightMm) {
   PageOptions page;
   page.paper = currentPageSize(state.printer);
   page.landscape = currentIsLandscape(state.printer);
   page.dpi = 600;
-  return writePageFile(path, PageFileFormat::Pdf, page, [&](DrawingSurface& surface, double, double) {
+  return writePageFile(path, format, page, [&](DrawingSurface& surface, double, double) {
     drawAnalysisChart(surface, state.record, state.settings, printerPageSetup(state.settings, pageHeightMm));
   });
 }

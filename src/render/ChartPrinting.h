@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/AppState.h"
+#include "core/pdf/PageDocument.h"
 #include "core/text/FileIO.h"
 
 class QPrinter;
@@ -18,5 +19,9 @@ bool printChartOn(QPrinter& printer, AppState& state, float pageHeightMm);
 
 // The same page as a PDF file of the current printer's paper at 600 dpi, written safely.
 WriteResult saveChartAsPdf(const std::string& path, AppState& state, float pageHeightMm);
+
+// The same page as a PDF, PNG or SVG file of the current printer's paper at 600 dpi, the
+// origin at the paper's corner, as the batch tool writes it; written safely.
+WriteResult saveChartAs(const std::string& path, PageFileFormat format, AppState& state, float pageHeightMm);
 
 }  // namespace kelvora

@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <QGuiApplication>
+#include <cstdio>
 #include <cmath>
 
 #include "core/pdf/PageDocument.h"
@@ -97,8 +98,22 @@ WriteResult writePageFile(const std::string& path, PageFileFormat format, const 
   return writeBytes(path, renderPage(format, page, draw));
 }
 
+namespace {
+
+// Qt's own notices (a runtime folder not set, as under cron or ssh; a platform plugin's
+// remarks) are not the batch tool's to tell: a failed output is reported by the tool itself.
+// Only Qt's critical and fatal messages reach the error stream.
+void keepQtNoticesQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtCriticalMsg && type != QtFatalMsg) return;
+  const QByteArray text = message.toLocal8Bit();
+  std::fprintf(stderr, "kelvora-cli: Qt: %s\n", text.constData());
+}
+
+}  // namespace
+
 void ensurePageGuiApplication() {
   if (QCoreApplication::instance()) return;
+  qInstallMessageHandler(keepQtNoticesQuiet);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");

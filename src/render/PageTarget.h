@@ -44,6 +44,7 @@ WriteResult writePageFile(const std::string& path, PageFileFormat format, const 
 
 // Makes the GUI application page output needs (fonts, images) when the process has none: on
 // the offscreen platform when there is no display, with the batch tool's font configuration.
+// Qt's notices below its critical messages are then kept off the error stream.
 void ensurePageGuiApplication();
 
 // A PDF document whose pages are appended in order, each of its own paper and orientation

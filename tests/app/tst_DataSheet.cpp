@@ -293,6 +293,37 @@ class TestDataSheet : public QObject {
     QVERIFY(f.prompts.shown.last().text.size() > (QStringLiteral("PDFファイルを保存できませんでした。\n") + bad + "\n").size());
   }
 
+  // PDF保存, right of the five buttons, writes every page as one PDF even with a printer
+  // installed, starting beside the survey with its name; nothing is printed.
+  void savesEveryPageAsOnePdfBesideTheSurvey() {
+    QTemporaryDir dir;
+    Fixture f(89);
+    f.state.currentPath = dir.filePath(QStringLiteral("調査1.KVX")).toStdString();
+    QVERIFY(f.open());
+    QPushButton* save = f.sheet->findChild<QPushButton*>(QStringLiteral("CmdSavePdf"));
+    QVERIFY(save);
+    QCOMPARE(save->text(), QStringLiteral("PDF保存(&S)"));
+    QVERIFY(save->x() >= f.button(3)->geometry().right());
+    QCOMPARE(f.button(4)->x(), 0);
+    f.click(1);
+    const QString out = dir.filePath(QStringLiteral("sheet.pdf"));
+    f.prompts.fileAnswers = {out};
+    save->click();
+    QCOMPARE(f.prompts.shown.size(), 1);
+    QCOMPARE(f.prompts.shown[0].kind, QStringLiteral("save"));
+    QCOMPARE(f.prompts.shown[0].text, dir.filePath(QStringLiteral("調査1_測定記録.pdf")));
+    QVERIFY(f.printer->jobs.isEmpty());
+    QCOMPARE(f.sheet->pageShown(), 2);
+    const auto info = run(QStringLiteral("pdfinfo"), {out});
+    QVERIFY(info && info->contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+    // A survey not saved yet starts in the folder last used, named 測定記録.
+    f.state.currentPath.clear();
+    f.state.savePath = dir.filePath(QStringLiteral("old.KVX")).toStdString();
+    f.prompts.shown.clear();
+    save->click();  // cancelled
+    QCOMPARE(f.prompts.shown[0].text, dir.filePath(QStringLiteral("測定記録.pdf")));
+  }
+
   void warnsAfterOpeningUnlessThePaperIsA4Landscape_data() {
     QTest::addColumn<int>("paperCode");
     QTest::addColumn<int>("orientation");

@@ -388,6 +388,48 @@ class TestFrmBorExchange : public QObject {
     QVERIFY(!QFile::exists(memoryPath()));
   }
 
+  // A factor every value would be converted to 0 or nothing with is refused by both buttons,
+  // with the options dialog's message, the focus on its box, and nothing taken or written.
+  void refusesAFactorTheValuesCannotBeConvertedWith_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("buttonName");
+    for (const char* b : {"CmdBEDfile", "CmdOK"}) {
+      for (const char* t : {"0", "abc", "1e40", ""}) QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(b, t))) << t << b;
+    }
+  }
+  void refusesAFactorTheValuesCannotBeConvertedWith() {
+    QFETCH(QString, typed);
+    QFETCH(QString, buttonName);
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    title(d, 1)->setText(QStringLiteral("発注者"));
+    test(d, 11)->setText(typed);
+    button(d, buttonName.toLatin1().constData())->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QCOMPARE(prompts_.shown[0].kind, QStringLiteral("inform"));
+    QCOMPARE(prompts_.shown[0].caption, QStringLiteral("データ交換用XMLファイル作成"));
+    QCOMPARE(prompts_.shown[0].text, QStringLiteral("比抵抗値換算係数が 0 か、数値ではありません。\n0 以外の数値を入力してください。"));
+    QVERIFY(d->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(test(d, 11)));
+    QCOMPARE(test(d, 11)->text(), typed);
+    QCOMPARE(state_->record.format.conversionFactor, 10.0f);
+    QVERIFY(!state_->record.modified);
+    QCOMPARE(state_->exchange.titleInfo[1], std::string());
+    QVERIFY(!QFile::exists(memoryPath()));
+    // Mended, the same button goes on.
+    test(d, 11)->setText(QStringLiteral("1"));
+    prompts_.fileAnswers.push_back(std::nullopt);
+    if (buttonName == QLatin1String("CmdOK")) {
+      closeBy(d, "CmdOK");
+      QVERIFY(QFile::exists(memoryPath()));
+    } else {
+      button(d, "CmdBEDfile")->click();
+      QCOMPARE(prompts_.shown.back().kind, QStringLiteral("save"));
+    }
+    QCOMPARE(state_->record.format.conversionFactor, 1.0f);
+    QCOMPARE(state_->exchange.titleInfo[1], std::string("発注者"));
+  }
+
   void exportWritesTheDataSheet() {
     FrmBorExchange* d = open();
     QVERIFY(d);
@@ -430,7 +472,7 @@ class TestFrmBorExchange : public QObject {
     QCOMPARE(prompts_.shown.size(), 1);
     QCOMPARE(prompts_.shown[0].kind, QStringLiteral("yesno"));
     const QString text = prompts_.shown[0].text;
-    QVERIFY(text.contains("調査件名"));
+    QVERIFY(text.contains(QStringLiteral("・調査名（メイン画面）")));
     QVERIFY(text.contains("発注機関名"));
     QVERIFY(!text.contains("天候"));
     QVERIFY(!QFile::exists(path));
@@ -536,6 +578,7 @@ class TestFrmBorExchange : public QObject {
     FrmBorExchange* d = open();
     QVERIFY(d);
     state_->record.tester = "𠮷田";
+    state_->record.surveyName = "𠮷野川";
     title(d, 0)->setText(QStringLiteral("😀測量"));
     test(d, 10)->setText(QStringLiteral("①晴れ"));  // only undeliverable: asked about separately
     const QString path = dir_->filePath("TS.XML");
@@ -545,6 +588,9 @@ class TestFrmBorExchange : public QObject {
     QCOMPARE(prompts_.shown.size(), 1);
     QVERIFY(prompts_.shown[0].text.startsWith(QStringLiteral("次の項目に、Shift_JIS で表せない文字")));
     QVERIFY(prompts_.shown[0].text.contains(QStringLiteral("試験者（メイン画面）")));
+    // The survey name by the label the main window gives it.
+    QVERIFY(prompts_.shown[0].text.contains(QStringLiteral("・調査名（メイン画面）")));
+    QVERIFY(!prompts_.shown[0].text.contains(QStringLiteral("調査件名")));
     QVERIFY(prompts_.shown[0].text.contains(QStringLiteral("調査業者名")));
     QVERIFY(!prompts_.shown[0].text.contains(QStringLiteral("天候")));
     QVERIFY(!QFile::exists(path));

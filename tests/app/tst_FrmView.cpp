@@ -77,7 +77,13 @@ class TestFrmView : public QObject {
     QVERIFY(std::abs(client.width() - client.height() * page.width() / page.height()) <= 1.0);
     const double clientWidthMm = client.width() / static_cast<double>(view->logicalDpiX()) * 25.4;
     QVERIFY(std::abs(view->pageScale() - clientWidthMm / page.width()) < 1e-5);
-    QVERIFY(!(view->windowFlags() & Qt::WindowMaximizeButtonHint));
+    // The window manager shows only the buttons named, and they are minimise and close.
+    const Qt::WindowFlags flags = view->windowFlags();
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
   }
 
   void putsTheTwoButtonsOverTheDrawing() {

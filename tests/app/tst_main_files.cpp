@@ -76,7 +76,7 @@ class TestMainFiles : public QObject {
     QVERIFY(f.Bbdep[0]->text().isEmpty());
     QVERIFY(f.R0[0]->text().isEmpty());
     QCOMPARE(h.record().resistivity[5][1], 0.0f);
-    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - 新規データ"));
+    QCOMPARE(h.window->windowHandle()->title(), QStringLiteral("地下水検層 - 新規データ"));
     QVERIFY(h.state.currentPath.empty());
     QVERIFY(!h.record().modified);
     QTRY_COMPARE(h.focused(), f.bvno);  // the survey name is kept: the borehole comes next
@@ -95,7 +95,7 @@ class TestMainFiles : public QObject {
     QCOMPARE(h.prompts.shown[0].kind, QStringLiteral("open"));
     QCOMPARE(h.prompts.shown[0].filter, kFilter);
     MainForm& f = h.f();
-    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - ") + kSample);
+    QCOMPARE(h.window->windowHandle()->title(), QStringLiteral("地下水検層 - ") + kSample);
     QCOMPARE(f.bvno->text(), QStringLiteral("No.1"));
     QCOMPARE(f.BVdep->text(), QStringLiteral("30.00"));
     QCOMPARE(f.GLHigt->text(), QStringLiteral("125.40"));
@@ -120,7 +120,7 @@ class TestMainFiles : public QObject {
     QVERIFY(h.start());
     h.window->fileCommands().openPath(kSample);
     QVERIFY(h.prompts.shown.isEmpty());
-    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - ") + kSample);
+    QCOMPARE(h.window->windowHandle()->title(), QStringLiteral("地下水検層 - ") + kSample);
     QCOMPARE(h.f().R0[0]->text(), QStringLiteral("5.75"));
     QVERIFY(!h.record().modified);
   }
@@ -144,7 +144,7 @@ class TestMainFiles : public QObject {
     QCOMPARE(h.f().bvno->text(), QStringLiteral("B-1"));
     QCOMPARE(h.f().R0[0]->text(), QStringLiteral("4.50"));
     QCOMPARE(h.record().resistivity[0][0], 4.5f);
-    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - 新規データ"));
+    QCOMPARE(h.window->windowHandle()->title(), QStringLiteral("地下水検層 - 新規データ"));
     QVERIFY(!h.record().modified);
   }
 
@@ -155,7 +155,7 @@ class TestMainFiles : public QObject {
     h.prompts.fileAnswers = {missing};
     h.f().actOpen->trigger();
     QCOMPARE(h.prompts.shown.size(), 1);
-    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - ") + missing);
+    QCOMPARE(h.window->windowHandle()->title(), QStringLiteral("地下水検層 - ") + missing);
     QVERIFY(h.f().R0[0]->text().isEmpty());
     QVERIFY(!h.record().modified);
   }
@@ -183,7 +183,7 @@ class TestMainFiles : public QObject {
     QVERIFY(h.prompts.shown[1].text.contains(QStringLiteral("行目")));
     QCOMPARE(h.f().bvno->text(), QStringLiteral("No.1"));
     QCOMPARE(h.f().R0[0]->text(), QStringLiteral("5.75"));
-    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - ") + damaged);
+    QCOMPARE(h.window->windowHandle()->title(), QStringLiteral("地下水検層 - ") + damaged);
     QVERIFY(!h.record().modified);
   }
 
@@ -266,7 +266,7 @@ class TestMainFiles : public QObject {
     h.prompts.fileAnswers = {path};
     h.f().toolButtons[3]->trigger();  // 上書保存
     QVERIFY(QFileInfo::exists(path));
-    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - ") + path);
+    QCOMPARE(h.window->windowHandle()->title(), QStringLiteral("地下水検層 - ") + path);
     QVERIFY(!h.record().modified);
     typeInto(h, h.f().R0[1], QStringLiteral("2.75"));
     const int shownBefore = h.prompts.shown.size();
@@ -372,7 +372,7 @@ class TestMainFiles : public QObject {
     QVERIFY(h.prompts.shown[1].text.startsWith(QStringLiteral("ファイルを書き込めませんでした。")));
     QVERIFY(h.prompts.shown[1].text.contains(QStringLiteral("x.KVX")));
     QVERIFY(h.record().modified);
-    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - 新規データ"));
+    QCOMPARE(h.window->windowHandle()->title(), QStringLiteral("地下水検層 - 新規データ"));
     QVERIFY(h.state.currentPath.empty());
   }
 

@@ -11,6 +11,7 @@
 #include "app/help/FrmHelp.h"
 #include "app/help/frmAbout.h"
 #include "core/AppState.h"
+#include "core/text/Codec.h"
 #include "core/text/FileIO.h"
 #include "support/MainWindowHarness.h"
 
@@ -75,6 +76,23 @@ class TestMainHelp : public QObject {
     const std::vector<std::string> folders = {QCoreApplication::applicationDirPath().toStdString() +
                                               "/../../src/app"};
     QVERIFY(helpText(folders).contains(QStringLiteral("地下水検層")));
+  }
+
+  // The readme the program ships is a file of the earlier tool's kind: code page 932, every
+  // line ended by CR LF, bytes that read back as they are.
+  void shippedReadmeIsCodePage932WithCrLf() {
+    std::string bytes;
+    QVERIFY(readFileBytes(KELVORA_FIXTURES_DIR "/../../kvrreadme.txt", bytes));
+    QVERIFY(!bytes.empty());
+    bool clean = false;
+    const std::string text = decodeCp932(bytes, &clean);
+    QVERIFY(clean);
+    QCOMPARE(encodeCp932(text), bytes);
+    QVERIFY(bytes.ends_with("\r\n"));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n') QVERIFY2(i > 0 && bytes[i - 1] == '\r', qPrintable(QStringLiteral("LF alone at %1").arg(i)));
+      if (bytes[i] == '\r') QVERIFY2(i + 1 < bytes.size() && bytes[i + 1] == '\n', qPrintable(QStringLiteral("CR alone at %1").arg(i)));
+    }
   }
 
   void installedReadmeIsFoundInTheDataFolder() {

@@ -212,6 +212,20 @@ class TestMainLoss : public QObject {
     QVERIFY(h.f().R0[0]->width() == h.f().R0[149]->width());
   }
 
+  // The window is shown once in its place: the frame the platform adds after the window is
+  // shown (a window manager's title bar and borders) moves and resizes nothing, and the
+  // framed window stays inside the screen's available area.
+  void windowShownOnceInItsPlace() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    const QRect shown = h.window->geometry();
+    QTest::qWait(500);
+    QCOMPARE(h.window->geometry(), shown);
+    QVERIFY2(h.window->screen()->availableGeometry().contains(h.window->frameGeometry()),
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4").arg(h.window->frameGeometry().x()).arg(h.window->frameGeometry().y())
+                            .arg(h.window->frameGeometry().width()).arg(h.window->frameGeometry().height())));
+  }
+
   // The desktop shortcuts, pressed in a grid cell and in the notes box.
   void shortcutsRunTheirCommands_data() {
     QTest::addColumn<int>("key");

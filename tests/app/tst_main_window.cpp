@@ -45,7 +45,7 @@ class TestMainWindow : public QObject {
       QCOMPARE(h.record().waterLevels[c], noWaterLevel);
     }
     QCOMPARE(f.LblUnit->text(), QStringLiteral("kΩ･cm"));
-    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - 新規データ"));
+    QCOMPARE(h.window->windowHandle()->title(), QStringLiteral("地下水検層 - 新規データ"));
     QCOMPARE(f.ZuBan1->toPlainText(), QStringLiteral("地下水検層解析図"));
     QCOMPARE(f.BVdep->text(), QStringLiteral("0.00"));
     QCOMPARE(f.Dno[0]->text(), QStringLiteral("1"));

@@ -136,7 +136,6 @@ TEST(AnalyseCommand, RefusesBadArgumentsAndMissingFiles) {
       {{"analyse", kSample, "--kind", "ratio"}, 2},
       {{"analyse", kSample, "--kind"}, 2},
       {{"analyse", kSample, "--colour", "red"}, 2},
-      {{"analyse", kSample, "--settings", tmp.file("none.INI")}, 3},
   };
   for (const auto& c : cases) {
     const CliRun r = runCli(c.args);

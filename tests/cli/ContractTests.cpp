@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -81,7 +82,52 @@ TEST(CliContract, ASettingsFileNamedButUnreadableIsAnInputError) {
     cases.push_back({{"strata", std::string(KELVORA_EXAMPLES_DIR) + "/sample.CLM", "--settings", settings}, 3, why});
   }
   expectRuns(cases, dir);
-  EXPECT_TRUE(runCli({"show", kSample, "--settings", missing}).out.empty());
+}
+
+// show and analyse print their JSON all the same, as not complete: the record read with the
+// factory settings, or the empty record when the measurement file is missing too.
+TEST(CliContract, AnUnreadableSettingsFileStillPrintsTheJsonAsNotComplete) {
+  test::TempFolder dir;
+  const std::string missing = dir.file("none.INI");
+  struct Run {
+    std::vector<std::string> args;
+    const char* part;  // a part of the JSON that shows what was read
+  };
+  const Run runs[] = {
+      {{"show", kSample, "--settings", missing}, "\"surveyName\":\"○○地区地下水調査業務\""},
+      {{"show", dir.file("none.KVX"), "--settings", missing}, "\"surveyName\":\"\""},
+      {{"analyse", kSample, "--settings", missing}, "\"lastRow\":"},
+      {{"analyse", kSample, "--settings", dir.path()}, "\"judgement\":["},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.args[0] + " " + r.args[1] + " " + r.args[3]);
+    const test::CliRun run = runCli(r.args);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_TRUE(contains(run.err, "--settings")) << run.err;
+    EXPECT_TRUE(contains(run.out, "\"complete\":false")) << run.out;
+    EXPECT_TRUE(contains(run.out, r.part)) << run.out;
+    EXPECT_EQ(run.out.back(), '\n');
+  }
+}
+
+// Without a runtime folder (as under cron or ssh) the pictures say nothing on the error
+// stream: Qt's notices about its own set-up are not the tool's.
+TEST(CliContract, PicturesLeaveQtNoticesOffTheErrorStream) {
+  test::TempFolder dir;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = runtime ? runtime : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  for (const char* command : {"chart", "sheet"}) {
+    for (const char* ending : {".png", ".svg"}) {
+      const std::string out = dir.file(std::string(command) + ending);
+      SCOPED_TRACE(out);
+      const test::CliRun r = runCli({command, kSample, "-o", out, "--dpi", "50"});
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_TRUE(std::filesystem::exists(out));
+    }
+  }
+  if (runtime) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 TEST(CliContract, ANamedPipeAsInputIsRefusedWithoutWaitingForAWriter) {

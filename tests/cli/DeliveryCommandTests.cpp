@@ -313,6 +313,29 @@ TEST(PackageCommand, WritesEachBoringsFolderWithTheDataSheetAndItsPdfTwin) {
   EXPECT_TRUE(doc["surveys"][2]["written"].boolean);
 }
 
+// Two runs on the same surveys with SOURCE_DATE_EPOCH set write the same bytes: the PDFs take
+// their date from it and their identifier from their content.
+TEST(PackageCommand, TwoRunsWithSourceDateEpochWriteTheSameBytes) {
+  const ScopedEnv epoch("SOURCE_DATE_EPOCH", "1000000000");
+  TwoBorings p;
+  const std::string first = p.out;
+  ASSERT_EQ(p.package().exitCode, 0);
+  p.out = p.tmp.file("again");
+  ASSERT_EQ(p.package().exitCode, 0);
+  const std::vector<std::string> files = filesUnder(first);
+  ASSERT_EQ(files, filesUnder(p.out));
+  for (const std::string& f : files) {
+    if (fs::is_directory(first + "/" + f)) continue;
+    EXPECT_EQ(readBytes(first + "/" + f), readBytes(p.out + "/" + f)) << f;
+  }
+  EXPECT_TRUE(contains(pdfInfo(first + "/BRG0001/TS000001.PDF", "-isodates"), "CreationDate:    2001-09-09T01:46:40"));
+  const std::string chart = p.tmp.file("chart.pdf"), again = p.tmp.file("again.pdf");
+  ASSERT_EQ(p.run({"chart", p.inputs[0], "-o", chart}).exitCode, 0);
+  ASSERT_EQ(p.run({"chart", p.inputs[0], "-o", again}).exitCode, 0);
+  EXPECT_EQ(readBytes(chart), readBytes(again));
+  EXPECT_NE(readBytes(chart), "");
+}
+
 TEST(PackageCommand, SkipsSurveysThatCannotBeDeliveredWithoutUsingTheirNumbers) {
   Delivery d;
   MeasurementRecord noLevel = survey("水位なし", "No.1", 20);

@@ -144,6 +144,9 @@ TEST(ChartFrame, DepthTicksLabelsAndGridFollowTheIntervals) {
        {-10}, {0}},
       {"halves go to the even metre", 0.5f, 4.5f, {4, 1, 4}, {1.5f, 2.5f},
        {{0.5f, "1"}, {3.5f, "4"}, {4.5f, "5"}}, {}, {0.5f, 3.5f, 4.5f}, {}},
+      // A plot 50 m long: the deepest metres stand on the page above the bottom margin.
+      {"a range far deeper than its page", 0, 5000, {10, 1, 5}, {4973, 4998, 4999},
+       {{4975, "4975"}, {5000, "5000"}}, {}, {4980, 5000}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

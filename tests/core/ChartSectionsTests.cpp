@@ -34,6 +34,8 @@ TEST(ChartSections, CutsIntoWholeMetreSectionsThatFit) {
   };
   const Case cases[] = {
       {"fits exactly", 0, 42, 200, {{0, 42}}},
+      // 42.9f − 0.9f is a few millionths of a millimetre more than 210 mm at 1/200.
+      {"fits exactly with depths not exact in binary", 0.9f, 42.9f, 200, {{0.9f, 42.9f}}},
       {"one metre too deep", 0, 43, 200, {{0, 42}, {42, 43}}},
       {"50 m at 1/200", 0, 50, 200, {{0, 42}, {42, 50}}},
       {"ends between metres", 0, 50.25f, 200, {{0, 42}, {42, 50.25f}}},

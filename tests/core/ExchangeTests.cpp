@@ -69,7 +69,9 @@ bool wellFormed(const TempFolder& tmp, const std::string& bytes) {
   return std::system(command.c_str()) == 0;
 }
 
-// The worked record: labels in columns 0..3, resistivities in the record's unit, factor 10.
+// The worked record: labels in columns 0..3, resistivities in the record's unit, factor 10; the
+// water level falls from 5.00 m before the test to 5.20 m at its last time column, so the two
+// levels of the data sheet cannot be written from one another.
 MeasurementRecord workedRecord() {
   MeasurementRecord rec;
   rec.resetForNew("地下水検層解析図");
@@ -82,6 +84,7 @@ MeasurementRecord workedRecord() {
   rec.timeLabels = {"投入前", "投入直後", "5分後", "10分後", "", "", "", "", "", "", ""};
   rec.waterLevels.fill(noWaterLevel);
   rec.waterLevels[0] = 5.0f;
+  rec.waterLevels[3] = 5.2f;
   rec.depths[0] = 1.5f;
   rec.resistivity[0] = {12.3f, 2.1f, 3.4f, 4.0f};
   rec.depths[1] = 2.0f;
@@ -136,6 +139,14 @@ TEST(ExchangeXml, WorkedRecordByteForByte) {
   f.titleInfo[8] = "57.0000";
   f.titleInfo[9] = "1,000分の1地形図を0.1mm単位で読み取り";
   f.titleInfo[14] = "sketch.jpg";
+  // Every condition of the test its own value, so none can be written from its neighbour.
+  f.testInfo[2] = "1.00";
+  f.testInfo[3] = "29.50";
+  f.testInfo[5] = "14.5";
+  f.testInfo[6] = "3.0";
+  f.testInfo[7] = "1.2";
+  f.testInfo[8] = "9:30";
+  f.testInfo[9] = "11:45";
   f.testInfo[10] = "晴れ";
   const char* expected =
       "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
@@ -183,20 +194,20 @@ TEST(ExchangeXml, WorkedRecordByteForByte) {
       "      <電気抵抗測定_試験条件>\r\n"
       "        <電気抵抗測定_ボーリング掘進長>30.00</電気抵抗測定_ボーリング掘進長>\r\n"
       "        <電気抵抗測定_孔内水位_検層前>-5.00</電気抵抗測定_孔内水位_検層前>\r\n"
-      "        <電気抵抗測定_孔内水位_検層後>-5.00</電気抵抗測定_孔内水位_検層後>\r\n"
+      "        <電気抵抗測定_孔内水位_検層後>-5.20</電気抵抗測定_孔内水位_検層後>\r\n"
       "        <電気抵抗測定_有効水深>25.00</電気抵抗測定_有効水深>\r\n"
       "        <電気抵抗測定_ストレーナー区間>\r\n"
-      "          <電気抵抗測定_ストレーナー区間_上端深度>0.00</電気抵抗測定_ストレーナー区間_上端深度>\r\n"
-      "          <電気抵抗測定_ストレーナー区間_下端深度>30.00</電気抵抗測定_ストレーナー区間_下端深度>\r\n"
+      "          <電気抵抗測定_ストレーナー区間_上端深度>1.00</電気抵抗測定_ストレーナー区間_上端深度>\r\n"
+      "          <電気抵抗測定_ストレーナー区間_下端深度>29.50</電気抵抗測定_ストレーナー区間_下端深度>\r\n"
       "        </電気抵抗測定_ストレーナー区間>\r\n"
       "        <電気抵抗測定_塩ビ管内径>0.040</電気抵抗測定_塩ビ管内径>\r\n"
       "        <電気抵抗測定_水の体積>0.0314</電気抵抗測定_水の体積>\r\n"
-      "        <電気抵抗測定_水温>0.0</電気抵抗測定_水温>\r\n"
-      "        <電気抵抗測定_食塩濃度>0.0</電気抵抗測定_食塩濃度>\r\n"
-      "        <電気抵抗測定_食塩投入量>0.0</電気抵抗測定_食塩投入量>\r\n"
+      "        <電気抵抗測定_水温>14.5</電気抵抗測定_水温>\r\n"
+      "        <電気抵抗測定_食塩濃度>3.0</電気抵抗測定_食塩濃度>\r\n"
+      "        <電気抵抗測定_食塩投入量>1.2</電気抵抗測定_食塩投入量>\r\n"
       "        <電気抵抗測定_天候>晴れ</電気抵抗測定_天候>\r\n"
-      "        <電気抵抗測定_測定開始時間>0:00</電気抵抗測定_測定開始時間>\r\n"
-      "        <電気抵抗測定_測定終了時間>0:00</電気抵抗測定_測定終了時間>\r\n"
+      "        <電気抵抗測定_測定開始時間>9:30</電気抵抗測定_測定開始時間>\r\n"
+      "        <電気抵抗測定_測定終了時間>11:45</電気抵抗測定_測定終了時間>\r\n"
       "      </電気抵抗測定_試験条件>\r\n"
       "      <電気抵抗測定_測定記録>\r\n"
       "        <電気抵抗測定_測定番号>1</電気抵抗測定_測定番号>\r\n"
@@ -567,7 +578,7 @@ TEST(ExchangeFields, DefaultsFromTheRecord) {
   EXPECT_EQ(f.titleInfo[10], "101.00");
   EXPECT_EQ(f.titleInfo[15], "B-1");
   EXPECT_EQ(f.codeChoice, (std::array<std::string, 3>{"02 地形図読み取り", "1 1/10秒まで", "0 旧測地系"}));
-  EXPECT_EQ(f.testInfo, (std::array<std::string, 11>{"-5.00", "-5.00", "0.00", "25.46", "0.040", "0.0", "0.0", "0.0",
+  EXPECT_EQ(f.testInfo, (std::array<std::string, 11>{"-5.00", "-5.20", "0.00", "25.46", "0.040", "0.0", "0.0", "0.0",
                                                       "0:00", "0:00", ""}));
 }
 
@@ -627,7 +638,9 @@ ExchangeFields typedFields() {
   f.titleInfo[1] = "\"国土\",交通省";
   f.codeChoice = {"09 その他の方法・不明", "4 1/10,000秒まで", "1 新測地系"};
   for (int i = 0; i < kTestInfoCount; ++i) f.testInfo[static_cast<std::size_t>(i)] = "試" + std::to_string(i);
-  f.testInfo[10] = "";
+  // One remembered field left empty where the record gives a default (標高), so an empty line
+  // read back is seen to replace it.
+  f.titleInfo[10] = "";
   return f;
 }
 
@@ -639,11 +652,11 @@ TEST(ExchangeMemory, TwentyFiveRawLines) {
   for (int i = 0; i <= 14; ++i) {
     if (i == 1) expected += "\"国土\",交通省\r\n";
     else if (i == 9) expected += "1,000分の1地形図を0.1mm単位で読み取り\r\n";
+    else if (i == 10) expected += "\r\n";
     else expected += "題" + std::to_string(i) + "\r\n";
   }
   expected += "09 その他の方法・不明\r\n4 1/10,000秒まで\r\n1 新測地系\r\n";
-  for (int i = 4; i <= 9; ++i) expected += "試" + std::to_string(i) + "\r\n";
-  expected += "\r\n";
+  for (int i = 4; i <= 10; ++i) expected += "試" + std::to_string(i) + "\r\n";
   EXPECT_EQ(readBytes(tmp.file("KVXEXCH.INI")), encodeCp932(expected));
 
   // Read back over defaults: the 25 remembered fields return, the others keep the defaults.
@@ -655,7 +668,7 @@ TEST(ExchangeMemory, TwentyFiveRawLines) {
   ExchangeFields want = f;
   want.titleInfo[15] = "B-1";
   want.testInfo[0] = "-5.00";
-  want.testInfo[1] = "-5.00";
+  want.testInfo[1] = "-5.20";
   want.testInfo[2] = "0.00";
   want.testInfo[3] = "30.00";
   EXPECT_EQ(back, want);

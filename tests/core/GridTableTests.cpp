@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "TestSupport.h"
 #include "core/record/EditHistory.h"
 #include "core/record/GridTable.h"
 #include "core/record/MeasurementFile.h"
+#include "core/text/Codec.h"
 
 namespace kelvora {
 namespace {
@@ -135,28 +139,46 @@ TEST(GridTable, KeepsRowsTypedBelowAnEmptyRow) {
 }
 
 TEST(CsvFile, WritesTheSampleAndReadsItBackToTheSameGrid) {
-  test::TempFolder tmp;
-  const MeasurementRecord rec = sampleRecord();
-  const CsvWrite w = writeCsvFile(tmp.file("sample.csv"), rec);
-  ASSERT_TRUE(w.write.ok);
-  EXPECT_TRUE(w.lossless);
-  const std::string bytes = test::readBytes(tmp.file("sample.csv"));
-  EXPECT_NE(bytes.find("No.,\x90[\x93x(m),\x93\x8a\x93\xfc\x91O"), std::string::npos) << "code page 932";
-  EXPECT_NE(bytes.find("\r\n1,3.50,5.75,"), std::string::npos);
+  struct Case {
+    const char* what;
+    std::array<const char*, 3> labels;  // columns 2..4; nullptr keeps the sample's
+    std::string head;                   // the first bytes of the caption line
+  };
+  const Case cases[] = {
+      {"the sample survey", {nullptr, nullptr, nullptr},
+       "No.,\x90[\x93x(m),\x93\x8a\x93\xfc\x91O,"},
+      // A comma, a quote and a line break in a label: quoted, the quote doubled, the break kept.
+      {"labels that must be quoted", {"5,分後", "\"10\"分後", "15分\r\n後"},
+       encodeCp932("No.,深度(m),投入前,投入直後,\"5,分後\",\"\"\"10\"\"分後\",\"15分\r\n後\",30分後,")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempFolder tmp;
+    MeasurementRecord rec = sampleRecord();
+    for (int k = 0; k < 3; ++k)
+      if (c.labels[k]) rec.timeLabels[2 + k] = c.labels[k];
+    const CsvWrite w = writeCsvFile(tmp.file("sample.csv"), rec);
+    ASSERT_TRUE(w.write.ok);
+    EXPECT_TRUE(w.lossless);
+    const std::string bytes = test::readBytes(tmp.file("sample.csv"));
+    EXPECT_EQ(bytes.substr(0, c.head.size()), c.head) << "code page 932";
+    EXPECT_NE(bytes.find("\r\n1,3.50,5.75,"), std::string::npos);
 
-  MeasurementRecord back = emptyRecord();
-  const TableRead r = readCsvFile(tmp.file("sample.csv"), back);
-  ASSERT_TRUE(r.opened);
-  EXPECT_TRUE(r.badLines.empty());
-  EXPECT_EQ(back.depths, rec.depths);
-  for (int c = 0; c < kTimeColumns; ++c) {
-    EXPECT_EQ(back.waterLevels[c], rec.waterLevels[c]);
-    EXPECT_EQ(back.timeLabels[c], rec.timeLabels[c]);
+    MeasurementRecord back = emptyRecord();
+    const TableRead r = readCsvFile(tmp.file("sample.csv"), back);
+    ASSERT_TRUE(r.opened);
+    EXPECT_TRUE(r.badLines.empty());
+    EXPECT_EQ(back.depths, rec.depths);
+    for (int col = 0; col < kTimeColumns; ++col) {
+      EXPECT_EQ(back.waterLevels[col], rec.waterLevels[col]);
+      EXPECT_EQ(back.timeLabels[col], rec.timeLabels[col]);
+    }
+    for (int row = 0; row < kRowCount; ++row)
+      for (int col = 0; col < kTimeColumns; ++col)
+        ASSERT_EQ(back.resistivity[row][col], rec.resistivity[row][col]) << row << "," << col;
+    EXPECT_EQ(back.lastRow, rec.lastRow);
+    EXPECT_TRUE(back.modified);
   }
-  for (int row = 0; row < kRowCount; ++row)
-    for (int c = 0; c < kTimeColumns; ++c) ASSERT_EQ(back.resistivity[row][c], rec.resistivity[row][c]) << row << "," << c;
-  EXPECT_EQ(back.lastRow, rec.lastRow);
-  EXPECT_TRUE(back.modified);
 }
 
 TEST(CsvFile, ReadsQuotesUtf8WithAByteOrderMarkAndTabsAndListsBadLines) {

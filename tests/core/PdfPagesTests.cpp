@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -264,6 +266,73 @@ TEST(PdfPages, LinesAreDrawnSolidDashedAndDottedWithTheirColour) {
   EXPECT_TRUE(g.dark(px(10), px(150))) << "the frame's left edge";
 }
 
+// Connected segments of one solid pen are written as one path, which draws as the segments
+// one by one did (at 600 dpi, within anti-aliasing); dashed and dotted segments, and segments
+// whose pen or colour changes, keep paths of their own.
+TEST(PdfPages, ConnectedSolidSegmentsAreOnePathThatDrawsAsTheSegmentsDid) {
+  struct Polyline {
+    int style, widthPx;
+    float yMm;
+  };
+  const Polyline lines[] = {{0, 2, 20}, {0, 12, 60}, {1, 2, 100}, {2, 2, 140}};
+  // A zigzag of sharp and shallow turns.
+  constexpr int kPoints = 9;
+  constexpr float kRise[kPoints] = {0, 6, -3, 15, 0, -15, 4, 9, 0};
+  // Each segment in a colour of its own when `apart` (black and a blue no eye tells from
+  // it), which keeps them the separate strokes they were before joining.
+  auto draw = [&](bool apart) {
+    return [&, apart](DrawingSurface& s) {
+      for (const Polyline& l : lines) {
+        s.DrawStyle(l.style);
+        s.DrawWidth(l.widthPx);
+        for (int k = 0; k + 1 < kPoints; ++k) {
+          const float x = 20.0f + 18.0f * static_cast<float>(k);
+          s.Line(x, l.yMm + kRise[k], x + 18, l.yMm + kRise[k + 1], apart && k % 2 ? Rgb{0x010000} : kBlack);
+        }
+      }
+      s.DrawStyle(0);
+      s.DrawWidth(4);
+      s.Line(20, 200, 190, 280, std::nullopt, LineShape::Box);
+    };
+  };
+  const std::string joined = pageContents(writePages({{210, 297, draw(false)}})).at(0);
+  auto count = [](const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  // Two solid paths, eight segments each of the dashed and the dotted line.
+  EXPECT_EQ(count(joined, " m "), 2 + 2 * (kPoints - 1)) << joined;
+  EXPECT_EQ(count(joined, " l S\n"), 2 * (kPoints - 1)) << joined;
+  EXPECT_EQ(count(joined, "\nS\n"), 2) << joined;
+  // Bevel joins for the joined paths, the miter join back for the box's square corners.
+  const std::size_t bevel = joined.find("2 j\n"), miter = joined.find("0 j\n");
+  ASSERT_NE(bevel, std::string::npos) << joined;
+  ASSERT_NE(miter, std::string::npos) << joined;
+  EXPECT_LT(bevel, joined.find(" m "));
+  EXPECT_LT(miter, joined.find(" re S"));
+
+  TempFolder tmp;
+  const Written apart(writePages({{210, 297, draw(true)}}));
+  const Written together(writePages({{210, 297, draw(false)}}));
+  EXPECT_EQ(count(pageContents(apart.bytes).at(0), " m "), 4 * (kPoints - 1));
+  const GreyPage a = renderPdfPage(apart.path, 1, 600, tmp.file("apart"));
+  const GreyPage b = renderPdfPage(together.path, 1, 600, tmp.file("together"));
+  ASSERT_GT(a.width, 0);
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  // The pixels that change by more than anti-aliasing does: a few at each joint of the thick
+  // line, where the bevel fills the notch the butt ends left, and none elsewhere.
+  int inked = 0, changed = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if (a.dark(x, y)) ++inked;
+      if (std::abs(a.at(x, y) - b.at(x, y)) > 128) ++changed;
+    }
+  EXPECT_GT(inked, 10000);
+  EXPECT_LE(changed, (kPoints - 2) * 20) << "of " << inked << " inked pixels";
+}
+
 TEST(PdfPages, DocumentWithoutPagesIsNothingAndAnEmptyPageIsReadable) {
   KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();
   PdfPages none;
@@ -273,6 +342,50 @@ TEST(PdfPages, DocumentWithoutPagesIsNothingAndAnEmptyPageIsReadable) {
   EXPECT_EQ(infoField(info, "Pages"), "1") << info;
   EXPECT_EQ(info.find("Title:"), std::string::npos) << "no title was given\n" << info;
   EXPECT_EQ(doc.bytes.find("/FontFile2"), std::string::npos);
+}
+
+// The document's date and identifier: SOURCE_DATE_EPOCH, when it is a sound number of
+// seconds, gives the date, so the same pages make the same bytes; the identifier follows the
+// content.
+TEST(PdfPages, SourceDateEpochAndTheContentMakeTheDateAndIdentifier) {
+  auto creationDate = [](const std::string& pdf) {
+    std::smatch m;
+    return std::regex_search(pdf, m, std::regex("/CreationDate \\((D:\\d{14}Z)\\)")) ? m[1].str() : std::string();
+  };
+  auto identifier = [](const std::string& pdf) {
+    std::smatch m;
+    return std::regex_search(pdf, m, std::regex("/ID \\[<([0-9A-F]{32})> <([0-9A-F]{32})>\\]")) && m[1] == m[2]
+               ? m[1].str()
+               : std::string();
+  };
+  auto line = [](float yMm) { return [yMm](DrawingSurface& s) { s.Line(10, yMm, 100, yMm); }; };
+  char now[8];
+  const std::time_t t = std::time(nullptr);
+  std::strftime(now, sizeof now, "D:%Y", std::gmtime(&t));
+  struct Case {
+    std::optional<std::string> epoch;
+    std::string date;  // "" : this year's date, the time of the run
+  };
+  const Case cases[] = {
+      {"1000000000", "D:20010909014640Z"}, {"0", "D:19700101000000Z"}, {"253402300799", "D:99991231235959Z"},
+      {std::nullopt, ""}, {"", ""}, {"-1", ""}, {"12ab", ""}, {" 5", ""}, {"253402300800", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.epoch.value_or("(unset)"));
+    const ScopedEnv env("SOURCE_DATE_EPOCH", c.epoch);
+    const std::string a = writePages({{210, 297, line(20)}}, kTitle);
+    const std::string date = creationDate(a);
+    if (c.date.empty()) {
+      EXPECT_EQ(date.substr(0, 6), now) << date;
+      continue;
+    }
+    EXPECT_EQ(date, c.date);
+    EXPECT_EQ(writePages({{210, 297, line(20)}}, kTitle), a) << "the same pages, other bytes";
+    const std::string id = identifier(a);
+    EXPECT_FALSE(id.empty()) << a.substr(a.find("trailer"));
+    EXPECT_NE(identifier(writePages({{210, 297, line(21)}}, kTitle)), id) << "another page, the same identifier";
+    EXPECT_NE(identifier(writePages({{210, 297, line(20)}}, "other")), id) << "another title, the same identifier";
+  }
 }
 
 TEST(PdfPages, TextsThePageFacesCannotShowMakeTheDocumentIncomplete) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <regex>
 
 #include "FuzzTargets.h"
@@ -35,6 +37,29 @@ const Corpus kCorpora[] = {
 
 void PrintTo(const Corpus& c, std::ostream* os) { *os << c.folder; }
 
+// The shortest of a few runs of a reader over bytes, in milliseconds: a case the machine
+// slowed once is not slow.
+double bestMs(Reader reader, const std::string& bytes, int runs) {
+  double best = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    feed(reader, bytes);
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// No input of a corpus (a few hundred bytes at most) may take longer than this many times the
+// chart page of the sample survey, the heaviest work a real file asks for. Measured against
+// that page, the bound holds in a sanitizer build, under Wine and on a busy machine alike;
+// the work of an input that grows with the values it holds (a depth scale of 95 km) passes it.
+constexpr double kSlowCaseFactor = 50.0;
+
+double sampleChartMs() {
+  static const double ms = bestMs(fuzz::chartPage, test::readBytes(std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX"), 5);
+  return ms;
+}
+
 // One test per corpus, so that ctest replays them side by side.
 class CorpusReplay : public ::testing::TestWithParam<Corpus> {};
 
@@ -42,10 +67,15 @@ TEST_P(CorpusReplay, ReplaysTheFuzzCorpus) {
   const Corpus& c = GetParam();
   const fs::path dir = fs::path(KELVORA_FUZZ_CORPUS_DIR) / c.folder;
   ASSERT_TRUE(fs::is_directory(dir)) << dir;
+  const double limitMs = kSlowCaseFactor * sampleChartMs();
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     SCOPED_TRACE(entry.path().string());
-    feed(c.reader, test::readBytes(entry.path().string()));
+    const std::string bytes = test::readBytes(entry.path().string());
+    if (bestMs(c.reader, bytes, 1) > limitMs) {
+      EXPECT_LE(bestMs(c.reader, bytes, 3), limitMs)
+          << "ms for a case of " << bytes.size() << " bytes; the sample chart takes " << sampleChartMs() << " ms";
+    }
     ++files;
   }
   EXPECT_GT(files, 0) << c.folder;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +40,27 @@ std::string TempFolder::writeBytes(const std::string& name, const std::string& b
   out << bytes;
   return p;
 }
+
+namespace {
+void setEnv(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value->c_str() : "");
+#else
+  if (value) {
+    ::setenv(name, value->c_str(), 1);
+  } else {
+    ::unsetenv(name);
+  }
+#endif
+}
+}  // namespace
+
+ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  setEnv(name, value);
+}
+
+ScopedEnv::~ScopedEnv() { setEnv(name_, old_); }
 
 std::string readBytes(const std::string& path) {
   std::ifstream in(toPath(path), std::ios::binary);

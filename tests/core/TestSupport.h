@@ -3,6 +3,7 @@
 // of command-line tools (the poppler tools that read the PDF files written).
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kelvora::test {
@@ -24,6 +25,19 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// Sets (or, with nullopt, removes) an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
 };
 
 // The whole file as bytes ("" when it cannot be read).

@@ -1,5 +1,6 @@
 #include "app/chart/FrmView.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -37,8 +38,10 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
     : QDialog(parent), state_(state), prompts_(prompts) {
   setObjectName(QStringLiteral("FrmView"));
   setWindowTitle(kCaption);
-  setWindowFlags((windowFlags() | Qt::WindowCloseButtonHint) & ~Qt::WindowMaximizeButtonHint &
-                 ~Qt::WindowContextHelpButtonHint);
+  // Only minimise and close: without the customise hint the window manager adds its own
+  // buttons, the maximise button among them.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setModal(true);
 
   ensurePrinterStartedUp(state_);
@@ -137,6 +140,64 @@ bool FrmView::printChart() {
   const WriteResult w = saveChartAsPdf(path->toStdString(), state_, pageHeight);
   if (!w.ok) {
     prompts_.inform(this, kCaption, messages::pdfWriteFailed(*path, w), PromptIcon::Warning);
+    return false;
+  }
+  return true;
+}
+
+QString withPageFileExtension(const QString& path, PageFileFormat format) {
+  const QString wanted = format == PageFileFormat::Png   ? QStringLiteral(".png")
+                         : format == PageFileFormat::Svg ? QStringLiteral(".svg")
+                                                         : QStringLiteral(".pdf");
+  const QFileInfo info(path);
+  const QString suffix = info.suffix().toLower();
+  if (suffix == wanted.mid(1)) return path;
+  if (suffix == QLatin1String("pdf") || suffix == QLatin1String("png") || suffix == QLatin1String("svg"))
+    return path.left(path.size() - suffix.size() - 1) + wanted;
+  return path + wanted;
+}
+
+namespace {
+
+const QString kChartFileCaption = QStringLiteral("解析図をファイルに保存");
+const QString kChartFileFilter = QStringLiteral("PDFファイル (*.pdf);;PNG画像 (*.png);;SVG画像 (*.svg)");
+
+// A name for the file of a survey not saved yet: its survey name, without the characters a
+// file name cannot hold, or 解析図.
+QString unsavedSurveyName(const AppState& state) {
+  QString name = QString::fromStdString(state.record.surveyName).trimmed();
+  static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+  for (QChar& c : name)
+    if (forbidden.contains(c) || c.unicode() < 0x20) c = QLatin1Char('_');
+  return name.isEmpty() ? QStringLiteral("解析図") : name;
+}
+
+}  // namespace
+
+bool saveChartToFile(AppState& state, UserPrompts& prompts, QWidget* parent) {
+  const float denominator = state.record.scaleDenominator;
+  if (!(denominator > 0.0f) || !std::isfinite(denominator)) {
+    prompts.inform(parent, kChartFileCaption,
+                   messages::scaleCannotBeDrawn(QString::fromStdString(state.record.scaleText)), PromptIcon::Warning);
+    return false;
+  }
+  ensurePrinterStartedUp(state);
+  QSizeF pageMm = currentPaperSizeMm(state.printer);
+  if (!(pageMm.width() > 0) || !(pageMm.height() > 0)) pageMm = QSizeF(210, 297);
+  const QString preset =
+      surveySiblingPath(state, QStringLiteral(".pdf"), unsavedSurveyName(state) + QStringLiteral(".pdf"));
+  const auto choice = prompts.saveFileChoice(parent, kChartFileCaption, preset, kChartFileFilter);
+  if (!choice || choice->path.isEmpty()) return false;
+  const PageFileFormat format = choice->filterIndex == 1   ? PageFileFormat::Png
+                                : choice->filterIndex == 2 ? PageFileFormat::Svg
+                                                           : PageFileFormat::Pdf;
+  const QString path = withPageFileExtension(choice->path, format);
+  if (QFileInfo::exists(path) &&
+      !prompts.askYesNoDefaultNo(parent, kChartFileCaption, messages::replaceFileQuestion(path), PromptIcon::Warning))
+    return false;
+  const WriteResult w = saveChartAs(path.toStdString(), format, state, static_cast<float>(pageMm.height()));
+  if (!w.ok) {
+    prompts.inform(parent, kChartFileCaption, messages::pageFileWriteFailed(path, w), PromptIcon::Warning);
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include <QSizeF>
 
 #include "core/AppState.h"
+#include "core/pdf/PageDocument.h"
 
 class QLabel;
 class QPushButton;
@@ -58,6 +59,16 @@ class FrmView : public QDialog {
   QLabel* fitLabel_;
   QString fitWarning_;
 };
+
+// 印刷 → 解析図をファイルに保存: the chart page the printer would print, as a PDF, PNG or SVG
+// file (the type by the filter chosen), the same page the batch tool writes. The dialog starts
+// in the survey's folder with the survey's name; an existing file is replaced only when the
+// user agrees; a failed write says why. True when the file was written.
+bool saveChartToFile(AppState& state, UserPrompts& prompts, QWidget* parent);
+
+// path with the extension of format (".pdf", ".png", ".svg"): one of the three replaced, any
+// other kept and the right one added.
+QString withPageFileExtension(const QString& path, PageFileFormat format);
 
 // Shows the chart preview modally; returns when it is closed. Called by the menu
 // 印刷 → 解析図 and the toolbar button 描画.

@@ -16,6 +16,7 @@
 #include "app/ButtonKeys.h"
 #include "app/QtText.h"
 #include "app/UserPrompts.h"
+#include "app/main/Messages.h"
 #include "core/AppState.h"
 #include "core/record/FixedTables.h"
 #include "render/QPainterSurface.h"
@@ -253,7 +254,7 @@ void FrmGrOption::accept() {
   collectOptionTexts(t, pending_);
   if (conversionFactorRefused(pending_.conversionFactor)) {
     prompts_.inform(this, QString::fromUtf8(kCaption),
-                    QStringLiteral("比抵抗値換算係数が 0 か、数値ではありません。\n0 以外の数値を入力してください。"),
+                    messages::conversionFactorRefusedText(),
                     PromptIcon::Warning);
     tabs_->setCurrentIndex(0);
     TxbKenso[kFactorBox]->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,7 @@
 #include "app/exchange/FrmBorExchange.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include "core/AppState.h"
 #include "core/exchange/DeliveryNames.h"
 #include "core/exchange/ExchangeXml.h"
+#include "core/dialogs/OptionsForm.h"
 #include "core/text/NumberText.h"
 #include "core/exchange/DeliveryPdf.h"
 
@@ -50,7 +52,7 @@ QString fieldLabel(const SheetField& f) {
       return f.index >= 0 && f.index < kTitleInfoCount ? QString::fromUtf8(kTitleLabels[f.index]) : QString();
     case SheetField::Source::TestInfo:
       return f.index >= 0 && f.index < kTestInfoCount ? QString::fromUtf8(kTestLabels[f.index]) : QString();
-    case SheetField::Source::SurveyName: return QStringLiteral("調査件名（メイン画面）");
+    case SheetField::Source::SurveyName: return QStringLiteral("調査名（メイン画面）");
     case SheetField::Source::TestDate: return QStringLiteral("試験日（メイン画面）");
     case SheetField::Source::Tester: return QStringLiteral("試験者（メイン画面）");
     case SheetField::Source::Notes: return QStringLiteral("記事（メイン画面）");
@@ -255,21 +257,31 @@ void FrmBorExchange::showExchangeFields() {
   shiken_[kTestInfoCount]->setText(qs(shortestSingle(state_.record.format.conversionFactor)));
 }
 
-void FrmBorExchange::collectExchangeFields() {
+bool FrmBorExchange::collectExchangeFields() {
+  // The factor is part of the measurement file: a changed one must not be lost at closing.
+  // Typed as a Japanese input method gives it, read half-width. One the values cannot be
+  // converted with (0, not a number, too large) is refused as the options dialog refuses it,
+  // before anything is taken.
+  const TypedNumber typed = typedNumber(utf8(shiken_[kTestInfoCount]->text()));
+  const float factor = typed.kind == TypedNumber::Kind::OutOfRange ? std::numeric_limits<float>::infinity()
+                                                                   : static_cast<float>(typed.value);
+  if (conversionFactorRefused(factor)) {
+    prompts_.inform(this, QString::fromUtf8(kCaption), messages::conversionFactorRefusedText(), PromptIcon::Warning);
+    tabs_->setCurrentIndex(1);
+    shiken_[kTestInfoCount]->setFocus(Qt::OtherFocusReason);
+    shiken_[kTestInfoCount]->selectAll();
+    return false;
+  }
   ExchangeFields& f = state_.exchange;
   for (int i = 0; i < kTitleInfoCount; ++i) f.titleInfo[static_cast<std::size_t>(i)] = utf8(hyodai_[static_cast<std::size_t>(i)]->text());
   for (int list = 0; list < kCodeChoiceCount; ++list)
     f.codeChoice[static_cast<std::size_t>(list)] = utf8(codes_[static_cast<std::size_t>(list)]->currentText());
   for (int i = 0; i < kTestInfoCount; ++i) f.testInfo[static_cast<std::size_t>(i)] = utf8(shiken_[static_cast<std::size_t>(i)]->text());
-  // The factor is part of the measurement file: a changed one must not be lost at closing.
-  // Typed as a Japanese input method gives it, read half-width; a number too large is not taken.
-  const TypedNumber typed = typedNumber(utf8(shiken_[kTestInfoCount]->text()));
-  const float factor = typed.kind == TypedNumber::Kind::OutOfRange ? state_.record.format.conversionFactor
-                                                                   : static_cast<float>(typed.value);
   if (factor != state_.record.format.conversionFactor) {
     state_.record.format.conversionFactor = factor;
     state_.record.modified = true;
   }
+  return true;
 }
 
 void FrmBorExchange::clearFields() {
@@ -288,7 +300,7 @@ QStringList labelsOf(const std::vector<SheetField>& fields) {
 }  // namespace
 
 void FrmBorExchange::exportXml() {
-  collectExchangeFields();
+  if (!collectExchangeFields()) return;
   const QString caption = QString::fromUtf8(kCaption);
   // The rows as they stand now (typed since the last save too); rows after an empty row ask.
   if (!confirmRowsInUse(state_.record, prompts_, this, caption)) return;
@@ -355,7 +367,7 @@ void FrmBorExchange::exportXml() {
 }
 
 void FrmBorExchange::finish() {
-  collectExchangeFields();
+  if (!collectExchangeFields()) return;
   const QString caption = QString::fromUtf8(kCaption);
   // いいえ keeps the dialog open, so that the texts can be mended before they are remembered.
   const std::vector<SheetField> unencodable = unencodableMemoryFields(state_.exchange);

@@ -34,7 +34,9 @@ class FrmBorExchange : public QDialog {
   void showExchangeFields();
   // Takes every control's text into the state's ExchangeFields and the conversion factor (its
   // leading number) into the record; a changed factor marks the record modified.
-  void collectExchangeFields();
+  // False, with the message shown and the factor box focused, when the factor is refused;
+  // nothing is taken then.
+  [[nodiscard]] bool collectExchangeFields();
 
   // The buttons.
   void clearFields();    // クリア: defaults again; the memory file is not touched

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 #include "app/main/RowsInUse.h"
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
+#include "core/record/RecentFiles.h"
 #include "core/text/FileIO.h"
 #include "core/text/NumberText.h"
 
@@ -37,9 +39,73 @@ FileCommands::FileCommands(AppState& state, UserPrompts& prompts, MainForm& form
   connect(f_.toolButtons[1], &QAction::triggered, this, &FileCommands::openDocument);
   connect(f_.toolButtons[2], &QAction::triggered, this, &FileCommands::saveDocumentAs);
   connect(f_.toolButtons[3], &QAction::triggered, this, &FileCommands::saveDocument);
+  recent_ = readRecentFiles(recentFilesPath(state_.appFolder));
+  showRecentFiles();
 }
 
-void FileCommands::updateCaption() { window_.setWindowTitle(messages::windowCaption(qs(state_.currentPath))); }
+void FileCommands::showRecentFiles() {
+  QMenu* menu = f_.mnuRecent;
+  if (!menu) return;
+  menu->clear();
+  // An empty list shows as the menu item greyed.
+  menu->setEnabled(!recent_.empty());
+  if (recent_.empty()) return;
+  for (std::size_t i = 0; i < recent_.size(); ++i) {
+    const QString path = qs(recent_[i]);
+    const QFileInfo file(path);
+    QString name = file.fileName();
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
+    a->setObjectName(QStringLiteral("actRecent_%1").arg(i));
+    a->setToolTip(QDir::toNativeSeparators(file.absolutePath()));
+    a->setData(path);
+    connect(a, &QAction::triggered, this, [this, path] { openRecentFile(path); });
+  }
+  menu->addSeparator();
+  QAction* clear = menu->addAction(QStringLiteral("一覧を消去(&C)"));
+  clear->setObjectName(QStringLiteral("actRecentClear"));
+  connect(clear, &QAction::triggered, this, &FileCommands::clearRecentFiles);
+}
+
+void FileCommands::storeRecentFiles(std::vector<std::string> list) {
+  if (list != recent_) {
+    recent_ = std::move(list);
+    // The list is a convenience: a folder that cannot be written keeps it for this run only.
+    if (const std::string file = recentFilesPath(state_.appFolder); !file.empty()) writeRecentFiles(file, recent_);
+  }
+  showRecentFiles();
+}
+
+void FileCommands::rememberFile(const std::string& path) { storeRecentFiles(withRecentFile(recent_, path)); }
+
+void FileCommands::clearRecentFiles() { storeRecentFiles({}); }
+
+void FileCommands::openRecentFile(const QString& path) {
+  if (!QFileInfo(path).isFile()) {
+    prompts_.inform(&window_, messages::kOpenCaption,
+                    QStringLiteral("ファイルが見つかりません。\n%1\n最近使ったファイルの一覧から外しました。")
+                        .arg(QDir::toNativeSeparators(path)),
+                    PromptIcon::Warning);
+    storeRecentFiles(withoutRecentFile(recent_, path.toStdString()));
+    return;
+  }
+  openDroppedFile(path);
+}
+
+bool FileCommands::openDroppedFile(const QString& path) {
+  if (state_.record.modified &&
+      !prompts_.askYesNoDefaultNo(&window_, messages::kOpenCaption, messages::kContinueQuestion)) {
+    return false;
+  }
+  loadDocument(path);
+  return true;
+}
+
+// The caption as the rules give it, with the platform's mark for unsaved changes ("*" after
+// it on Windows and Linux) shown while `modified` is set.
+void FileCommands::updateCaption() {
+  window_.setWindowTitle(messages::windowCaption(qs(state_.currentPath)) + QStringLiteral("[*]"));
+}
 
 QString surveyFolder(const AppState& state) {
   const std::string& known = state.currentPath.empty() ? state.savePath : state.currentPath;
@@ -92,6 +158,7 @@ void FileCommands::resetDocument() {
   editor_.refreshColumnHeaders();
   editor_.refreshGrid();
   r.modified = false;
+  window_.setWindowModified(false);
   state_.edits.reset(r);
 }
 
@@ -130,6 +197,7 @@ void FileCommands::loadDocument(const std::optional<QString>& chosen) {
     existed = fileExists(state_.currentPath);
     read = readMeasurementFile(state_.currentPath, state_.record);
     readInPart_ = existed && !read.complete;
+    if (existed) rememberFile(state_.currentPath);
   }
   MeasurementRecord& r = state_.record;
   r.recountRows();
@@ -141,6 +209,7 @@ void FileCommands::loadDocument(const std::optional<QString>& chosen) {
   f_.LblUnit->setText(qs(r.format.resistivityUnit));
   f_.bvno->setFocus(Qt::OtherFocusReason);
   r.modified = false;
+  window_.setWindowModified(false);
   state_.edits.reset(r);
   // The window shows what was read before it says that the file was read only in part.
   if (const QString text = messages::readIncomplete(qs(state_.currentPath), read, existed); !text.isEmpty()) {
@@ -167,6 +236,8 @@ bool FileCommands::writeTo(const QString& path) {
     return false;
   }
   state_.edits.markSaved(state_.record);
+  window_.setWindowModified(state_.record.modified);
+  rememberFile(QFileInfo(path).absoluteFilePath().toStdString());
   if (const QString text = messages::writeChangedQuotes(w); !text.isEmpty()) {
     prompts_.inform(&window_, messages::kSaveCaption, text, PromptIcon::Information);
   }

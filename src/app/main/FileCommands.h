@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -49,6 +51,17 @@ class FileCommands : public QObject {
   // Sets the window caption from the document's path.
   void updateCaption();
 
+  // ファイル → 最近使ったファイル: opens the survey as 開く does (asking first about unsaved
+  // changes); one that no longer exists is said so and taken off the list.
+  void openRecentFile(const QString& path);
+  // A survey dropped on the window: opens it as 開く does, asking first about unsaved changes.
+  // True when it was opened.
+  bool openDroppedFile(const QString& path);
+  // The surveys opened or saved last, most recent first (read at start from the list file
+  // beside the settings file, written there at every change).
+  const std::vector<std::string>& recentFiles() const { return recent_; }
+  void clearRecentFiles();
+
  private:
   // Open from step 3 on: the chosen file, or nothing when the dialog was cancelled.
   void loadDocument(const std::optional<QString>& chosen);
@@ -57,6 +70,10 @@ class FileCommands : public QObject {
   // Save As after the rows are confirmed: the dialog, then the write.
   bool saveToChosenFile();
   QString dialogFolder() const;
+  // Puts path at the front of the recent files, writes their file and rebuilds the menu.
+  void rememberFile(const std::string& path);
+  void storeRecentFiles(std::vector<std::string> list);
+  void showRecentFiles();
 
   AppState& state_;
   UserPrompts& prompts_;
@@ -66,6 +83,7 @@ class FileCommands : public QObject {
   // The document came from a file read only in part: 上書保存 asks once before it replaces
   // that file with what could be read.
   bool readInPart_ = false;
+  std::vector<std::string> recent_;
 };
 
 }  // namespace kelvora

@@ -1,6 +1,7 @@
 #include "app/main/GridEditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,6 +90,13 @@ GridEditor::GridEditor(AppState& state, MainForm& form, QObject* parent)
   f_.VScroll1->setPageStep(5);
   bindSignals();
   setCommandsEnabled(false, false);
+  // The row and column commands are enabled only while a grid box has the focus: a control
+  // of the form that is no box (an input direction, the title position) disables them too.
+  // Their own buttons keep them, or a click on one would disable it under the mouse.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now || boxes_.contains(now) || now == f_.CmdIns || now == f_.CmdDel) return;
+    if (now->window() == f_.CmdIns->window()) setCommandsEnabled(false, false);
+  });
 }
 
 void GridEditor::watch(QWidget* w, BoxId box) {
@@ -177,7 +185,8 @@ float* GridEditor::numberField(BoxId box) {
 void GridEditor::storeNumber(BoxId box, const QString& text) {
   MeasurementRecord& r = state_.record;
   float* field = numberField(box);
-  if (box.kind == BoxKind::WL && text == QLatin1String("999")) {
+  // "999" is no level, typed with half-width or full-width digits ("９９９").
+  if (box.kind == BoxKind::WL && halfWidthNumberText(utf8(text)) == "999") {
     f_.WL[box.index]->clear();
     return;
   }
@@ -303,8 +312,18 @@ void GridEditor::refreshGrid() {
 }
 
 void GridEditor::onScrollBar(int value) {
+  if (value - kLastViewportRow == topRow_) return;
+  leaveFocusedGridBox();
   setTopRow(value - kLastViewportRow);
   refreshGrid();
+}
+
+// Scrolling shows other rows in the boxes: the focused grid box is left first, as any other
+// move leaves it (its text rewritten or its note given), before its text is replaced.
+void GridEditor::leaveFocusedGridBox() {
+  const auto it = boxes_.constFind(QApplication::focusWidget());
+  if (it == boxes_.constEnd()) return;
+  if (it->kind == BoxKind::Bbdep || it->kind == BoxKind::R0) leaveBox(*it);
 }
 
 void GridEditor::refreshColumnHeaders() {
@@ -414,6 +433,7 @@ void GridEditor::focusRecordRow(int row, int column) {
 
 void GridEditor::applyNavigation(const NavResult& r) {
   if (r.scroll != 0) {
+    leaveFocusedGridBox();
     setTopRow(topRow_ + r.scroll);
     if (r.growRowSpan) {
       state_.record.rowSpan = static_cast<std::int16_t>(

@@ -87,6 +87,7 @@ class GridEditor : public QObject {
   void runDepthStep(int viewportRow);
   void setCommandsEnabled(bool rows, bool columns);
   void onScrollBar(int value);
+  void leaveFocusedGridBox();
 
   AppState& state_;
   MainForm& f_;

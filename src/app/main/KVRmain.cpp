@@ -1,8 +1,10 @@
 #include "app/main/KVRmain.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QGuiApplication>
@@ -19,6 +21,7 @@
 #include <algorithm>
 
 #include "app/ButtonKeys.h"
+#include "app/FileDrops.h"
 #include "app/UserPrompts.h"
 #include "app/chart/FrmView.h"
 #include "app/dialogs/FrmPDialog.h"
@@ -60,6 +63,38 @@ KVRmain::KVRmain(AppState& state, UserPrompts& prompts, QWidget* parent)
   pressButtonsOnEnter(this);
   showStartState();
   fitToScreen();
+  // Every change of `modified` happens while an event is handled (a key, a click, a command,
+  // a dialog's button): looking once the loop has handled its events catches all of them,
+  // whichever window or rule set the flag.
+  acceptFileDrops(*this, [this](const QStringList& files) { openDroppedFiles(files); });
+  if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance(thread())) {
+    connect(events, &QAbstractEventDispatcher::aboutToBlock, this, &KVRmain::showModifiedMark);
+    connect(events, &QAbstractEventDispatcher::awake, this, &KVRmain::showModifiedMark);
+  }
+}
+
+void KVRmain::openDroppedFiles(const QStringList& files) {
+  if (files.isEmpty()) return;
+  const QString first = files.first();
+  const QString kind = upperSuffix(first);
+  const bool isFile = QFileInfo(first).isFile();
+  if (isFile && kind == QLatin1String("KVX")) {
+    if (!files_->openDroppedFile(first)) return;
+  } else if (isFile && kind == QLatin1String("CSV")) {
+    table_->importCsvFrom(first);
+  } else {
+    QString text = refusedDropText(
+        first, QStringLiteral("この画面で開けるのは、地下水検層ファイル (*.KVX) と、表に読み込むCSVファイル (*.CSV) です。\n"
+                              "地層区分ファイル・柱状Quarloファイル・ボーリング交換用データは、［編集］-［地層区分］の画面にドロップしてください。"));
+    if (files.size() > 1) text += QStringLiteral("\n\n") + notOpenedText(files.mid(1));
+    prompts_.inform(this, messages::kOpenCaption, text, PromptIcon::Warning);
+    return;
+  }
+  if (files.size() > 1) prompts_.inform(this, messages::kOpenCaption, notOpenedText(files.mid(1)), PromptIcon::Information);
+}
+
+void KVRmain::showModifiedMark() {
+  if (isWindowModified() != state_.record.modified) setWindowModified(state_.record.modified);
 }
 
 // Centred on the screen at the form's natural size, or at the screen's available area when
@@ -111,6 +146,7 @@ void KVRmain::connectCommands() {
   const auto openChart = [this] { openChartPreview(state_, prompts_, this); };
   connect(f_.actChart, &QAction::triggered, this, openChart);
   connect(f_.toolButtons[4], &QAction::triggered, this, openChart);
+  connect(f_.actChartFile, &QAction::triggered, this, [this] { saveChartToFile(state_, prompts_, this); });
   connect(f_.actRecordSheet, &QAction::triggered, this, [this] { openRecordSheet(state_, prompts_, this); });
   connect(f_.toolButtons[5], &QAction::triggered, this, [this] { openRecordSheet(state_, prompts_, this); });
   const auto openPrinter = [this] { openPrinterSettings(state_, prompts_, this); };
@@ -154,10 +190,15 @@ void KVRmain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (fitted_) return;
   fitted_ = true;
-  // Once the window manager has framed the window, fit again with the real frame.
+  // The window was fitted before it was shown, with room for a frame as large as window
+  // managers draw. Once the real frame is known, fit again only when the framed window runs
+  // beyond the screen's available area: moving a window the user already sees is worse than
+  // a few pixels off centre.
   QTimer::singleShot(300, this, [this] {
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() > 0 || frame.height() > 0) fitToScreen();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    const QScreen* screen = this->screen();
+    if (screen && !screen->availableGeometry().contains(frameGeometry())) fitToScreen();
   });
 }
 

@@ -40,6 +40,16 @@ class KVRmain : public QMainWindow {
   // The settings file of the application folder (an existing one in any letter case).
   QString settingsPath() const;
 
+  // Brings the caption's mark for unsaved changes into line with the record's `modified`.
+  // Runs whenever the event loop has handled what was queued, so every change of the flag
+  // (typing, a command, a dialog, undo back to the saved state, a save) shows at once.
+  void showModifiedMark();
+
+  // Files dropped on the window: the first opens by its kind (a survey as 開く, a CSV as
+  // CSV読み込み, each with its question); anything else is refused with a message; the others
+  // are named as not opened.
+  void openDroppedFiles(const QStringList& files);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;

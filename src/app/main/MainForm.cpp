@@ -84,6 +84,10 @@ void buildMenus(QMainWindow& window, MainForm& f) {
   f.actCsvExport = menuItem(file, QStringLiteral("CSV書き出し(&E)"), "actCsvExport");
   f.actCsvImport = menuItem(file, QStringLiteral("CSV読み込み(&I)"), "actCsvImport");
   file->addSeparator();
+  f.mnuRecent = file->addMenu(QStringLiteral("最近使ったファイル(&R)"));
+  f.mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
+  f.mnuRecent->setToolTipsVisible(true);  // each survey's folder
+  file->addSeparator();
   f.actQuit = menuItem(file, QStringLiteral("終了(&Q)"), "actQuit");
   // The shortcuts every desktop program has.
   f.actNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -96,6 +100,7 @@ void buildMenus(QMainWindow& window, MainForm& f) {
   f.actChart = menuItem(print, QStringLiteral("解析図(&G)"), "actChart");
   f.actChart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));  // the preview, which prints
   f.actRecordSheet = menuItem(print, QStringLiteral("測定記録(&D)"), "actRecordSheet");
+  f.actChartFile = menuItem(print, QStringLiteral("解析図をファイルに保存(&E)..."), "actChartFile");
   print->addSeparator();
   f.actPrinter = menuItem(print, QStringLiteral("プリンタ設定(&F)"), "actPrinter");
 
@@ -103,7 +108,7 @@ void buildMenus(QMainWindow& window, MainForm& f) {
   edit->setObjectName(QStringLiteral("mnuEdit"));
   f.actUndo = menuItem(edit, QStringLiteral("元に戻す(&U)"), "actUndo");
   f.actUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  f.actRedo = menuItem(edit, QStringLiteral("やり直し"), "actRedo");
+  f.actRedo = menuItem(edit, QStringLiteral("やり直し(&A)"), "actRedo");
   f.actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   edit->addSeparator();
   f.actChartFormat = menuItem(edit, QStringLiteral("解析図書式設定(&F)"), "actChartFormat");
@@ -173,6 +178,8 @@ QWidget* buildHeader(MainForm& f, int cellWidthPx) {
   f.CmbScl = named(new QComboBox, QStringLiteral("CmbScl"));
   f.CmbScl->setEditable(true);
   f.CmbScl->setInsertPolicy(QComboBox::NoInsert);
+  // The scale is the text typed: no completion from the list ("1/20" stays 1/20, not 1/200).
+  f.CmbScl->setCompleter(nullptr);
   f.CmbScl->setMinimumWidth(cellWidthPx + 24);
   f.TestDate = named(new QLineEdit, QStringLiteral("TestDate"));
   f.TestPsn = named(new QLineEdit, QStringLiteral("TestPsn"));
@@ -308,6 +315,8 @@ MainForm buildMainForm(QMainWindow& window) {
   f.FormScroll->setWidget(central);
   f.FormScroll->setWidgetResizable(true);
   f.FormScroll->setFrameShape(QFrame::NoFrame);
+  // A click on the form's background leaves the focus in the box that has it.
+  f.FormScroll->setFocusPolicy(Qt::NoFocus);
   window.setCentralWidget(f.FormScroll);
   f.StatusBar1 = named(window.statusBar(), QStringLiteral("StatusBar1"));
   f.StatusBar1->setSizeGripEnabled(false);

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -60,9 +61,12 @@ struct MainForm {
   QAction* actSave = nullptr;
   QAction* actCsvExport = nullptr;
   QAction* actCsvImport = nullptr;
+  // ファイル → 最近使ったファイル: the surveys used last, filled by the file commands.
+  QMenu* mnuRecent = nullptr;
   QAction* actQuit = nullptr;
   QAction* actChart = nullptr;
   QAction* actRecordSheet = nullptr;
+  QAction* actChartFile = nullptr;  // 印刷 → 解析図をファイルに保存 (PDF, PNG, SVG)
   QAction* actPrinter = nullptr;
   QAction* actUndo = nullptr;
   QAction* actRedo = nullptr;

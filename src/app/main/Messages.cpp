@@ -126,6 +126,10 @@ QString unencodableQuestion(const QStringList& fieldLabels) {
   return text;
 }
 
+QString conversionFactorRefusedText() {
+  return QStringLiteral("比抵抗値換算係数が 0 か、数値ではありません。\n0 以外の数値を入力してください。");
+}
+
 QString systemErrorText(int errorNumber, const std::string& systemReason) {
   switch (errorNumber) {
     case EROFS: return QStringLiteral("読み取り専用のファイルシステムです。");
@@ -175,6 +179,14 @@ QString xmlWriteFailed(const QString& path, const WriteResult& write) {
 
 QString exchangeMemoryWriteFailed(const QString& path, const WriteResult& write) {
   return QStringLiteral("入力内容を記憶ファイル KVXEXCH.INI に保存できませんでした。\n%1\n%2").arg(native(path), failureReason(write));
+}
+
+QString pageFileWriteFailed(const QString& path, const WriteResult& write) {
+  return QStringLiteral("ファイルを保存できませんでした。\n%1\n%2").arg(native(path), failureReason(write));
+}
+
+QString replaceFileQuestion(const QString& path) {
+  return QStringLiteral("%1 は既にあります。\n置き換えますか？").arg(native(path));
 }
 
 QString pdfWriteFailed(const QString& path, const WriteResult& write) {

@@ -35,6 +35,12 @@ inline const QString kMeasurementFilter =
 // The main window's caption: "地下水検層 - 新規データ" or "地下水検層 - " and the path.
 QString windowCaption(const QString& path);
 
+// A page file (PDF, PNG, SVG) that could not be written, with the system's reason.
+QString pageFileWriteFailed(const QString& path, const WriteResult& write);
+
+// The question before a page file replaces a file of the same name.
+QString replaceFileQuestion(const QString& path);
+
 // An Open that read the file only in part (or not at all although it exists): where and why
 // reading stopped. Empty when the file was read completely.
 QString readIncomplete(const QString& path, const MeasurementRead& read, bool fileExisted);
@@ -62,6 +68,10 @@ QString fieldLabel(const MeasurementTextField& field);
 
 // Before a write: the fields named hold characters Shift_JIS cannot hold; write them as "?"?
 QString unencodableQuestion(const QStringList& fieldLabels);
+
+// A resistivity conversion factor of 0, or one that is not a number (or too large to hold):
+// every converted value would be 0 or nothing. The options and the exchange dialog refuse it.
+QString conversionFactorRefusedText();
 
 // Why a write failed, from the system's error number: "読み取り専用のファイルシステムです",
 // "ディスクの空きがありません" …; the system's own text for a number without an entry, and a

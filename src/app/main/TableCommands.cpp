@@ -87,8 +87,9 @@ std::optional<PasteAnchor> TableCommands::anchorOf(QObject* box) const {
   if (!box) return std::nullopt;
   for (int c = 0; c < kTimeColumns; ++c)
     if (box == f_.WL[c]) return PasteAnchor{true, 0, c};
+  // A row number's paste fills its row from the depth on, as a depth box's does.
   for (int i = 0; i < kViewportRows; ++i)
-    if (box == f_.Bbdep[i]) return PasteAnchor{false, editor_.recordRow(i), -1};
+    if (box == f_.Bbdep[i] || box == f_.Dno[i]) return PasteAnchor{false, editor_.recordRow(i), -1};
   for (int k = 0; k < kTimeColumns * kViewportRows; ++k)
     if (box == f_.R0[k]) return PasteAnchor{false, editor_.recordRow(k % kViewportRows), k / kViewportRows};
   return std::nullopt;
@@ -100,7 +101,6 @@ bool TableCommands::eventFilter(QObject* watched, QEvent* event) {
       // The box left before has rewritten its text by now: its step ends here, before this
       // box is entered (and takes its automatic depth, which belongs to this box's step).
       state_.edits.commit(state_.record);
-      if (anchorOf(watched)) lastGridBox_ = watched;
       return false;
     case QEvent::FocusOut: {
       // Leaving for a button or another window ends the step too, once the box has
@@ -124,8 +124,7 @@ bool TableCommands::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if (key->matches(QKeySequence::Paste) && anchorOf(watched)) {
-        lastGridBox_ = watched;
-        pasteTable();
+        pasteInto(watched);
         return true;
       }
       return false;
@@ -176,14 +175,18 @@ PasteResult TableCommands::pasteAt(const PasteAnchor& anchor, const QString& tex
   return result;
 }
 
-void TableCommands::pasteTable() {
-  const auto anchor = anchorOf(lastGridBox_);
+// The menu item pastes at the box of the window that has the focus (a menu opened over it
+// leaves it so); with no grid box focused nothing is pasted.
+void TableCommands::pasteTable() { pasteInto(window_.focusWidget()); }
+
+void TableCommands::pasteInto(QObject* box) {
+  const auto anchor = anchorOf(box);
   if (!anchor) {
     showNote(QStringLiteral("貼り付け先の表の欄（深度・測定値・孔内水位）を選んでから貼り付けてください。"));
     return;
   }
   pasteAt(*anchor, QGuiApplication::clipboard()->text());
-  if (auto* w = qobject_cast<QWidget*>(lastGridBox_.data())) w->setFocus(Qt::OtherFocusReason);
+  if (auto* w = qobject_cast<QWidget*>(box)) w->setFocus(Qt::OtherFocusReason);
 }
 
 void TableCommands::copyTable() {
@@ -213,6 +216,11 @@ void TableCommands::exportCsv() {
 void TableCommands::importCsv() {
   const auto chosen = prompts_.openFileName(&window_, kCsvImportCaption, surveyFolder(state_), kCsvFilter);
   if (!chosen) return;
+  importCsvFrom(*chosen);
+}
+
+void TableCommands::importCsvFrom(const QString& path) {
+  const std::optional<QString> chosen = path;
   Table table;
   std::vector<int> lines;
   if (!readTableFile(chosen->toStdString(), table, lines)) {

@@ -5,7 +5,6 @@
 // each paste and each CSV read is one step of the record's EditHistory.
 
 #include <QObject>
-#include <QPointer>
 #include <optional>
 
 #include "core/record/GridTable.h"
@@ -30,14 +29,16 @@ class TableCommands : public QObject {
 
   void undo();
   void redo();
-  // Pastes the clipboard's cells at the grid or water-level box that has (or last had) the
-  // focus; nothing when no such box has had it.
+  // Pastes the clipboard's cells at the grid or water-level box that has the focus (a row
+  // number: its row from the depth on); nothing, with a note, when no such box has it.
   void pasteTable();
   // Pastes cells at an anchor (the clipboard's text as the block) and shows the note.
   PasteResult pasteAt(const PasteAnchor& anchor, const QString& text);
   void copyTable();
   void exportCsv();
   void importCsv();
+  // CSV読み込み of a file already chosen (a CSV dropped on the window): from the question on.
+  void importCsvFrom(const QString& path);
 
   // The note the last paste or CSV read left in the status line.
   QString lastNote() const { return lastNote_; }
@@ -48,6 +49,7 @@ class TableCommands : public QObject {
  private:
   void watch(QWidget* w);
   std::optional<PasteAnchor> anchorOf(QObject* box) const;
+  void pasteInto(QObject* box);
   void showNote(const QString& text);
   // Shows the whole record again after an undo, a redo, a paste or a CSV read, keeping the
   // modified flag that the step decided (showing a value stores it back).
@@ -59,7 +61,6 @@ class TableCommands : public QObject {
   GridEditor& editor_;
   FileCommands& files_;
   QMainWindow& window_;
-  QPointer<QObject> lastGridBox_;
   QString lastNote_;
 };
 

@@ -11,6 +11,7 @@
 #include "app/ButtonKeys.h"
 #include "app/PreviewWindow.h"
 #include "app/UserPrompts.h"
+#include "app/main/FileCommands.h"
 #include "app/main/Messages.h"
 #include "core/record/FixedTables.h"
 #include "render/FontMapping.h"
@@ -33,7 +34,7 @@ QString fromView(std::string_view s) { return QString::fromUtf8(s.data(), static
 // its folder; the save folder for a record not saved yet.
 QString pdfPresetPath(const AppState& state) {
   const QString current = QString::fromStdString(state.currentPath);
-  if (current.isEmpty()) return QString::fromStdString(state.savePath);
+  if (current.isEmpty()) return QDir(surveyFolder(state)).filePath(QStringLiteral("測定記録.pdf"));
   const QFileInfo info(current);
   return info.dir().filePath(info.completeBaseName() + QStringLiteral("_測定記録.pdf"));
 }
@@ -68,6 +69,18 @@ DataSheet::DataSheet(AppState& state, UserPrompts& prompts, QWidget* parent, std
     connect(b, &QPushButton::clicked, this, [this, index] { command(index); });
     buttons_[static_cast<std::size_t>(index)] = b;
   }
+
+  // Beside the five buttons of the print-out: the whole sheet as one PDF file.
+  savePdfButton_ = new QPushButton(QStringLiteral("PDF保存(&S)"), this);
+  savePdfButton_->setObjectName(QStringLiteral("CmdSavePdf"));
+  savePdfButton_->setFont(buttonFont);
+  savePdfButton_->setAutoDefault(false);
+  savePdfButton_->setToolTip(QStringLiteral("全ページを1つのPDFファイルに保存します"));
+  {
+    const int w = std::max(twips(1100), savePdfButton_->sizeHint().width());
+    savePdfButton_->setGeometry(x, 0, w, std::max(twips(330), savePdfButton_->sizeHint().height()));
+  }
+  connect(savePdfButton_, &QPushButton::clicked, this, [this] { saveAllPagesAsPdf(); });
 
   pressButtonsOnEnter(this);
 
@@ -154,13 +167,15 @@ QString DataSheet::jobTitle(int page) const {
 
 bool DataSheet::printShownPage() {
   refreshSheetPaging(app_.record, state_);
-  if (!printer_->paper()) return saveAsPdf(pageShown());
+  if (!printer_->paper())
+    return saveAsPdf(pageShown(), QStringLiteral("プリンタがインストールされていません。\n測定記録をPDFファイルに保存しますか？"));
   return printPages(pageShown(), pageShown());
 }
 
 bool DataSheet::printAllPages() {
   refreshSheetPaging(app_.record, state_);
-  if (!printer_->paper()) return saveAsPdf(std::nullopt);
+  if (!printer_->paper())
+    return saveAsPdf(std::nullopt, QStringLiteral("プリンタがインストールされていません。\n測定記録をPDFファイルに保存しますか？"));
   return printPages(1, state_.sheetPageCount);
 }
 
@@ -176,10 +191,13 @@ bool DataSheet::printPages(int first, int last) {
   return true;
 }
 
-bool DataSheet::saveAsPdf(std::optional<int> page) {
-  if (!prompts_.askYesNo(this, kCaption,
-                         QStringLiteral("プリンタがインストールされていません。\n測定記録をPDFファイルに保存しますか？")))
-    return false;
+bool DataSheet::saveAllPagesAsPdf() {
+  refreshSheetPaging(app_.record, state_);
+  return saveAsPdf(std::nullopt, QString());
+}
+
+bool DataSheet::saveAsPdf(std::optional<int> page, const QString& askFirst) {
+  if (!askFirst.isEmpty() && !prompts_.askYesNo(this, kCaption, askFirst)) return false;
   const auto path = prompts_.saveFileName(this, QStringLiteral("PDFファイルに保存"), pdfPresetPath(app_),
                                           QStringLiteral("PDFファイル (*.pdf) (*.pdf);;すべてのファイル (*.*) (*.*)"));
   if (!path || path->isEmpty()) return false;

@@ -51,6 +51,11 @@ class DataSheet : public QWidget {
   bool printShownPage();
   bool printAllPages();
 
+  // PDF保存, right of the five buttons: every page as one PDF file (A4 landscape, as the batch
+  // tool writes it), from a dialog that starts in the survey's folder with the survey's
+  // name; a failed write says why. True when the file was written.
+  bool saveAllPagesAsPdf();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -59,7 +64,9 @@ class DataSheet : public QWidget {
   void fitToScreen();
   void drawPreview();
   bool printPages(int first, int last);
-  bool saveAsPdf(std::optional<int> page);
+  // Asks for a PDF file and writes the page (every page when none); after askFirst's question
+  // when one is given.
+  bool saveAsPdf(std::optional<int> page, const QString& askFirst);
   QString jobTitle(int page) const;
 
   AppState& app_;
@@ -71,6 +78,7 @@ class DataSheet : public QWidget {
   bool drawn_ = false;
   QImage drawing_;
   std::array<QPushButton*, 5> buttons_{};
+  QPushButton* savePdfButton_ = nullptr;
 };
 
 // The 測定記録 command (menu 印刷 → 測定記録 and its toolbar button): opens the record-sheet

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/ButtonKeys.h"
+#include "app/FileDrops.h"
 #include "app/UserPrompts.h"
 #include "app/main/FileCommands.h"
 #include "app/main/Messages.h"
@@ -95,6 +96,25 @@ FrmClm::FrmClm(AppState& state, UserPrompts& prompts, QWidget* parent)
   buildControls();
   pressButtonsOnEnter(this);
   fill();
+  acceptFileDrops(*this, [this](const QStringList& files) { openDroppedFiles(files); });
+}
+
+void FrmClm::openDroppedFiles(const QStringList& files) {
+  if (files.isEmpty()) return;
+  const QString first = files.first();
+  const QString kind = upperSuffix(first);
+  const bool known = kind == QLatin1String("CLM") || kind == QLatin1String("BOR") || kind == QLatin1String("GAN") ||
+                     kind == QLatin1String("XML");
+  if (!QFileInfo(first).isFile() || !known) {
+    QString text = refusedDropText(first, QStringLiteral("この画面で開けるのは、地層区分ファイル (*.CLM)、柱状Quarloファイル (*.BOR)、岩盤柱状Quarloファイル (*.GAN)、"
+                                                         "ボーリング交換用データ (*.XML) です。"));
+    if (files.size() > 1) text += QStringLiteral("\n\n") + notOpenedText(files.mid(1));
+    prompts_.inform(this, kCaption, text, PromptIcon::Warning);
+    return;
+  }
+  if (!keepOrSaveLayers()) return;
+  openStratumPath(first);
+  if (files.size() > 1) prompts_.inform(this, kCaption, notOpenedText(files.mid(1)), PromptIcon::Information);
 }
 
 void FrmClm::buildControls() {
@@ -322,7 +342,11 @@ void FrmClm::openStratumFile() {
   const QString folder = linked.empty() ? surveyFolder(state_) : QFileInfo(qs(linked)).absolutePath();
   const auto chosen = prompts_.openFileName(this, QString(), folder, kOpenFilter);
   if (!chosen) return;
-  const std::string path = utf8(*chosen);
+  openStratumPath(*chosen);
+}
+
+void FrmClm::openStratumPath(const QString& chosen) {
+  const std::string path = utf8(chosen);
   // Read into a copy first: a file that cannot be read leaves the table and the link as they were.
   MeasurementRecord read;
   read.clearLayers();

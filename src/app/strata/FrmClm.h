@@ -38,6 +38,12 @@ class FrmClm : public QDialog {
   void deleteRow();          // 削除
   void clearTable();         // クリア
   void openStratumFile();    // 開く
+  // 開く of a file already chosen: read into the table and linked.
+  void openStratumPath(const QString& path);
+  // Files dropped on the window: the first, when it is a stratum file, a boring log or a
+  // boring exchange XML, opens as 開く would (asking first about layer edits no file holds);
+  // anything else is refused with a message; the others are named as not opened.
+  void openDroppedFiles(const QStringList& files);
   bool saveStratumFile(bool overwrite);  // 保存 (false) and 上書保存 (true); true when written
 
   // Shows page 0 or 1 (the choice OptFNOsel); the shown texts are stored back.

@@ -24,6 +24,9 @@ class ChartCanvas {
 
   DrawingSurface& surface() { return s_; }
   float scale() const { return k_; }
+  // The paper's longer side in page millimetres (that of the largest paper for a surface
+  // without a size).
+  float paperMm() const { return paperMm_; }
 
   void line(float x1, float y1, float x2, float y2, std::optional<Rgb> color = std::nullopt) {
     s_.Line(x1 * k_, -y1 * k_, x2 * k_, -y2 * k_, color);

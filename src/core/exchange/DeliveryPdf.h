@@ -11,7 +11,8 @@
 
 namespace kelvora {
 
-// The document title of a survey's twin: the survey name and the boring number.
+// The document title of a survey's twin: the survey name and the boring number, each cut as the
+// page texts are (to kMaxPaperTextBytes), so a huge name costs the document little.
 std::string deliveryPdfTitle(const MeasurementRecord& record);
 
 struct DeliveryPdf {

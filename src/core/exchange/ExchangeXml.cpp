@@ -1,5 +1,7 @@
 #include "core/exchange/ExchangeXml.h"
 
+#include <algorithm>
+
 #include "core/record/MeasurementRecord.h"
 #include "core/text/Codec.h"
 #include "core/text/DateText.h"
@@ -35,24 +37,76 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
+// The document as it is made: as UTF-8 lines, or as the file's bytes (code page 932, CR LF),
+// each line encoded as soon as it is made and a long value in slices, so that the bytes are
+// the only whole copy held however long a text of the record is.
 class Document {
  public:
+  enum class Output { Lines, Bytes };
+  explicit Document(Output output) : output_(output) {}
+
   void line(int level, std::string_view text) {
-    lines_.push_back(std::string(static_cast<std::size_t>(level) * 2, ' ') + std::string(text));
+    begin(level);
+    put(text);
+    end();
   }
-  void empty() { lines_.emplace_back(); }
+  void empty() {
+    begin(0);
+    end();
+  }
   void open(int level, std::string_view tag) { line(level, "<" + std::string(tag) + ">"); }
   void close(int level, std::string_view tag) { line(level, "</" + std::string(tag) + ">"); }
   // A leaf whose value is a text of the record or the dialog.
-  void text(int level, std::string_view tag, std::string_view value) { raw(level, tag, escaped(value)); }
+  void text(int level, std::string_view tag, std::string_view value) {
+    begin(level);
+    put("<" + std::string(tag) + ">");
+    constexpr std::size_t kSlice = 64 * 1024;
+    for (std::size_t at = 0; at < value.size();) {
+      std::size_t end = std::min(value.size(), at + kSlice);
+      while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) ++end;
+      if (end < value.size() && value[end - 1] == '\r' && value[end] == '\n') ++end;  // CR LF stays one break
+      put(escaped(value.substr(at, end - at)));
+      at = end;
+    }
+    put("</" + std::string(tag) + ">");
+    end();
+  }
   // A leaf whose value the writer composed (a number, a fixed text).
   void raw(int level, std::string_view tag, std::string_view value) {
     line(level, "<" + std::string(tag) + ">" + std::string(value) + "</" + std::string(tag) + ">");
   }
-  std::vector<std::string> take() { return std::move(lines_); }
+  std::vector<std::string> takeLines() { return std::move(lines_); }
+  std::string takeBytes() { return std::move(bytes_); }
+  bool lossless() const { return lossless_; }
 
  private:
+  void begin(int level) { current_.assign(static_cast<std::size_t>(level) * 2, ' '); }
+  // Adds whole UTF-8 characters to the line being made.
+  void put(std::string_view utf8) {
+    current_ += utf8;
+    if (output_ == Output::Bytes && current_.size() >= 64 * 1024) flush();
+  }
+  void flush() {
+    bool ok = true;
+    bytes_ += encodeCp932(current_, &ok);
+    lossless_ = lossless_ && ok;
+    current_.clear();
+  }
+  void end() {
+    if (output_ == Output::Lines) {
+      lines_.push_back(std::move(current_));
+    } else {
+      flush();
+      bytes_ += "\r\n";
+    }
+    current_.clear();
+  }
+
+  Output output_;
+  std::string current_;
   std::vector<std::string> lines_;
+  std::string bytes_;
+  bool lossless_ = true;
 };
 
 std::string sheetDate(const std::string& testDate) {
@@ -72,9 +126,7 @@ std::string leadingCharacters(std::string_view text, std::size_t n) {
 
 std::string twoPlaces(double v) { return format(v, "0.00"); }
 
-}  // namespace
-
-std::vector<std::string> exchangeXmlLines(const MeasurementRecord& record, const ExchangeFields& fields) {
+void buildExchangeXml(const MeasurementRecord& record, const ExchangeFields& fields, Document& doc) {
   const auto& title = fields.titleInfo;
   const auto& test = fields.testInfo;
   const int lastRow = record.lastRow;
@@ -105,7 +157,6 @@ std::vector<std::string> exchangeXmlLines(const MeasurementRecord& record, const
     waterVolume = format(kPi * (diameterM / 2) * (diameterM / 2) * depthM, "0.0000");
   }
 
-  Document doc;
   doc.line(0, R"(<?xml version="1.0" encoding="Shift_JIS"?>)");
   doc.line(0, "<!DOCTYPE " + std::string(kRoot) + " SYSTEM \"" + std::string(kExchangeDtdName) + "\">");
   doc.line(0, "<" + std::string(kRoot) + R"( DTD_version="02">)");
@@ -210,17 +261,29 @@ std::vector<std::string> exchangeXmlLines(const MeasurementRecord& record, const
   }
   doc.empty();
   doc.line(0, "</" + std::string(kRoot) + ">");
-  return doc.take();
+}
+
+}  // namespace
+
+std::vector<std::string> exchangeXmlLines(const MeasurementRecord& record, const ExchangeFields& fields) {
+  Document doc(Document::Output::Lines);
+  buildExchangeXml(record, fields, doc);
+  return doc.takeLines();
 }
 
 std::string exchangeXmlBytes(const MeasurementRecord& record, const ExchangeFields& fields, bool* lossless) {
-  return lineFileBytes(exchangeXmlLines(record, fields), lossless);
+  Document doc(Document::Output::Bytes);
+  buildExchangeXml(record, fields, doc);
+  if (lossless) *lossless = doc.lossless();
+  return doc.takeBytes();
 }
 
 ExchangeXmlWrite writeExchangeXml(const std::string& path, const MeasurementRecord& record,
                                   const ExchangeFields& fields) {
-  const LineFileWrite w = writeLineFile(path, exchangeXmlLines(record, fields));
-  return {w.write, w.lossless};
+  ExchangeXmlWrite w;
+  const std::string bytes = exchangeXmlBytes(record, fields, &w.lossless);
+  w.write = writeFileAtomically(path, bytes);
+  return w;
 }
 
 namespace {

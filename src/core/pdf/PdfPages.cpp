@@ -1,9 +1,12 @@
 #include "core/pdf/PdfPages.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <unordered_map>
@@ -99,6 +102,51 @@ std::string colourOperands(Rgb c) {
   return out;
 }
 
+// The time a document is made: SOURCE_DATE_EPOCH (seconds since 1970 in UTC) when the
+// environment sets it to a whole number from 0 up to the year 9999, so that a build or a test
+// can make the same file twice; else now.
+std::time_t documentTime() {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    long long seconds = 0;
+    const char* end = epoch + std::strlen(epoch);
+    const auto r = std::from_chars(epoch, end, seconds);
+    if (*epoch && r.ec == std::errc() && r.ptr == end && seconds >= 0 && seconds <= 253402300799LL)
+      return static_cast<std::time_t>(seconds);
+  }
+  return std::time(nullptr);
+}
+
+std::uint64_t mix64(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
+}
+
+// 16 bytes in hexadecimal from the bytes: two 64-bit lanes over 8-byte words, each word
+// multiplied in and rotated, then mixed with the length. Not a cryptographic hash: it
+// tells documents apart, which is what a PDF identifier is for.
+std::string contentId(std::string_view bytes) {
+  std::uint64_t a = 0x9E3779B97F4A7C15ull, b = 0xC2B2AE3D27D4EB4Full;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    a = std::rotl((a ^ w) * 0x87C37B91114253D5ull, 31);
+    b = std::rotl((b + w) * 0x4CF5AD432745937Full, 29) ^ a;
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t k = 0; i + k < bytes.size(); ++k)
+    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
+  a = mix64(a ^ tail ^ bytes.size());
+  b = mix64(b + tail + a);
+  std::string out;
+  for (std::uint64_t lane : {a, b})
+    for (int shift = 48; shift >= 0; shift -= 16) putHex4(out, static_cast<unsigned>((lane >> shift) & 0xFFFF));
+  return out;
+}
+
 }  // namespace
 
 // A face as the document uses it: the glyphs drawn so far, numbered in the order of their
@@ -171,18 +219,20 @@ class PdfPages::Surface : public DrawingSurface {
         if (outside(op.mmX1, op.mmY1, op.mmX2, op.mmY2, penPx / 2 + kEdgePx)) return;
         double x1 = op.mmX1, y1 = op.mmY1, x2 = op.mmX2, y2 = op.mmY2;
         if (!cutToLimit(x1, y1, x2, y2)) return;
-        stroke(out, op, penPx);
-        point(out, x1, y1);
-        out += " m ";
-        point(out, x2, y2);
-        out += " l S\n";
+        from_.clear();
+        point(from_, x1, y1);
+        to_.clear();
+        point(to_, x2, y2);
+        segment(out, op, penPx);
         return;
       }
       case SurfaceOp::Kind::Box: {
         if (!finite(op)) return;
         const double penPx = std::min<double>(op.widthPx, kMaxPenPx);
         if (outside(op.mmX1, op.mmY1, op.mmX2, op.mmY2, penPx / 2 + kEdgePx)) return;
+        endPath();
         stroke(out, op, penPx);
+        lineJoin(out, kMiterJoin);
         rectangle(out, op);
         out += " re S\n";
         return;
@@ -190,6 +240,7 @@ class PdfPages::Surface : public DrawingSurface {
       case SurfaceOp::Kind::FilledBox: {
         if (!finite(op)) return;
         if (outside(op.mmX1, op.mmY1, op.mmX2, op.mmY2, kEdgePx)) return;
+        endPath();
         fill(out, op.color);
         rectangle(out, op);
         out += " re f\n";
@@ -199,6 +250,7 @@ class PdfPages::Surface : public DrawingSurface {
         text(out, op);
         return;
       case SurfaceOp::Kind::Clear: {
+        endPath();
         SurfaceOp page;
         page.mmX2 = widthMm_;
         page.mmY2 = heightMm_;
@@ -208,12 +260,67 @@ class PdfPages::Surface : public DrawingSurface {
         return;
       }
       case SurfaceOp::Kind::EndPage:
+        endPath();
         doc_.ended_ = true;
         return;
     }
   }
 
+ public:
+  // Strokes the path being joined, if any: before anything else is drawn, and when the page
+  // ends.
+  void endPath() {
+    if (!pathOpen_) return;
+    doc_.pages_.back().content += "S\n";
+    pathOpen_ = false;
+  }
+
  private:
+  static constexpr int kMiterJoin = 0, kBevelJoin = 2;
+
+  // A segment from from_ to to_ (page points as written). Connected segments of one solid pen
+  // go into one path, stroked once: the content is half as long, and a reader draws a curve
+  // of 801 points as one line. Where two segments meet at an angle, separate strokes with
+  // butt ends leave a notch on the outer side; the bevel join fills just that notch, the
+  // least a join adds (a miter would add a spike at sharp turns). A dashed or dotted pen keeps
+  // one path a segment, so that its pattern starts at each segment's first point as before.
+  void segment(std::string& out, const SurfaceOp& op, double penPx) {
+    const int style = op.style == 1 || op.style == 2 ? op.style : 0;
+    if (pathOpen_ && style == 0 && op.color == strokeColour_ && penPx == penPx_ && from_ == pathEnd_) {
+      // The join matters from a path's second segment on: set before the path begins.
+      if (join_ != kBevelJoin) {
+        out.insert(pathStart_, std::to_string(kBevelJoin) + " j\n");
+        join_ = kBevelJoin;
+      }
+      out += to_;
+      out += " l\n";
+      pathEnd_ = to_;
+      return;
+    }
+    endPath();
+    stroke(out, op, penPx);
+    pathStart_ = out.size();
+    out += from_;
+    out += " m ";
+    out += to_;
+    if (style != 0) {
+      out += " l S\n";
+      return;
+    }
+    out += " l\n";
+    pathOpen_ = true;
+    pathEnd_ = to_;
+  }
+
+  // Sets the line join for the next path; written only when it changes. A page starts with
+  // PDF's miter join, which the outlined boxes keep.
+  void lineJoin(std::string& out, int join) {
+    if (join == join_) return;
+    out += std::to_string(join);
+    out += " j\n";
+    join_ = join;
+  }
+
   static bool finite(const SurfaceOp& op) {
     return std::isfinite(op.mmX1) && std::isfinite(op.mmY1) && std::isfinite(op.mmX2) && std::isfinite(op.mmY2);
   }
@@ -295,6 +402,7 @@ class PdfPages::Surface : public DrawingSurface {
 
   void text(std::string& out, const SurfaceOp& op) {
     if (!std::isfinite(op.mmX1) || !std::isfinite(op.mmY1) || op.text.empty()) return;
+    endPath();
     FaceUse* face = doc_.faceFor(op.fontName);
     if (!face->font) {
       doc_.complete_ = false;
@@ -341,6 +449,10 @@ class PdfPages::Surface : public DrawingSurface {
   Rgb strokeColour_ = 0, fillColour_ = 0;
   double penPx_ = 1, dashPenPx_ = 1;
   int style_ = 0;
+  int join_ = kMiterJoin;
+  bool pathOpen_ = false;
+  std::size_t pathStart_ = 0;  // where the open path's first point is written
+  std::string from_, to_, pathEnd_;
   std::vector<std::uint16_t> codes_;
 };
 
@@ -364,6 +476,7 @@ PdfPages::FaceUse* PdfPages::faceFor(const std::string& faceName) {
 DrawingSurface& PdfPages::beginPage(double widthMm, double heightMm) {
   if (!(widthMm > 0) || !std::isfinite(widthMm)) widthMm = 210;
   if (!(heightMm > 0) || !std::isfinite(heightMm)) heightMm = 297;
+  if (surface_) surface_->endPath();
   // PDF readers take pages up to 200 inches a side (14400 points).
   widthMm = std::min(widthMm, kMaxPageMm);
   heightMm = std::min(heightMm, kMaxPageMm);
@@ -376,6 +489,7 @@ DrawingSurface& PdfPages::beginPage(double widthMm, double heightMm) {
 }
 
 std::string PdfPages::finish(const Compressor& compress) {
+  if (surface_) surface_->endPath();
   surface_.reset();
   if (pages_.empty()) return {};
   std::string file = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
@@ -417,12 +531,12 @@ std::string PdfPages::finish(const Compressor& compress) {
   begin(3);
   {
     char date[32] = "";
-    const std::time_t now = std::time(nullptr);
+    const std::time_t when = documentTime();
     std::tm utc{};
 #ifdef _WIN32
-    gmtime_s(&utc, &now);
+    gmtime_s(&utc, &when);
 #else
-    gmtime_r(&now, &utc);
+    gmtime_r(&when, &utc);
 #endif
     std::strftime(date, sizeof date, "D:%Y%m%d%H%M%SZ", &utc);
     file += "<<";
@@ -523,7 +637,11 @@ std::string PdfPages::finish(const Compressor& compress) {
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[k]);
     file += line;
   }
-  file += "trailer\n<< /Size " + std::to_string(count) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
+  // The file's identifier is a hash of everything before it, so the same pages give the same
+  // bytes (with SOURCE_DATE_EPOCH, the same date too) and different pages another identifier.
+  const std::string id = contentId(file);
+  file += "trailer\n<< /Size " + std::to_string(count) + " /Root 1 0 R /Info 3 0 R /ID [<" + id + "> <" + id +
+          ">] >>\nstartxref\n" +
           std::to_string(xref) + "\n%%EOF\n";
   return file;
 }

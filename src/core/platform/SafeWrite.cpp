@@ -165,61 +165,52 @@ DWORD writeNewFile(const fs::path& temp, std::string_view bytes) {
   return error;
 }
 
-}  // namespace
 
-WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile) {
-  WriteResult result;
-  fs::path target = toPath(path);
+// Checks a target before it is replaced: links followed, a folder, a device or a read-only
+// file refused. `attributes` gets the old file's attributes (INVALID_FILE_ATTRIBUTES when
+// there is none yet).
+bool checkTarget(fs::path& target, DWORD& attributes, WriteResult& result) {
   if (target.empty()) {
     result.fail(ENOENT);
-    return result;
+    return false;
   }
-  if (!followLinks(target, result)) return result;
-  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (!followLinks(target, result)) return false;
+  attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+      failWith(result, error);
+      return false;
+    }
+    return true;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    result.fail(EISDIR);
+  } else if (attributes & FILE_ATTRIBUTE_DEVICE) {
+    result.fail(EINVAL);
+  } else if (attributes & FILE_ATTRIBUTE_READONLY) {
+    result.fail(EACCES);
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// Gives the flushed temporary file the target's name: ReplaceFileW over an existing file (it
+// keeps the target's attributes, security and creation time), MoveFileExW (write-through)
+// where there is none. The temporary stays where it was when this fails.
+WriteResult replaceWith(const fs::path& temp, const fs::path& target, DWORD attributes) {
+  WriteResult result;
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-      result.fail(EISDIR);
+  if (exists && !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) {
+      failWith(result, error);
       return result;
     }
-    if (attributes & FILE_ATTRIBUTE_DEVICE) {
-      result.fail(EINVAL);
-      return result;
-    }
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-      result.fail(EACCES);
-      return result;
-    }
-  } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
-    failWith(result, error);
-    return result;
-  }
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  const std::string name = fromPath(target.filename());
-  removeStaleTemporaries(folder, name);
-  const fs::path temp = folder / toPath(uniqueTempName(name));
-  if (const DWORD error = writeNewFile(temp, bytes); error != 0) {
-    failWith(result, error);
-    return result;
-  }
-  if (exists) {
-    // The target keeps its attributes, security and creation time; the new content is its.
-    if (!ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_FILE_NOT_FOUND) {
-        exists = false;  // removed meanwhile: the new file takes its place
-      } else {
-        DeleteFileW(temp.c_str());
-        failWith(result, error);
-        return result;
-      }
-    }
+    exists = false;  // removed meanwhile: the new file takes its place
   }
   if (!exists && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    DeleteFileW(temp.c_str());
-    failWith(result, error);
+    failWith(result, GetLastError());
     return result;
   }
   if (exists) {
@@ -235,6 +226,56 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes,
   }
   result.ok = true;
   return result;
+}
+
+}  // namespace
+
+WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile) {
+  WriteResult result;
+  fs::path target = toPath(path);
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  if (!checkTarget(target, attributes, result)) return result;
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string name = fromPath(target.filename());
+  removeStaleTemporaries(folder, name);
+  const fs::path temp = folder / toPath(uniqueTempName(name));
+  if (const DWORD error = writeNewFile(temp, bytes); error != 0) {
+    failWith(result, error);
+    return result;
+  }
+  result = replaceWith(temp, target, attributes);
+  if (!result.ok) DeleteFileW(temp.c_str());
+  return result;
+}
+
+StagedFile::StagedFile(const std::string& folder, std::string_view bytes) : folder_(folder.empty() ? "." : folder) {
+  const fs::path temp = toPath(folder_) / toPath(uniqueTempName("staged"));
+  if (const DWORD error = writeNewFile(temp, bytes); error != 0) {
+    failWith(staged_, error);
+    return;
+  }
+  tempPath_ = fromPath(temp);
+  staged_.ok = true;
+}
+
+WriteResult StagedFile::commit(const std::string& path, bool) {
+  WriteResult result;
+  if (!staged_.ok || tempPath_.empty()) {
+    result.fail(staged_.errorNumber ? staged_.errorNumber : EINVAL);
+    return result;
+  }
+  fs::path target = toPath(path);
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  if (!checkTarget(target, attributes, result)) return result;
+  result = replaceWith(toPath(tempPath_), target, attributes);
+  if (result.ok) tempPath_.clear();
+  return result;
+}
+
+void StagedFile::discard() {
+  if (!tempPath_.empty()) DeleteFileW(toPath(tempPath_).c_str());
+  tempPath_.clear();
 }
 
 #else
@@ -364,7 +405,125 @@ void writeThroughNamedFile(const fs::path& folder, const fs::path& target, std::
   result.ok = true;
 }
 
+// Checks a target before it is replaced, as writeFileAtomically does: links followed, a
+// folder, a device or a file this user may not write refused. The old file's state in `old`.
+bool checkTarget(fs::path& target, std::optional<struct stat>& old, WriteResult& result) {
+  if (target.empty()) {
+    result.fail(ENOENT);
+    return false;
+  }
+  int linkError = 0;
+  if (!followLinks(target, linkError)) {
+    result.fail(linkError);
+    return false;
+  }
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      result.fail(EISDIR);
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      result.fail(EINVAL);
+      return false;
+    }
+    if (!mayReplace(target, st)) {
+      result.fail(EACCES);
+      return false;
+    }
+    old = st;
+  } else if (errno != ENOENT) {
+    result.fail(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+StagedFile::StagedFile(const std::string& folder, std::string_view bytes) : folder_(folder.empty() ? "." : folder) {
+  const fs::path dir = toPath(folder_);
+#ifdef O_TMPFILE
+  const int unnamed = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (unnamed >= 0) {
+    if (const int e = writeAllAndSync(unnamed, bytes); e != 0) {
+      ::close(unnamed);
+      staged_.fail(e);
+      return;
+    }
+    fd_ = unnamed;
+    staged_.ok = true;
+    return;
+  }
+#endif
+  const fs::path temp = dir / toPath(uniqueTempName("staged"));
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    staged_.fail(errno);
+    return;
+  }
+  tempPath_ = fromPath(temp);
+  const int e = writeAllAndSync(fd, bytes);
+  if (::close(fd) != 0 && e == 0) {
+    staged_.fail(errno);
+    discard();
+    return;
+  }
+  if (e != 0) {
+    staged_.fail(e);
+    discard();
+    return;
+  }
+  staged_.ok = true;
+}
+
+WriteResult StagedFile::commit(const std::string& path, bool syncAfter) {
+  WriteResult result;
+  if (!staged_.ok || (fd_ < 0 && tempPath_.empty())) {
+    result.fail(staged_.errorNumber ? staged_.errorNumber : EINVAL);
+    return result;
+  }
+  fs::path target = toPath(path);
+  std::optional<struct stat> old;
+  if (!checkTarget(target, old, result)) return result;
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  if (fd_ >= 0) {
+    // The unnamed file takes a unique name, then the target's.
+    keepOwnerAndMode(fd_, old);
+    const fs::path named = folder / toPath(uniqueTempName(fromPath(target.filename())));
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!linked && errno != EEXIST) linked = ::linkat(fd_, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH) == 0;
+    if (!linked) {
+      result.fail(errno);
+      return result;
+    }
+    if (::rename(named.c_str(), target.c_str()) != 0) {
+      result.fail(errno);
+      ::unlink(named.c_str());
+      return result;
+    }
+    ::close(fd_);
+    fd_ = -1;
+  } else {
+    if (old) (void)::chmod(toPath(tempPath_).c_str(), old->st_mode & 07777);
+    if (::rename(toPath(tempPath_).c_str(), target.c_str()) != 0) {
+      result.fail(errno);
+      return result;
+    }
+    tempPath_.clear();
+  }
+  if (syncAfter) syncFolder(folder);
+  result.ok = true;
+  return result;
+}
+
+void StagedFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) ::unlink(toPath(tempPath_).c_str());
+  tempPath_.clear();
+}
 
 WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile temp) {
   WriteResult result;
@@ -409,5 +568,14 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes,
 }
 
 #endif
+
+StagedFile::~StagedFile() { discard(); }
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : folder_(std::move(other.folder_)), staged_(std::move(other.staged_)), fd_(other.fd_),
+      tempPath_(std::move(other.tempPath_)) {
+  other.fd_ = -1;
+  other.tempPath_.clear();
+}
 
 }  // namespace kelvora

@@ -33,10 +33,40 @@ enum class TempFile {
 // is left as it is.
 WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile temp = TempFile::Unnamed);
 
+// A file written safely in two steps, for files that must appear together: the content goes
+// to a temporary file in the folder and is synced at once (the slow part); commit then gives it
+// its name (rename over any file there), which is quick, so several staged files appear one
+// right after the other. A staged file never committed leaves nothing (where the file system
+// has unnamed files; else its named temporary is removed when the object goes, or by a later
+// write of a killed writer's target). The checks and rules of writeFileAtomically apply to
+// the target at commit.
+class StagedFile {
+ public:
+  StagedFile(const std::string& folder, std::string_view bytes);
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&&) = delete;
+
+  // ok when the content is on the disk, waiting for its name.
+  const WriteResult& staged() const { return staged_; }
+  // Gives the content the name `path` (in the staging folder). Once only. Without syncFolder
+  // the new name reaches the disk with the folder's next sync (a later commit's).
+  WriteResult commit(const std::string& path, bool syncFolder = true);
+
+ private:
+  void discard();
+  std::string folder_;
+  WriteResult staged_;
+  int fd_ = -1;           // the unnamed file, while not committed
+  std::string tempPath_;  // the named temporary, while not committed
+};
+
 // On Windows the new content goes to a named temporary file in the target's folder, is
 // flushed (FlushFileBuffers) and replaces the target by ReplaceFileW, which keeps the
 // target's attributes and security; a target that does not exist yet is made by
 // MoveFileExW (write-through). A read-only target fails with EACCES; a link (symbolic or
-// junction) is followed. TempFile::Unnamed is a named file there.
+// junction) is followed. TempFile::Unnamed is a named file there, and so is a staged file's temporary.
 
 }  // namespace kelvora

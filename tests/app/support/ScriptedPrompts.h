@@ -26,6 +26,8 @@ class ScriptedPrompts : public UserPrompts {
   std::deque<PromptAnswer> yesNoCancelAnswers;
   std::deque<std::optional<QString>> fileAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
+  // The filter entry a save dialog that reports it returns with its file (0 when none left).
+  std::deque<int> filterAnswers;
   QList<Shown> shown;
 
   bool askYesNo(QWidget*, const QString& caption, const QString& text, PromptIcon) override {
@@ -59,6 +61,18 @@ class ScriptedPrompts : public UserPrompts {
                                       const QString& filter) override {
     shown.append({"save", caption, presetPath, filter});
     return nextFile();
+  }
+  std::optional<SaveChoice> saveFileChoice(QWidget*, const QString& caption, const QString& presetPath,
+                                           const QString& filter) override {
+    shown.append({"save", caption, presetPath, filter});
+    const auto path = nextFile();
+    int index = 0;
+    if (!filterAnswers.empty()) {
+      index = filterAnswers.front();
+      filterAnswers.pop_front();
+    }
+    if (!path) return std::nullopt;
+    return SaveChoice{*path, index};
   }
   std::optional<QColor> chooseColor(QWidget*, const QColor& initial) override {
     shown.append({"color", {}, initial.name(), {}});

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CliTestSupport.h"
+#include "core/text/FileIO.h"
 
 namespace kelvora::test {
 namespace {
@@ -80,7 +81,7 @@ TEST(WindowsBuild, WritesTheBytesOfTheLinuxBuild) {
     fs::create_directories(dir->file("調査データ"));
     fs::copy_file(std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX", dir->file("調査データ/ＢＶ－１.KVX"));
     fs::copy_file(std::string(KELVORA_EXAMPLES_DIR) + "/sample.CLM", dir->file("調査データ/sample.CLM"));
-    fs::copy_file(std::string(KELVORA_FIXTURES_DIR) + "/strata/BED0100.XML", dir->file("BED0100.XML"));
+    fs::copy_file(std::string(KELVORA_FIXTURES_DIR) + "/strata/BED0400.XML", dir->file("BED0400.XML"));
     fs::copy_file(std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX", dir->file("sample.KVX"));
     writeFileAtomically(dir->file("KVRSET.INI"), "");
     fs::create_directories(dir->file("out"));
@@ -99,7 +100,7 @@ TEST(WindowsBuild, WritesTheBytesOfTheLinuxBuild) {
       {"csv", with({"csv", kvx, "-o", "out/グリッド.CSV"}), "out/グリッド.CSV"},
       {"xml", with({"xml", kvx, "-o", "out/データシート.XML"}), "out/データシート.XML"},
       {"strata of a CLM file", {"strata", "調査データ/sample.CLM"}, ""},
-      {"strata of a boring exchange file", {"strata", "BED0100.XML"}, ""},
+      {"strata of a boring exchange file", {"strata", "BED0400.XML"}, ""},
       {"chart", with({"chart", kvx, "-o", "out/解析図.pdf"}), "out/解析図.pdf"},
       {"sheet", with({"sheet", kvx, "-o", "out/記録.pdf"}), "out/記録.pdf"},
       {"package", with({"package", kvx, "-o", "out/納品"}), "out/納品/BRG0001/TS000001.XML"},

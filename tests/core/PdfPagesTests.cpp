@@ -312,6 +312,7 @@ TEST(PdfPages, ConnectedSolidSegmentsAreOnePathThatDrawsAsTheSegmentsDid) {
   EXPECT_LT(bevel, joined.find(" m "));
   EXPECT_LT(miter, joined.find(" re S"));
 
+  KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();  // the pages drawn
   TempFolder tmp;
   const Written apart(writePages({{210, 297, draw(true)}}));
   const Written together(writePages({{210, 297, draw(false)}}));

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "BenchRecords.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "BenchRecords.h"
 #include "core/chart/DerivedValues.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 
 namespace {

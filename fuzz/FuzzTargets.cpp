@@ -15,6 +15,7 @@
 #include "core/record/MeasurementFile.h"
 #include "core/record/SettingsFile.h"
 #include "core/strata/StratumFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/Codec.h"
 #include "core/text/FileIO.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the two preview windows (the chart's and the record sheet's) share: their size and
-// place on the screen, and the kept drawing they repaint from.
+// place on the screen (their page is a PageView), and the drawing of a small sample box.
 
 #include <QColor>
 #include <QImage>

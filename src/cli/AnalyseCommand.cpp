@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "core/chart/DerivedValues.h"
+#include "core/strata/StratumLink.h"
 
 namespace kelvora::cli {
 namespace {

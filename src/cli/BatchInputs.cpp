@@ -1,10 +1,16 @@
 #include "cli/BatchInputs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <system_error>
+#include <thread>
+
+#include "core/platform/UsableCores.h"
 
 namespace kelvora::cli {
 
@@ -137,11 +143,76 @@ std::optional<int> planPageOutputs(const Args& args, const std::string& synopsis
   return std::nullopt;
 }
 
-int runJobs(const OutputPlan& plan, const std::function<int(const OutputJob&)>& job) {
+namespace {
+
+// Runs the jobs on the cores the process may use. Each job's messages are collected and
+// printed in the order of the jobs, each as soon as every job before it is done, so the run
+// prints what one job after the other prints. A job whose document needs the painter (which
+// only this thread may start) gives nothing on its worker and is run again here in its turn.
+int runSideBySide(const std::vector<OutputJob>& jobs, const std::function<int(const OutputJob&)>& job,
+                  std::size_t threadCount) {
+  struct Done {
+    bool ready = false;
+    bool deferred = false;
+    int exit = kExitOk;
+    std::string messages;
+  };
+  std::vector<Done> done(jobs.size());
+  std::mutex mutex;
+  std::condition_variable readied;
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+      Done result;
+      {
+        const MessageCapture capture;
+        const PainterDeferral noPainterHere;
+        result.exit = job(jobs[k]);
+        result.deferred = noPainterHere.deferredAny();
+        result.messages = capture.text();
+      }
+      result.ready = true;
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done[k] = std::move(result);
+      }
+      readied.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < threadCount; ++t) threads.emplace_back(worker);
+  int exit = kExitOk;
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
+    Done d;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      readied.wait(lock, [&] { return done[k].ready; });
+      d = std::move(done[k]);
+    }
+    if (d.deferred) {
+      exit = combineExit(exit, job(jobs[k]));
+      continue;
+    }
+    std::cerr << d.messages;
+    exit = combineExit(exit, d.exit);
+  }
+  for (std::thread& t : threads) t.join();
+  return exit;
+}
+
+}  // namespace
+
+int runJobs(const OutputPlan& plan, const std::function<int(const OutputJob&)>& job, bool sideBySide) {
   OutputFolder folder(plan.folder);
   if (plan.toFolder && !folder.make()) return kExitWriteFailed;
   int exit = kExitOk;
-  for (const OutputJob& j : plan.jobs) exit = combineExit(exit, job(j));
+  const std::size_t threads =
+      sideBySide ? std::min(plan.jobs.size(), static_cast<std::size_t>(usableCores())) : std::size_t{1};
+  if (threads > 1) {
+    exit = runSideBySide(plan.jobs, job, threads);
+  } else {
+    for (const OutputJob& j : plan.jobs) exit = combineExit(exit, job(j));
+  }
   if (plan.toFolder) folder.dropIfUnused();
   return exit;
 }

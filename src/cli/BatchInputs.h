@@ -65,8 +65,10 @@ struct PagePlan {
 std::optional<int> planPageOutputs(const Args& args, const std::string& synopsis, PagePlan& out);
 
 // Runs every job of the plan (making --out-dir first, and taking it away again when the run
-// made it and wrote nothing) and combines their exit codes.
-int runJobs(const OutputPlan& plan, const std::function<int(const OutputJob&)>& job);
+// made it and wrote nothing) and combines their exit codes. sideBySide: the jobs may run on
+// several threads at once (they print through errOut() and write only their own output);
+// messages, exit code and files are still those of one job after the other.
+int runJobs(const OutputPlan& plan, const std::function<int(const OutputJob&)>& job, bool sideBySide = false);
 
 // Makes the folder and any missing parents; false with the system's reason when it cannot.
 bool makeFolder(const std::string& path, std::string& reason);

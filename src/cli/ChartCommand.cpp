@@ -12,6 +12,7 @@
 #include "core/chart/ChartSections.h"
 #include "core/exchange/DeliveryPdf.h"
 #include "core/pdf/PageDocument.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/NumberText.h"
 
 namespace kelvora::cli {
@@ -41,14 +42,14 @@ int drawChart(const std::string& in, const std::string& out, PageFileFormat form
   std::optional<DepthSection> section;
   if (choice.number > 0) {
     if (choice.number > static_cast<int>(sections.size())) {
-      std::cerr << "kelvora-cli: " << in << ": the chart has " << sections.size() << " section"
+      errOut() << "kelvora-cli: " << in << ": the chart has " << sections.size() << " section"
                 << (sections.size() == 1 ? "" : "s") << " on this paper; --section " << choice.number
                 << " does not exist\n";
       return kExitUsage;
     }
     section = sections[static_cast<std::size_t>(choice.number - 1)];
   } else if (!fit.fits && (!choice.all || sections.size() == 1)) {
-    std::cerr << "kelvora-cli: warning: " << in << ": " << chartFitWarning(fit)
+    errOut() << "kelvora-cli: warning: " << in << ": " << chartFitWarning(fit)
               << (choice.all ? "" : " (--sections draws every depth section as its own page)") << "\n";
   }
 
@@ -65,7 +66,7 @@ int drawChart(const std::string& in, const std::string& out, PageFileFormat form
     });
   }
   if (!w.ok) {
-    std::cerr << "kelvora-cli: cannot write " << out << ": " << w.reason << "\n";
+    errOut() << "kelvora-cli: cannot write " << out << ": " << w.reason << "\n";
     return kExitWriteFailed;
   }
   return kExitOk;
@@ -108,9 +109,13 @@ int runChart(const std::vector<std::string>& argv) {
     page.dpi = static_cast<int>(*n);
   }
 
-  return runJobs(pages.plan, [&](const OutputJob& job) {
-    return drawChart(job.input, job.output, format, page, choice, args.option("--settings"));
-  });
+  // PDFs are drawn side by side; pictures need the painter, which works on this thread only.
+  return runJobs(
+      pages.plan,
+      [&](const OutputJob& job) {
+        return drawChart(job.input, job.output, format, page, choice, args.option("--settings"));
+      },
+      format == PageFileFormat::Pdf);
 }
 
 }  // namespace kelvora::cli

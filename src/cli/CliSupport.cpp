@@ -9,6 +9,7 @@
 
 #include "core/platform/ExecutablePath.h"
 #include "core/record/SettingsFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 
 namespace kelvora::cli {
@@ -55,8 +56,17 @@ std::optional<std::string> Args::option(const std::string& name) const {
 
 bool Args::flag(const std::string& name) const { return std::find(flags_.begin(), flags_.end(), name) != flags_.end(); }
 
+namespace {
+thread_local std::ostream* messages = nullptr;
+}  // namespace
+
+std::ostream& errOut() { return messages ? *messages : std::cerr; }
+
+MessageCapture::MessageCapture() : previous_(messages) { messages = &buffer_; }
+MessageCapture::~MessageCapture() { messages = previous_; }
+
 int usageError(const std::string& message) {
-  std::cerr << "kelvora-cli: " << message << "\n(see kelvora-cli --help)\n";
+  errOut() << "kelvora-cli: " << message << "\n(see kelvora-cli --help)\n";
   return kExitUsage;
 }
 
@@ -71,7 +81,7 @@ bool startAsProgram(AppState& state, const std::optional<std::string>& settingsP
   const StartUpResult r = startUp(state, path);
   // The application folder's file is optional; one the user names is an input like any other.
   if (settingsPath && !r.settingsFound) {
-    std::cerr << "kelvora-cli: --settings: " << unreadableInput(*settingsPath) << "\n";
+    errOut() << "kelvora-cli: --settings: " << unreadableInput(*settingsPath) << "\n";
     return false;
   }
   return true;
@@ -103,15 +113,15 @@ MeasurementRead openAsProgram(AppState& state, const std::string& path) {
 }
 
 void reportUnopened(const MeasurementRead& read, const std::string& path) {
-  if (read.stop == ReadStop::CannotOpen) std::cerr << "kelvora-cli: " << unreadableInput(path) << "\n";
+  if (read.stop == ReadStop::CannotOpen) errOut() << "kelvora-cli: " << unreadableInput(path) << "\n";
 }
 
 bool wholeForWriting(const MeasurementRead& read, const std::string& path) {
   if (readWhole(read)) return true;
   if (read.stop == ReadStop::CannotOpen) {
-    std::cerr << "kelvora-cli: " << unreadableInput(path) << "; nothing written\n";
+    errOut() << "kelvora-cli: " << unreadableInput(path) << "; nothing written\n";
   } else {
-    std::cerr << "kelvora-cli: " << path << ": read only in part; nothing written\n";
+    errOut() << "kelvora-cli: " << path << ": read only in part; nothing written\n";
   }
   return false;
 }

@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <optional>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 
 namespace kelvora::cli {
 
@@ -36,6 +39,25 @@ class Args {
   std::vector<std::pair<std::string, std::string>> options_;
   std::vector<std::string> flags_;
   std::string error_;
+};
+
+// Where this thread's messages go: stderr, or the buffer of a MessageCapture living on this
+// thread. Work done side by side collects its messages so that they can be printed in the
+// order of the inputs, as a run of one input after the other prints them.
+std::ostream& errOut();
+
+// While one lives, errOut() on this thread writes into its buffer.
+class MessageCapture {
+ public:
+  MessageCapture();
+  ~MessageCapture();
+  MessageCapture(const MessageCapture&) = delete;
+  MessageCapture& operator=(const MessageCapture&) = delete;
+  std::string text() const { return buffer_.str(); }
+
+ private:
+  std::ostringstream buffer_;
+  std::ostream* previous_;
 };
 
 // Prints a usage error on stderr and returns kExitUsage.

@@ -8,6 +8,7 @@
 #include "cli/RecordJson.h"
 #include "core/record/GridTable.h"
 #include "core/strata/StratumFile.h"
+#include "core/strata/StratumLink.h"
 
 namespace kelvora::cli {
 

@@ -29,6 +29,7 @@
 #include "core/platform/Memory.h"
 #include "core/platform/Process.h"
 #include "core/platform/StopRequest.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/Codec.h"
 #include "core/text/NumberText.h"
 
@@ -428,6 +429,10 @@ int runPackage(const std::vector<std::string>& argv) {
       r.sheetPages = pdf.sheetPages;
       if (!pdf.fit.fits && pdf.chartPages == 1) r.warnings.push_back(chartFitWarning(pdf.fit));
       if (rec.lastRow < 0) r.warnings.push_back("no measurement rows");
+      if (std::string empty = emptySheetCellsWarning(rec); !empty.empty()) {
+        std::cerr << "kelvora-cli: warning: " << r.input << ": " << empty << "\n";
+        r.warnings.push_back(std::move(empty));
+      }
 
       // The boring's folder, numbered when its first deliverable survey comes.
       const std::string key = boringKey(rec.boringNo);

@@ -4,6 +4,7 @@
 
 #include "core/record/MeasurementFile.h"
 #include "core/record/MeasurementRecord.h"
+#include "core/strata/StratumLink.h"
 
 namespace kelvora::cli {
 

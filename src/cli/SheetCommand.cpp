@@ -11,6 +11,7 @@
 #include "core/pdf/PageDocument.h"
 #include "core/sheet/RecordSheet.h"
 #include "core/sheet/SheetPages.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/NumberText.h"
 
 namespace kelvora::cli {
@@ -32,7 +33,7 @@ int writeSheet(const std::string& in, const std::string& out, PageFileFormat for
   if (!wholeForWriting(read, in)) return kExitInput;
   const int pages = sheetPageCountFor(state.record.lastRow);
   if (page && *page > pages) {
-    std::cerr << "kelvora-cli: " << in << ": --page " << *page << " is beyond the sheet's " << pages
+    errOut() << "kelvora-cli: " << in << ": --page " << *page << " is beyond the sheet's " << pages
               << (pages == 1 ? " page" : " pages") << "\n";
     return kExitUsage;
   }
@@ -46,7 +47,7 @@ int writeSheet(const std::string& in, const std::string& out, PageFileFormat for
     });
   }
   if (!w.ok) {
-    std::cerr << "kelvora-cli: cannot write " << out << ": " << w.reason << "\n";
+    errOut() << "kelvora-cli: cannot write " << out << ": " << w.reason << "\n";
     return kExitWriteFailed;
   }
   return kExitOk;
@@ -73,9 +74,13 @@ int runSheet(const std::vector<std::string>& argv) {
     paper.dpi = *n;
   }
 
-  return runJobs(pages.plan, [&](const OutputJob& job) {
-    return writeSheet(job.input, job.output, pages.format, paper, page, args.option("--settings"));
-  });
+  // PDFs are drawn side by side; pictures need the painter, which works on this thread only.
+  return runJobs(
+      pages.plan,
+      [&](const OutputJob& job) {
+        return writeSheet(job.input, job.output, pages.format, paper, page, args.option("--settings"));
+      },
+      pages.format == PageFileFormat::Pdf);
 }
 
 }  // namespace kelvora::cli

@@ -6,6 +6,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "core/exchange/ExchangeXml.h"
+#include "core/strata/StratumLink.h"
 
 namespace kelvora::cli {
 
@@ -22,31 +23,34 @@ int writeXml(const std::string& in, const std::string& out, const std::optional<
   if (memory) {
     const ExchangeMemoryRead m = loadExchangeMemoryFile(state.exchange, *memory);
     if (!m.found) {
-      std::cerr << "kelvora-cli: " << unreadableInput(*memory) << "\n";
+      errOut() << "kelvora-cli: " << unreadableInput(*memory) << "\n";
       return kExitInput;
     }
     if (!m.clean) {
-      std::cerr << "kelvora-cli: " << *memory << ": read only in part; nothing written\n";
+      errOut() << "kelvora-cli: " << *memory << ": read only in part; nothing written\n";
       return kExitInput;
     }
   }
   const SheetChecks checks = checkSheetFields(state.record, state.exchange);
   for (const SheetField& f : checks.undeliverable) {
-    std::cerr << "kelvora-cli: warning: " << sheetElementName(f)
+    errOut() << "kelvora-cli: warning: " << sheetElementName(f)
               << " holds characters that delivered data sheets may not contain\n";
   }
   for (const SheetField& f : checks.mistyped) {
-    std::cerr << "kelvora-cli: warning: " << sheetElementName(f)
+    errOut() << "kelvora-cli: warning: " << sheetElementName(f)
               << (f.source == SheetField::Source::TestInfo && (f.index == 8 || f.index == 9)
                       ? " is not a time of day (H:MM or HH:MM)\n"
                       : " is not a number\n");
   }
+  if (const std::string empty = emptySheetCellsWarning(state.record); !empty.empty()) {
+    std::cerr << "kelvora-cli: warning: " << in << ": " << empty << "\n";
+  }
   const ExchangeXmlWrite w = writeExchangeXml(out, state.record, state.exchange);
   if (!w.write.ok) {
-    std::cerr << "kelvora-cli: cannot write " << out << ": " << w.write.reason << "\n";
+    errOut() << "kelvora-cli: cannot write " << out << ": " << w.write.reason << "\n";
     return kExitWriteFailed;
   }
-  if (!w.lossless) std::cerr << "kelvora-cli: warning: some characters could not be stored as typed\n";
+  if (!w.lossless) errOut() << "kelvora-cli: warning: some characters could not be stored as typed\n";
   return kExitOk;
 }
 
@@ -58,9 +62,12 @@ int runXml(const std::vector<std::string>& argv) {
   const OutputPlan plan = planOutputs(args, ".XML");
   if (const auto refused = refusedPlan(plan, "xml takes IN.KVX -o OUT.XML or IN.KVX|FOLDER ... --out-dir DIR"))
     return *refused;
-  return runJobs(plan, [&](const OutputJob& job) {
-    return writeXml(job.input, job.output, args.option("--exchange"), args.option("--settings"));
-  });
+  return runJobs(
+      plan,
+      [&](const OutputJob& job) {
+        return writeXml(job.input, job.output, args.option("--exchange"), args.option("--settings"));
+      },
+      true);
 }
 
 }  // namespace kelvora::cli

@@ -38,6 +38,15 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args = kelvora::commandLineArguments(argc, argv);
   if (args.empty()) return kelvora::cli::usageError("no command given");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    // "help COMMAND" is that command's help, as "COMMAND --help" is.
+    if (args[0] == "help" && args.size() > 1) {
+      for (const auto& c : kelvora::cli::commands()) {
+        if (args[1] != c.name) continue;
+        std::cout << kelvora::cli::commandHelp(c);
+        return kelvora::cli::kExitOk;
+      }
+      return kelvora::cli::usageError("unknown command " + args[1]);
+    }
     printHelp();
     return kelvora::cli::kExitOk;
   }

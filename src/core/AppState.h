@@ -8,7 +8,7 @@
 #include "core/record/AppSettings.h"
 #include "core/record/EditHistory.h"
 #include "core/record/MeasurementRecord.h"
-#include "core/record/PrinterChoice.h"
+#include "core/printer/PrinterChoice.h"
 
 namespace kelvora {
 
@@ -17,6 +17,7 @@ struct AppState {
   AppSettings settings;
   ExchangeFields exchange;
   EditHistory edits;        // undo and redo of the main window's edits
+  FilledDepth filledDepth;  // the depth the entry form filled in by itself last
   std::string appFolder;    // where KVRSET.INI, KVLITEM.TXT and KVXEXCH.INI live
   std::string currentPath;  // the document's file; "" for a new document
   std::string savePath;     // the folder of the last file dialog
@@ -25,6 +26,21 @@ struct AppState {
   PendingPrinterStartUp pendingPrinter;  // start-up's printer steps, until a printer is needed
   bool applyingSavedPrinter = false;
 };
+
+// The printer parts of the state, for the printer steps.
+inline PrinterRun printerRun(AppState& state) {
+  return {state.printer, state.settings, state.pendingPrinter, state.applyingSavedPrinter, state.modernOS};
+}
+
+// The printer steps (core/printer/PrinterChoice.h) on the state's printer parts.
+inline void applyPrinterChoice(AppState& state) { applyPrinterChoice(printerRun(state)); }
+inline void startUpPrinter(AppState& state, bool settingsRead, const PrinterKeysRead& keysRead) {
+  startUpPrinter(printerRun(state), settingsRead, keysRead);
+}
+inline void deferPrinterStartUp(AppState& state, bool settingsRead, const PrinterKeysRead& keysRead) {
+  deferPrinterStartUp(printerRun(state), settingsRead, keysRead);
+}
+inline void ensurePrinterStartedUp(AppState& state) { ensurePrinterStartedUp(printerRun(state)); }
 
 struct StartUpResult {
   bool settingsFound = false;  // a settings file existed and was read

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/record/PrinterChoice.h"
+#include "core/printer/PrinterChoice.h"
 
 class QPrinter;
 

@@ -8,7 +8,7 @@
 
 #include "core/record/AppSettings.h"
 #include "core/record/MeasurementRecord.h"
-#include "core/record/PrinterChoice.h"
+#include "core/printer/PrinterChoice.h"
 #include "core/text/FileIO.h"
 #include "core/sheet/SheetPages.h"
 

@@ -12,6 +12,7 @@
 #include "app/chart/FrmView.h"
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "render/PrinterService.h"
 #include "support/PrintScheduler.h"
 #include "support/ScriptedPrompts.h"

@@ -3,6 +3,7 @@
 // printer is installed, the A4-landscape warning and the 測定記録 command while it is open.
 
 #include <QProcess>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include "app/main/Messages.h"
+#include "app/PageView.h"
 #include "app/sheet/DataSheet.h"
 #include "core/AppState.h"
 #include "support/MainWindowHarness.h"
@@ -291,6 +293,35 @@ class TestDataSheet : public QObject {
     QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("inform"));
     QVERIFY(f.prompts.shown.last().text.startsWith(QStringLiteral("PDFファイルを保存できませんでした。\n") + bad + "\n"));
     QVERIFY(f.prompts.shown.last().text.size() > (QStringLiteral("PDFファイルを保存できませんでした。\n") + bad + "\n").size());
+  }
+
+  // The sheet zooms as the chart does; a page turn keeps the zoom and draws the new page at
+  // it; the print-out's font scale is the preview's again after every drawing.
+  void zoomsAndKeepsTheZoomAcrossPages() {
+    Fixture f(89);
+    QVERIFY(f.open());
+    PageView& page = f.sheet->pageView();
+    const QImage whole = f.sheet->drawing();
+    QTest::keyClick(f.button(1), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(f.button(1), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(page.zoom(), 1.5);
+    // The top left corner, where the page's header and depths are.
+    page.horizontalScrollBar()->setValue(0);
+    page.verticalScrollBar()->setValue(0);
+    const int drawn = page.drawCount();
+    const QImage zoomed = f.sheet->drawing();
+    QCOMPARE(page.drawCount(), drawn + 1);
+    QVERIFY(zoomed != whole);
+    QVERIFY(page.horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(f.sheet->sheetState().sheetFontScale, f.sheet->previewScale());
+    f.click(1);
+    QCOMPARE(f.sheet->pageShown(), 2);
+    QCOMPARE(page.zoom(), 1.5);
+    QVERIFY(f.sheet->drawing() != zoomed);
+    QTest::keyClick(f.button(1), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(page.zoom(), 1.0);
+    f.click(0);
+    QCOMPARE(f.sheet->drawing(), whole);
   }
 
   // PDF保存, right of the five buttons, writes every page as one PDF even with a printer

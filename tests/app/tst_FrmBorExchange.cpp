@@ -502,6 +502,34 @@ class TestFrmBorExchange : public QObject {
     QVERIFY(!QFile::exists(path));
   }
 
+  // Empty cells inside the data rows would be delivered as measured zeros: the question
+  // before writing names them (the first few, and how many there are).
+  void emptyCellsInsideTheDataAreNamedBeforeWriting() {
+    MeasurementRecord& r = state_->record;
+    for (int row = 1; row < 9; ++row) {
+      r.depths[static_cast<std::size_t>(row)] = 1.0f + static_cast<float>(row);
+      r.resistivity[static_cast<std::size_t>(row)] = {5.0f, 1.0f, 2.0f, 0.0f};  // 10分後 empty
+    }
+    r.recountRows();
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    const QString path = dir_->filePath("TS.XML");
+    prompts_.yesNoAnswers = {false, true};
+    prompts_.fileAnswers.push_back(path);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QCOMPARE(prompts_.shown[0].kind, QStringLiteral("yesno"));
+    const QString text = prompts_.shown[0].text;
+    QVERIFY2(text.contains(QStringLiteral("データの行に空のセルが 8 個あります（2行目の「10分後」、3行目の「10分後」、")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("6行目の「10分後」 ほか 3 個）")));
+    QVERIFY(text.endsWith(QStringLiteral("このままXMLファイルを作成しますか？")));
+    QVERIFY(!text.contains(QStringLiteral("機種依存文字")));
+    QVERIFY(!QFile::exists(path));
+    button(d, "CmdBEDfile")->click();  // はい: written knowingly
+    QVERIFY(QFile::exists(path));
+  }
+
   void writesThePdfTwinBesideTheXmlWhenTicked() {
     FrmBorExchange* d = open();
     QVERIFY(d);

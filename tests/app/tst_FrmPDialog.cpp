@@ -20,7 +20,7 @@
 
 #include "app/dialogs/FrmPDialog.h"
 #include "core/AppState.h"
-#include "core/record/MemoryPrintSystem.h"
+#include "core/printer/MemoryPrintSystem.h"
 #include "core/text/FileIO.h"
 #include "support/MainWindowHarness.h"
 #include "support/ScriptedPrompts.h"

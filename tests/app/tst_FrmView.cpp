@@ -4,13 +4,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
+#include "app/PageView.h"
 #include "app/chart/FrmView.h"
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 #include "support/ScriptedPrompts.h"
 
@@ -122,10 +125,112 @@ class TestFrmView : public QObject {
     QCOMPARE(darkestNear(kept, right, qRound((bottomMm - plotHeight / 2) * pxPerMm), 1),
              qGray(view->palette().color(QPalette::Window).rgb()));
 
+    // A smaller window keeps the page's scale: it shows the page's top left part, with
+    // scroll bars to reach the rest.
     const QSize half = view->size() / 2;
     view->resize(half);
     QTRY_COMPARE(view->size(), half);
-    QCOMPARE(view->drawing(), kept);
+    QTRY_VERIFY(view->pageView().verticalScrollBar()->maximum() > 0);
+    QTRY_VERIFY(view->pageView().horizontalScrollBar()->maximum() > 0);
+    const QImage part = view->drawing();
+    QVERIFY(part.width() < kept.width());
+    // The same pixels, but for a few where a text crosses the window's edge.
+    const QImage same = kept.copy(QRect(QPoint(0, 0), part.size())).convertToFormat(part.format());
+    int differ = 0;
+    for (int y = 0; y < part.height(); ++y)
+      for (int x = 0; x < part.width(); ++x) differ += part.pixel(x, y) != same.pixel(x, y);
+    QVERIFY2(differ <= part.width() * part.height() / 1000, qPrintable(QString::number(differ)));
+  }
+
+  // Ctrl++ / Ctrl+= / Ctrl+- step through the zooms, Ctrl+0 goes back to the whole page;
+  // every step draws the page again through the surface, with its 1-pixel lines 1 pixel wide
+  // at the place the zoom gives them.
+  void zoomsInStepsAndDrawsThePageAgainAtEach() {
+    auto view = open();
+    QVERIFY(view);
+    PageView& page = view->pageView();
+    const QImage whole = view->drawing();
+    QCOMPARE(page.zoom(), 1.0);
+    QCOMPARE(page.verticalScrollBar()->maximum(), 0);
+    const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      double zoom;
+    } steps[] = {
+        {Qt::Key_Plus, Qt::ControlModifier, 1.25}, {Qt::Key_Equal, Qt::ControlModifier, 1.5},
+        {Qt::Key_Plus, Qt::ControlModifier, 2.0},  {Qt::Key_Minus, Qt::ControlModifier, 1.5},
+        {Qt::Key_Plus, Qt::ControlModifier, 2.0},  {Qt::Key_0, Qt::ControlModifier, 1.0},
+        {Qt::Key_Minus, Qt::ControlModifier, 1.0},  // not smaller than the whole page
+    };
+    for (const auto& step : steps) {
+      const int drawn = page.drawCount();
+      QTest::keyClick(view->findChild<QPushButton*>(QStringLiteral("Command1_0")), step.key, step.modifiers);
+      QCOMPARE(page.zoom(), step.zoom);
+      const QImage shown = view->drawing();
+      QCOMPARE(shown.deviceIndependentSize().toSize(), page.viewport()->size());
+      if (step.zoom > 1.0) {
+        QVERIFY(page.drawCount() > drawn);
+        QVERIFY(page.verticalScrollBar()->maximum() > 0);
+      }
+    }
+    QCOMPARE(page.verticalScrollBar()->maximum(), 0);
+    QCOMPARE(view->drawing(), whole);
+
+    // At 200 % from the page's corner the frame's left edge lies twice as far in, still one
+    // line of dark pixels with the background beside it.
+    page.setZoom(2.0, QPointF(0, 0));
+    QCOMPARE(page.horizontalScrollBar()->value(), 0);
+    const QImage big = view->drawing();
+    const double pxPerMm = view->logicalDpiX() * big.devicePixelRatio() / 25.4 * view->pageScale() * 2.0;
+    const auto& f = state_->record.format;
+    const double plotHeight = (f.depthRange[2] - f.depthRange[1]) * 1000.0 / state_->record.scaleDenominator;
+    const double bottomMm = view->pageSizeMm().height() - f.bottomMargin - 5;
+    const int x = qRound(f.leftMargin * pxPerMm);
+    const int y = qRound((bottomMm - plotHeight * 0.9) * pxPerMm);
+    QVERIFY(y < big.height());
+    QVERIFY(darkestNear(big, x, y, 1) < 100);
+    const int background = qGray(view->palette().color(QPalette::Window).rgb());
+    QCOMPARE(darkestNear(big, x - 4, y, 1), background);
+    QCOMPARE(darkestNear(big, x + 4, y, 1), background);
+  }
+
+  // Ctrl + wheel zooms about the pointer: the page point under it stays there; the wheel
+  // alone scrolls, and dragging moves the page.
+  void wheelZoomsAboutThePointerAndDraggingScrolls() {
+    auto view = open();
+    QVERIFY(view);
+    PageView& page = view->pageView();
+    QWidget* area = page.viewport();
+    const QPointF at(area->width() * 0.7, area->height() * 0.6);
+    auto onPage = [&] { return (at - page.pageRect().topLeft()) / page.zoom(); };
+    const QPointF before = onPage();
+    for (int notch = 0; notch < 3; ++notch) {
+      QWheelEvent wheel(at, area->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(area, &wheel);
+    }
+    QCOMPARE(page.zoom(), 2.0);
+    QVERIFY((onPage() - before).manhattanLength() < 2.0);
+
+    const int top = page.verticalScrollBar()->value();
+    QWheelEvent scroll(at, area->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area, &scroll);
+    QVERIFY(page.verticalScrollBar()->value() > top);
+    QCOMPARE(page.zoom(), 2.0);
+
+    const int left = page.horizontalScrollBar()->value(), down = page.verticalScrollBar()->value();
+    QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(area, QPoint(70, 80));
+    QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, QPoint(70, 80));
+    QCOMPARE(page.horizontalScrollBar()->value(), left + 30);
+    QCOMPARE(page.verticalScrollBar()->value(), down + 20);
+
+    QWheelEvent out(at, area->mapToGlobal(at), QPoint(), QPoint(0, -360 * 3), Qt::NoButton, Qt::ControlModifier,
+                    Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area, &out);
+    QCOMPARE(page.zoom(), 1.0);
+    QCOMPARE(page.horizontalScrollBar()->maximum(), 0);
   }
 
   void warnsOverTheDrawingWhenTheChartRunsOffThePage() {

@@ -11,6 +11,7 @@
 #include "core/AppState.h"
 #include "core/chart/ChartPages.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "render/PageTarget.h"
 #include "support/PrintScheduler.h"
 

@@ -22,6 +22,7 @@
 #include "app/dialogs/FrmPDialog.h"
 #include "app/sheet/DataSheet.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "render/PrinterService.h"
 #include "support/MainWindowHarness.h"
 #include "support/PrintScheduler.h"

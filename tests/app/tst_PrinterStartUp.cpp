@@ -10,7 +10,7 @@
 #include "app/chart/FrmView.h"
 #include "app/dialogs/FrmPDialog.h"
 #include "app/sheet/DataSheet.h"
-#include "core/record/MemoryPrintSystem.h"
+#include "core/printer/MemoryPrintSystem.h"
 #include "core/text/FileIO.h"
 #include "support/MainWindowHarness.h"
 

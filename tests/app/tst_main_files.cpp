@@ -4,9 +4,11 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QRadioButton>
 
 #include "app/main/FileCommands.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 #include "support/MainWindowHarness.h"
 
@@ -136,16 +138,48 @@ class TestMainFiles : public QObject {
     QCOMPARE(h.prompts.shown.size(), 1);
     QCOMPARE(h.prompts.shown[0].caption, QStringLiteral("ファイルを開く"));
     QVERIFY(h.record().modified);
-    // Yes, then cancel the dialog: the old record stays, shown again, no longer modified.
+    // Yes, then cancel the dialog: nothing changes. The edits are still unsaved (quitting
+    // asks) and can still be undone.
     h.prompts.yesNoAnswers = {true};
     h.prompts.fileAnswers = {std::nullopt};
     h.f().actOpen->trigger();
     QCOMPARE(h.prompts.shown.size(), 3);
     QCOMPARE(h.f().bvno->text(), QStringLiteral("B-1"));
-    QCOMPARE(h.f().R0[0]->text(), QStringLiteral("4.50"));
+    QCOMPARE(h.f().R0[0]->text(), QStringLiteral("4.5"));  // still as typed, in the box being edited
     QCOMPARE(h.record().resistivity[0][0], 4.5f);
-    QCOMPARE(h.window->windowHandle()->title(), QStringLiteral("地下水検層 - 新規データ"));
-    QVERIFY(!h.record().modified);
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - 新規データ[*]"));
+    QTRY_VERIFY(h.window->isWindowModified());
+    QVERIFY(h.record().modified);
+    QVERIFY(h.state.edits.canUndo());
+    h.f().actUndo->trigger();
+    QCOMPARE(h.record().resistivity[0][0], 0.0f);
+  }
+
+  // A command's change (a row inserted) survives a cancelled Open in the same way, and the
+  // shutdown question still guards it.
+  void cancelledOpenKeepsACommandsChange() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.prompts.fileAnswers = {kSample};
+    h.f().actOpen->trigger();
+    QVERIFY(h.focus(h.f().R0[2]));
+    h.f().actRowInsert->trigger();
+    QVERIFY(h.record().modified);
+    const float moved = h.record().resistivity[3][0];
+    h.prompts.shown.clear();
+    h.prompts.yesNoAnswers = {true};
+    h.prompts.fileAnswers = {std::nullopt};
+    h.f().actOpen->trigger();
+    QCOMPARE(h.prompts.shown.size(), 2);
+    QVERIFY(h.record().modified);
+    QCOMPARE(h.record().resistivity[3][0], moved);
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("地下水検層 - ") + kSample + QStringLiteral("[*]"));
+    QVERIFY(h.state.edits.canUndo());
+    h.prompts.shown.clear();
+    h.prompts.yesNoAnswers = {false};
+    QVERIFY(!h.window->close());
+    QCOMPARE(h.prompts.shown.size(), 1);
+    QCOMPARE(h.prompts.shown[0].text, QStringLiteral("データが変更されています。終了しますか？"));
   }
 
   void openOfMissingNameGivesEmptyRecord() {
@@ -309,6 +343,7 @@ class TestMainFiles : public QObject {
     QVERIFY2(h.prompts.shown[0].text.startsWith(QStringLiteral("10行目の「投入前」～「10分後」が空のため")),
              qPrintable(h.prompts.shown[0].text));
     QVERIFY(h.prompts.shown[0].text.contains(QStringLiteral("値のある45行は書き込まれません")));
+    QVERIFY(h.prompts.shown[0].defaultNo);  // a stray Enter (or the "y" of a file name) drops nothing
     if (answer) {
       const MeasurementRecord back = readBack(path);
       QCOMPARE(back.lastRow, std::int16_t(8));
@@ -320,6 +355,51 @@ class TestMainFiles : public QObject {
       QTRY_COMPARE(MainWindowHarness::focused(), static_cast<QWidget*>(h.f().R0[9]));
       QCOMPARE(h.editor().recordRow(9), 9);
     }
+  }
+
+  // Typed with the → direction: Enter after the last value of a row enters the next row's
+  // depth box, which takes the automatic depth step. That depth is the program's, not the
+  // user's: saving asks nothing. A depth typed there, or a value beside the filled depth,
+  // still counts.
+  void theFilledDepthAfterTheDataIsNoRowLeftOut_data() {
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("filled depth only") << QString() << false;
+    QTest::newRow("depth retyped") << QStringLiteral("depth") << true;
+    QTest::newRow("value beside it") << QStringLiteral("value") << true;
+  }
+  void theFilledDepthAfterTheDataIsNoRowLeftOut() {
+    QFETCH(QString, then);
+    QFETCH(bool, asks);
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    MainForm& f = h.f();
+    f.OptNHoukou[1]->setChecked(true);  // →
+    for (int c = 4; c < 10; ++c) f.Tm[c]->clear();  // four time columns in use
+    for (int row = 0; row < 3; ++row) {
+      QVERIFY(h.focus(f.Bbdep[row]));
+      MainWindowHarness::retype(f.Bbdep[row], QString::number(1.5 + 0.5 * row));
+      for (int c = 0; c < 4; ++c) {
+        MainWindowHarness::enter(h.focused());
+        QTRY_COMPARE(h.focused(), static_cast<QWidget*>(f.R0[c * 15 + row]));
+        MainWindowHarness::type(f.R0[c * 15 + row], QStringLiteral("3.3"));
+      }
+    }
+    MainWindowHarness::enter(h.focused());
+    QTRY_COMPARE(h.focused(), static_cast<QWidget*>(f.Bbdep[3]));
+    QCOMPARE(f.Bbdep[3]->text(), QStringLiteral("3.00"));  // the automatic step
+    if (then == QLatin1String("depth")) {
+      MainWindowHarness::retype(f.Bbdep[3], QStringLiteral("3.2"));
+    } else if (then == QLatin1String("value")) {
+      QVERIFY(h.focus(f.R0[9 * 15 + 3]));
+      MainWindowHarness::type(f.R0[9 * 15 + 3], QStringLiteral("1"));
+    }
+    const QString path = h.path(QStringLiteral("typed.KVX"));
+    h.prompts.fileAnswers = {path};
+    h.prompts.yesNoAnswers = {true};
+    f.actSaveAs->trigger();
+    QCOMPARE(h.prompts.shown[0].kind, asks ? QStringLiteral("yesno") : QStringLiteral("save"));
+    QCOMPARE(readBack(path).lastRow, std::int16_t(2));
   }
 
   void saveOfFarRowsAfterAGapScrollsToTheEmptyRow() {

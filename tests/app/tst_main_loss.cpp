@@ -69,6 +69,7 @@ class TestMainLoss : public QObject {
     QCOMPARE(h.prompts.shown.size(), 2);
     QCOMPARE(h.prompts.shown[0].kind, QStringLiteral("yesno"));
     QVERIFY(h.prompts.shown[0].text.startsWith(QStringLiteral("このファイルは一部しか読み込めませんでした。")));
+    QVERIFY(h.prompts.shown[0].defaultNo);  // a stray Enter does not rewrite the damaged file
     QCOMPARE(h.prompts.shown[1].kind, QStringLiteral("save"));
     QCOMPARE(fileBytes(damaged), content);
     // はい: written over, and the next 上書保存 asks nothing.

@@ -105,6 +105,32 @@ class TestMainRowColumn : public QObject {
     QVERIFY(!h.record().modified);
   }
 
+  // Rows after an empty row stay in reach: after a save has recounted the rows (which ends
+  // the data at the empty row), deleting that empty row moves every row below it up, and the
+  // scroll bar still reaches the last of them.
+  void rowsAfterAnEmptyRowStayInReach() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    fill(h, 20);
+    for (int c = 0; c < 10; ++c) h.record().resistivity[9][c] = 0.0f;
+    h.record().depths[9] = 0.0f;
+    h.record().recountRows();  // as Save does before writing
+    QCOMPARE(h.record().lastRow, std::int16_t(8));
+    h.editor().refreshGrid();
+    QVERIFY(h.f().VScroll1->isEnabled());
+    QCOMPARE(h.f().VScroll1->maximum(), 19);
+    QVERIFY(h.focus(h.f().Dno[9]));
+    h.f().actRowDelete->trigger();
+    QCOMPARE(value(h, 9, 0), 10.5f);
+    QCOMPARE(value(h, 18, 0), 19.5f);
+    QCOMPARE(value(h, 19, 0), 0.0f);
+    QCOMPARE(h.record().depths[18], 20.0f);
+    QVERIFY(h.f().VScroll1->isEnabled());
+    QVERIFY(h.f().VScroll1->maximum() >= 18);
+    h.f().VScroll1->setValue(h.f().VScroll1->maximum());
+    QCOMPARE(h.f().R0[(18 - h.editor().topRow())]->text(), QStringLiteral("19.50"));
+  }
+
   void deleteWholeRowMovesViewAndFocus() {
     MainWindowHarness h;
     QVERIFY(h.start());

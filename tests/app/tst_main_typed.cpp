@@ -5,6 +5,7 @@
 #include <QStatusBar>
 
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "support/MainWindowHarness.h"
 
 using namespace kelvora;

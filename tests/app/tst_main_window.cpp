@@ -9,6 +9,7 @@
 #include "app/main/Messages.h"
 #include "core/record/SettingsFile.h"
 #include "core/text/FileIO.h"
+#include "core/text/NumberText.h"
 #include <QStatusBar>
 
 #include "support/MainWindowHarness.h"
@@ -257,6 +258,60 @@ class TestMainWindow : public QObject {
     QApplication::sendEvent(cell, &down);
     QVERIFY(h.editor().topRow() > 0);
     QCOMPARE(h.f().VScroll1->value(), h.editor().topRow() + 14);
+  }
+
+  // Typed into a grid box, then the wheel: the box is left as Enter leaves it before the grid
+  // scrolls, and the focus follows its record row (what is typed next replaces that row's
+  // value, as after Enter) or leaves the grid when the row scrolls out of view. No key ever
+  // lands in the row that scrolled into the box.
+  void typingAfterTheWheelStaysInItsRow_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("notches");
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("row stays in view") << 10 << 1 << true;
+    QTest::newRow("row scrolled out below the top") << 1 << 3 << false;
+    QTest::newRow("wheel up, row stays in view") << 20 << -1 << true;
+  }
+  void typingAfterTheWheelStaysInItsRow() {
+    QFETCH(int, row);
+    QFETCH(int, notches);
+    QFETCH(bool, follows);
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    MeasurementRecord& r = h.record();
+    for (int i = 0; i < 40; ++i) {
+      r.depths[i] = float(i + 1);
+      for (int c = 0; c < 10; ++c) r.resistivity[i][c] = float(10 * c + i) + 0.5f;
+    }
+    r.recountRows();
+    h.editor().setTopRow(notches < 0 ? 15 : 0);
+    h.editor().refreshGrid();
+    const int top = h.editor().topRow();
+    MainForm& f = h.f();
+    QLineEdit* box = f.R0[4 * 15 + (row - top)];  // 15分後
+    QVERIFY(h.focus(box));
+    h.type(box, QStringLiteral("8.881"));
+    QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &wheel);
+    const int newTop = h.editor().topRow();
+    QVERIFY(newTop != top);
+    QCOMPARE(r.resistivity[row][4], 8.88f);  // stored and rewritten as on Enter
+    const int nowInBox = newTop + (row - top);
+    const float before = r.resistivity[nowInBox][4];
+    QCOMPARE(box->text(), QString::fromStdString(format(before, "0.00")));
+    QWidget* now = h.focused();
+    if (follows) {
+      QCOMPARE(now, f.R0[4 * 15 + (row - newTop)]);
+      h.type(now, QStringLiteral("9"));
+      QCOMPARE(r.resistivity[row][4], 9.0f);
+    } else {
+      QVERIFY(now != box);
+      QVERIFY(!f.actRowInsert->isEnabled());
+      h.type(now, QStringLiteral("9"));
+      QCOMPARE(r.resistivity[row][4], 8.88f);
+    }
+    QCOMPARE(r.resistivity[nowInBox][4], before);
   }
 
   void numericBoxesRewriteOnLeaving() {

@@ -169,6 +169,57 @@ TEST(SeveralInputs, ChartSheetAndXmlWriteOneFileNamedAfterEachInput) {
   EXPECT_EQ(readBytes(d.tmp.file("out/b02.XML")), readBytes(d.tmp.file("single.XML")));
 }
 
+// Many inputs are drawn side by side on the machine's cores; what the run prints, its exit code
+// and every file are still those of the inputs run one after the other.
+TEST(SeveralInputs, SideBySideTheRunPrintsWritesAndExitsAsOneInputAfterTheOther) {
+  const ScopedEnv epoch("SOURCE_DATE_EPOCH", "1000000000");
+  Delivery d;
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 12; ++i) {
+    // Every fourth survey is deeper than its page (a warning from chart).
+    const float depth = i % 4 == 3 ? 60.0f : 20.0f + static_cast<float>(i);
+    MeasurementRecord rec = survey("調査" + std::to_string(i), "No.1", depth);
+    // A character the page faces lack: this chart and sheet are drawn by the Qt module, on
+    // the main thread.
+    if (i == 7) rec.timeLabels[2] = "∑5分後";
+    inputs.push_back(d.write("in/S" + std::to_string(10 + i) + ".KVX", rec));
+  }
+  const std::string whole = readBytes(inputs[5]);
+  d.tmp.writeBytes("in/S15.KVX", whole.substr(0, whole.size() / 2));  // read only in part
+  struct Command {
+    const char* name;
+    const char* extension;
+  };
+  for (const Command& c : {Command{"chart", ".pdf"}, Command{"sheet", ".pdf"}, Command{"xml", ".XML"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string out = d.tmp.file(std::string("out-") + c.name);
+    fs::create_directories(out + "/S18" + c.extension);  // a folder where an output goes: cannot be written
+    const CliRun all = d.run({c.name, d.tmp.file("in"), "--out-dir", out});
+    std::string messages;
+    int exit = 0;
+    for (const std::string& in : inputs) {
+      const std::string base = fs::path(in).stem().string();
+      const std::string single = d.tmp.file(std::string("single-") + c.name + "-" + base + c.extension);
+      const std::string target = base == "S18" ? out + "/S18" + c.extension : single;
+      const CliRun one = d.run({c.name, in, "-o", target});
+      messages += one.err;
+      exit = exit == 1 || one.exitCode == 1 ? 1 : exit == 3 || one.exitCode == 3 ? 3 : one.exitCode;
+      if (one.exitCode != 0) continue;
+      if (base == "S17" && std::string(c.name) != "xml") {
+        // Qt's writer dates its files and orders their faces itself: the same text, not
+        // always the same bytes.
+        EXPECT_TRUE(contains(pdfText(out + "/S17.pdf"), "∑5分後"));
+        continue;
+      }
+      EXPECT_EQ(readBytes(out + "/" + base + c.extension), readBytes(single)) << base;
+    }
+    EXPECT_EQ(all.err, messages);
+    EXPECT_EQ(all.exitCode, exit);
+    EXPECT_EQ(all.exitCode, 1);
+    EXPECT_FALSE(fs::exists(out + "/S15" + std::string(c.extension)));
+  }
+}
+
 TEST(SeveralInputs, UsageFaultsWriteNothingAndABadInputLeavesTheOthers) {
   Delivery d;
   const std::string a = d.write("x/S.KVX", survey("調査A", "No.1", 20));
@@ -373,6 +424,35 @@ TEST(PackageCommand, SkipsSurveysThatCannotBeDeliveredWithoutUsingTheirNumbers) 
   EXPECT_TRUE(contains(mistyped.err, "values not of their kind in 電気抵抗測定_食塩濃度, 電気抵抗測定_測定開始時間"))
       << mistyped.err;
   EXPECT_EQ(filesUnder(out2), std::vector<std::string>{});
+}
+
+// Empty cells inside the data rows are delivered as measured zeros: package and xml name
+// them on the error stream (and package in its summary), and still write.
+TEST(PackageCommand, NamesEmptyCellsInsideTheDataAndStillWrites) {
+  Delivery d;
+  MeasurementRecord holed = survey("空欄のある検層", "No.1", 20);
+  holed.resistivity[6][3] = 0.0f;  // row 7, 10分後
+  holed.depths[9] = 0.0f;          // row 10, depth
+  const std::string in = d.write("a.KVX", holed);
+  const std::string warning = "empty cells in the data rows are written as measured 0.00: row 7 10分後, row 10 depth (2 in all)";
+  const std::string out = d.tmp.file("delivery");
+  const CliRun run = d.run({"package", in, "-o", out, "--json"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(contains(run.err, "a.KVX: " + warning)) << run.err;
+  const auto doc = JsonReader::parse(run.out);
+  ASSERT_EQ(doc["surveys"].size(), 1u);
+  ASSERT_EQ(doc["surveys"][0]["warnings"].size(), 1u);
+  EXPECT_EQ(doc["surveys"][0]["warnings"][0].text, warning);
+  EXPECT_TRUE(fs::exists(out + "/BRG0001/TS000001.XML"));
+
+  const std::string xml = d.tmp.file("a.XML");
+  const CliRun single = d.run({"xml", in, "-o", xml});
+  EXPECT_EQ(single.exitCode, 0) << single.err;
+  EXPECT_TRUE(contains(single.err, "warning: " + in + ": " + warning)) << single.err;
+  EXPECT_TRUE(fs::exists(xml));
+  // A survey without holes says nothing of the kind.
+  const CliRun clean = d.run({"xml", d.write("b.KVX", survey("検層", "No.1", 20)), "-o", d.tmp.file("b.XML")});
+  EXPECT_FALSE(contains(clean.err, "empty cells")) << clean.err;
 }
 
 TEST(PackageCommand, AFailedWriteLeavesNothingHalfWritten) {

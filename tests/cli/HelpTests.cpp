@@ -154,7 +154,7 @@ TEST(CliHelp, EveryCommandPrintsItsUsageAndOptions) {
   for (const auto& [name, forms] : commands) {
     SCOPED_TRACE(name);
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{name, "--help"}, {name, "-h"}, {name, "some.KVX", "--help"}}) {
+         {std::vector<std::string>{name, "--help"}, {name, "-h"}, {name, "some.KVX", "--help"}, {"help", name}}) {
       const test::CliRun r = runCli(args);
       EXPECT_EQ(r.exitCode, 0) << r.err;
       EXPECT_EQ(r.err, "");

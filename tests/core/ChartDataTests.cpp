@@ -10,6 +10,7 @@
 #include "core/chart/DerivedValues.h"
 #include "core/record/FixedTables.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 
 namespace kelvora {
 namespace {

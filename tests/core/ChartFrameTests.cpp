@@ -7,6 +7,7 @@
 
 #include "ChartTestSupport.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 
 namespace kelvora {
 namespace {

@@ -563,6 +563,43 @@ TEST(ExchangeXml, ValuesNotOfTheirKindAreNamed) {
   EXPECT_TRUE(checkSheetFields(workedRecord(), fieldsFor(workedRecord())).clean());
 }
 
+// Cells of the data rows the sheet writes (the depth, columns 0 and 1, 2 up to the last
+// labelled one) that hold nothing would be delivered as measured zeros: they are named.
+TEST(ExchangeXml, EmptyCellsInsideTheDataAreNamed) {
+  struct Case {
+    const char* what;
+    void (*change)(MeasurementRecord&);
+    std::vector<SheetCell> cells;
+  };
+  const Case cases[] = {
+      {"none", [](MeasurementRecord&) {}, {}},
+      {"a measured value", [](MeasurementRecord& r) { r.resistivity[1][3] = 0.0f; }, {{1, 3}}},
+      {"a depth and the value before injection",
+       [](MeasurementRecord& r) { r.depths[0] = 0.0f; r.resistivity[1][0] = 0.0f; }, {{0, -1}, {1, 0}}},
+      {"a column past the last label is not written",
+       [](MeasurementRecord& r) { r.timeLabels[3] = ""; r.resistivity[0][3] = 0.0f; }, {}},
+      {"without elapsed labels columns 0 and 1 still are",
+       [](MeasurementRecord& r) { r.timeLabels[3] = ""; r.resistivity[0][2] = 0.0f; r.resistivity[0][1] = 0.0f; },
+       {{0, 1}}},
+      {"a labelled column never measured ends the data",
+       [](MeasurementRecord& r) { r.timeLabels[5] = "30分後"; r.resistivity[0][4] = 0.0f; }, {}},
+      {"a labelled column measured once is inside it",
+       [](MeasurementRecord& r) { r.timeLabels[5] = "30分後"; r.resistivity[0][5] = 1.0f; }, {{0, 4}, {1, 4}, {1, 5}}},
+      {"rows after the data are not", [](MeasurementRecord& r) { r.depths[5] = 3.0f; r.resistivity[5][0] = 1.0f; }, {}},
+  };
+  for (const Case& c : cases) {
+    MeasurementRecord rec = workedRecord();
+    c.change(rec);
+    EXPECT_EQ(emptySheetCells(rec), c.cells) << c.what;
+  }
+  MeasurementRecord rec = workedRecord();
+  EXPECT_EQ(emptySheetCellsWarning(rec), "");
+  rec.resistivity[1][3] = 0.0f;
+  rec.depths[0] = 0.0f;
+  EXPECT_EQ(emptySheetCellsWarning(rec),
+            "empty cells in the data rows are written as measured 0.00: row 1 depth, row 2 10分後 (2 in all)");
+}
+
 // ----- the fields and their memory file -----
 
 TEST(ExchangeFields, DefaultsFromTheRecord) {

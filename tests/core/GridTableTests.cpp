@@ -7,6 +7,7 @@
 #include "core/record/EditHistory.h"
 #include "core/record/GridTable.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/Codec.h"
 
 namespace kelvora {

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/Codec.h"
 
 namespace kelvora {

@@ -14,6 +14,7 @@
 #include "core/record/MeasurementFile.h"
 #include "core/record/SettingsFile.h"
 #include "core/strata/StratumFile.h"
+#include "core/strata/StratumLink.h"
 
 namespace kelvora {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "TestSupport.h"
 #include "core/AppState.h"
-#include "core/record/MemoryPrintSystem.h"
-#include "core/record/PrinterChoice.h"
-#include "core/record/PrinterDialogModel.h"
+#include "core/printer/MemoryPrintSystem.h"
+#include "core/printer/PrinterChoice.h"
+#include "core/printer/PrinterDialogModel.h"
 #include "core/record/SettingsFile.h"
 
 namespace kelvora {
@@ -227,7 +227,7 @@ TEST_F(PrinterDialog, AnEmptyNameOpensOnTheCurrentPrinterWithItsOwnValues) {
   state.settings.printerName.clear();
   state.settings.copies = 9;
   state.applyingSavedPrinter = true;
-  PrinterDialogModel m(state);
+  PrinterDialogModel m(printerRun(state));
   EXPECT_FALSE(state.applyingSavedPrinter);
   EXPECT_EQ(m.printerNames(), (std::vector<std::string>{"Office", "Plotter", "Labels"}));
   EXPECT_EQ(m.printerIndex(), 1);
@@ -242,7 +242,7 @@ TEST_F(PrinterDialog, AnEmptyNameOpensOnTheCurrentPrinterWithItsOwnValues) {
 
 TEST_F(PrinterDialog, ARememberedNameShowsTheRememberedValues) {
   remember("Plotter", 9, 7, 1);
-  PrinterDialogModel m(state);
+  PrinterDialogModel m(printerRun(state));
   EXPECT_EQ(m.printerIndex(), 1);
   EXPECT_EQ(state.printer.deviceName(), "Plotter");  // choosing in the list makes it current
   EXPECT_EQ(m.paperCode(), 9);
@@ -253,7 +253,7 @@ TEST_F(PrinterDialog, ARememberedNameShowsTheRememberedValues) {
 
 TEST_F(PrinterDialog, ARememberedPrinterNotInstalledOpensOnTheCurrentOne) {
   remember("Gone", 11, 13, 2);
-  PrinterDialogModel m(state);
+  PrinterDialogModel m(printerRun(state));
   EXPECT_TRUE(m.rememberedPrinterMissing());
   EXPECT_EQ(m.rememberedPrinterName(), "Gone");
   EXPECT_EQ(m.printerIndex(), 0);
@@ -268,7 +268,7 @@ TEST_F(PrinterDialog, ARememberedPrinterNotInstalledOpensOnTheCurrentOne) {
 
 TEST_F(PrinterDialog, ACustomPaperShowsUnknownAndOkSetsCodeZero) {
   state.settings.printerName.clear();
-  PrinterDialogModel m(state);
+  PrinterDialogModel m(printerRun(state));
   m.choosePrinter(2);
   EXPECT_EQ(m.paperCode(), 0);
   EXPECT_EQ(m.paperListIndex(), 15);
@@ -297,13 +297,13 @@ TEST_F(PrinterDialog, CopiesBoxAndScrollBarFollowEachOther) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    PrinterDialogModel m(state);
+    PrinterDialogModel m(printerRun(state));
     m.editCopies(c.typed);
     EXPECT_EQ(m.copiesScroll(), c.scrollAfterTyping);
     m.leaveCopies();
     EXPECT_EQ(m.copiesText(), c.textAfterLeaving);
   }
-  PrinterDialogModel m(state);
+  PrinterDialogModel m(printerRun(state));
   m.moveCopiesScroll(42);
   EXPECT_EQ(m.copiesText(), "42");
   m.editCopies("42x");  // the same number: the scroll bar does not move, the text stays
@@ -311,7 +311,7 @@ TEST_F(PrinterDialog, CopiesBoxAndScrollBarFollowEachOther) {
 }
 
 TEST_F(PrinterDialog, OkStoresTheChoiceAndApplyingMakesItCurrent) {
-  PrinterDialogModel m(state);
+  PrinterDialogModel m(printerRun(state));
   m.choosePrinter(1);
   m.choosePaper(7);  // A3
   m.chooseBin(6);    // 自動(既定値)
@@ -329,14 +329,14 @@ TEST_F(PrinterDialog, OkStoresTheChoiceAndApplyingMakesItCurrent) {
 }
 
 TEST_F(PrinterDialog, OkWithTheCopiesBoxStillOutOfRangeStoresOneCopy) {
-  PrinterDialogModel m(state);
+  PrinterDialogModel m(printerRun(state));
   m.editCopies("1000");
   m.accept();
   EXPECT_EQ(state.settings.copies, 1);
 }
 
 TEST_F(PrinterDialog, CancelPutsThePrinterRememberedBeforeBack) {
-  PrinterDialogModel m(state);
+  PrinterDialogModel m(printerRun(state));
   m.choosePrinter(1);
   m.chooseOrientation(2);
   EXPECT_EQ(state.printer.deviceName(), "Plotter");
@@ -349,7 +349,7 @@ TEST_F(PrinterDialog, CancelPutsThePrinterRememberedBeforeBack) {
 
 TEST_F(PrinterDialog, ClosingWithoutAButtonStoresNothingAndTheLastChoiceStaysCurrent) {
   {
-    PrinterDialogModel m(state);
+    PrinterDialogModel m(printerRun(state));
     m.choosePrinter(1);
     m.chooseOrientation(2);
   }
@@ -363,7 +363,7 @@ TEST(PrinterDialogWithoutPrinters, SaysSoAndOkStoresNothing) {
   AppState state = stateWith(std::make_shared<MemoryPrintSystem>());
   startUpPrinter(state, false, {});
   state.settings.printerName = "Gone";
-  PrinterDialogModel m(state);
+  PrinterDialogModel m(printerRun(state));
   EXPECT_TRUE(m.noPrinterInstalled());
   EXPECT_EQ(m.printerIndex(), -1);
   EXPECT_FALSE(m.printerShown());

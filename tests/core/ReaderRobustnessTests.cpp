@@ -6,6 +6,8 @@
 #include <fstream>
 #include <limits>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "FuzzTargets.h"
 #include "TestSupport.h"
@@ -141,6 +143,41 @@ TEST(LayerSplit, CoreIncludesNoQtRenderOrAppHeader) {
     ++files;
   }
   EXPECT_GT(files, 0);
+}
+
+// Inside the core each folder builds only on the folders below it, from the system calls at
+// the bottom to the run's state (AppState, the files directly in src/core) at the top. A new
+// folder takes its place in this list before it may be included.
+TEST(LayerSplit, CoreFoldersIncludeNoneAboveThem) {
+  const std::vector<std::string> order = {"platform", "draw",   "text",     "pdf",     "record", "printer",
+                                          "strata",   "chart",  "sheet",    "exchange", "dialogs", ""};
+  const auto rank = [&](const std::string& folder) {
+    const auto it = std::find(order.begin(), order.end(), folder);
+    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+  };
+  const fs::path core = fs::path(KELVORA_SOURCE_DIR) / "src" / "core";
+  const std::regex include(R"(#\s*include\s*"core/(([^/"]+)/)?[^/"]+")");
+  int includes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(core)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = fs::relative(entry.path(), core);
+    const std::string folder = relative.has_parent_path() ? relative.begin()->string() : "";
+    ASSERT_GE(rank(folder), 0) << "core/" << folder << " has no place in the layer order";
+    std::ifstream in(entry.path());
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+      ++n;
+      std::smatch m;
+      if (!std::regex_search(line, m, include)) continue;
+      ++includes;
+      const std::string target = m[2].str();
+      if (target == folder) continue;
+      EXPECT_GE(rank(target), 0) << relative << ":" << n << " includes core/" << target << ", which has no place in the layer order";
+      EXPECT_LT(rank(target), rank(folder)) << relative << ":" << n << " reaches up: " << line;
+    }
+  }
+  EXPECT_GT(includes, 0);
 }
 
 // Every call into POSIX, Linux or Windows lives in core/platform: no other folder of src

@@ -21,8 +21,8 @@ TEST(RecountRows, EndsTheDataAtTheFirstRowWithNothingInColumnsZeroToThree) {
   };
   const Case cases[] = {
       {"empty record", [](MeasurementRecord&) {}, -1, 14},
-      {"row 0 empty, later rows full", [](MeasurementRecord& r) { fillRows(r, 1, 40); }, -1, 14},
-      {"rows 0..9, gap, 11..20", [](MeasurementRecord& r) { fillRows(r, 0, 9); fillRows(r, 11, 20); }, 9, 14},
+      {"row 0 empty, later rows full, still in reach", [](MeasurementRecord& r) { fillRows(r, 1, 40); }, -1, 40},
+      {"rows 0..9, gap, 11..20 in reach", [](MeasurementRecord& r) { fillRows(r, 0, 9); fillRows(r, 11, 20); }, 9, 20},
       {"a row with a value only in column 5 ends the data",
        [](MeasurementRecord& r) { fillRows(r, 0, 5); fillRows(r, 6, 6, 5); fillRows(r, 7, 9); }, 5, 14},
       {"a value in column 3 keeps the row", [](MeasurementRecord& r) { fillRows(r, 0, 2, 3); }, 2, 14},
@@ -30,7 +30,9 @@ TEST(RecountRows, EndsTheDataAtTheFirstRowWithNothingInColumnsZeroToThree) {
       {"lastRow 15", [](MeasurementRecord& r) { fillRows(r, 0, 15); }, 15, 15},
       {"lastRow 14", [](MeasurementRecord& r) { fillRows(r, 0, 14); }, 14, 14},
       {"lastRow 3", [](MeasurementRecord& r) { fillRows(r, 0, 3); }, 3, 14},
-      {"depths alone count for nothing", [](MeasurementRecord& r) { r.depths.fill(1.0f); }, -1, 14},
+      {"depths alone end no data but stay in reach", [](MeasurementRecord& r) { r.depths.fill(1.0f); }, -1, 800},
+      {"a depth in row 30 after a gap", [](MeasurementRecord& r) { fillRows(r, 0, 20); r.depths[30] = 9.0f; }, 20, 30},
+      {"the column clipboard is not held data", [](MeasurementRecord& r) { fillRows(r, 0, 3); r.resistivity[50][10] = 1.0f; }, 3, 14},
   };
   for (const auto& c : cases) {
     MeasurementRecord rec;
@@ -65,6 +67,40 @@ TEST(RowsLeftOut, CountsTheRowsHoldingValuesAfterTheEmptyRow) {
     const RowsLeftOut out = rowsLeftOut(rec);
     EXPECT_EQ(out.firstRow, c.firstRow) << c.what;
     EXPECT_EQ(out.count, c.count) << c.what;
+  }
+}
+
+// The depth the entry form filled in by itself in the row after the data is not the user's:
+// it is not counted while it is all that row holds and it is unchanged.
+TEST(RowsLeftOut, TheFilledDepthInTheRowAfterTheDataDoesNotCount) {
+  struct Case {
+    const char* what;
+    void (*fill)(MeasurementRecord&);
+    FilledDepth filled;
+    int count;
+  };
+  const auto data = [](MeasurementRecord& r) {
+    fillRows(r, 0, 2);
+    r.depths[0] = 1.5f;
+    r.depths[1] = 2.0f;
+    r.depths[2] = 2.5f;
+    r.depths[3] = 3.0f;
+  };
+  const Case cases[] = {
+      {"filled depth only", data, {3, 3.0f}, 0},
+      {"no filled depth known", data, {}, 1},
+      {"depth changed since", data, {3, 3.5f}, 1},
+      {"a value beside it", [](MeasurementRecord& r) { fillRows(r, 0, 2); r.depths[3] = 3.0f; r.resistivity[3][7] = 1.0f; },
+       {3, 3.0f}, 1},
+      {"filled further down", [](MeasurementRecord& r) { fillRows(r, 0, 2); r.depths[5] = 3.0f; }, {5, 3.0f}, 1},
+      {"another row later still counts",
+       [](MeasurementRecord& r) { fillRows(r, 0, 2); r.depths[3] = 3.0f; r.resistivity[9][1] = 2.0f; }, {3, 3.0f}, 1},
+  };
+  for (const auto& c : cases) {
+    MeasurementRecord rec;
+    c.fill(rec);
+    rec.recountRows();
+    EXPECT_EQ(rowsLeftOut(rec, c.filled).count, c.count) << c.what;
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <cmath>
 
 #include "app/ButtonKeys.h"
+#include "app/PageView.h"
 #include "app/PreviewWindow.h"
 #include "app/UserPrompts.h"
 #include "app/main/FileCommands.h"
@@ -48,6 +51,19 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
   pageMm_ = currentPaperSizeMm(state_.printer);
   if (!(pageMm_.width() > 0) || !(pageMm_.height() > 0)) pageMm_ = QSizeF(210, 297);
 
+  // The page under the buttons, filling the window.
+  const QColor background = palette().color(QPalette::Window);
+  view_ = new PageView(background, background, this);
+  view_->setDrawer([this](QPainterSurface& surface, double zoom) {
+    ChartPageSetup setup;
+    setup.pageScale = static_cast<float>(pageScale_ * zoom);
+    setup.pageHeightMm = static_cast<float>(pageMm_.height());
+    setup.thinWidthPx = 1;
+    setup.thickWidthPx = 2;
+    drawAnalysisChart(surface, state_.record, state_.settings, setup);
+  });
+  view_->addZoomKeys(*this);
+
   // The two buttons of 1100 × 330 twips lie over the drawing's top left corner.
   const double pxPerTwip = logicalDpiX() / 1440.0;
   auto twips = [&](int t) { return static_cast<int>(std::lround(t * pxPerTwip)); };
@@ -76,7 +92,31 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
   fitToScreen();
 }
 
-void FrmView::fitToScreen() { pageScale_ = fitPreviewToScreen(*this, pageMm_); }
+void FrmView::fitToScreen() {
+  pageScale_ = fitPreviewToScreen(*this, pageMm_);
+  const double pxPerMm = logicalDpiX() / 25.4 * pageScale_;
+  view_->setPageSize(QSizeF(pageMm_.width() * pxPerMm, pageMm_.height() * pxPerMm));
+  view_->setGeometry(rect());
+}
+
+void FrmView::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // The page keeps its scale: a smaller window scrolls over it.
+  view_->setGeometry(rect());
+}
+
+const QImage& FrmView::drawing() { return drawn_ ? view_->drawing() : none_; }
+
+void FrmView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  connect(menu.addAction(QStringLiteral("拡大(&I)\tCtrl++")), &QAction::triggered, view_, &PageView::zoomIn);
+  connect(menu.addAction(QStringLiteral("縮小(&O)\tCtrl+-")), &QAction::triggered, view_, &PageView::zoomOut);
+  connect(menu.addAction(QStringLiteral("ページ全体(&W)\tCtrl+0")), &QAction::triggered, view_, &PageView::showWholePage);
+  menu.addSeparator();
+  connect(menu.addAction(QStringLiteral("ファイルに保存(&S)...")), &QAction::triggered, this,
+          [this] { saveChartToFile(state_, prompts_, this); });
+  menu.exec(event->globalPos());
+}
 
 void FrmView::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -93,14 +133,7 @@ void FrmView::showEvent(QShowEvent* event) {
 
 void FrmView::drawPreview() {
   drawn_ = true;
-  drawing_ = drawPreviewImage(*this, palette().color(QPalette::Window), [&](QPainterSurface& surface) {
-    ChartPageSetup setup;
-    setup.pageScale = pageScale_;
-    setup.pageHeightMm = static_cast<float>(pageMm_.height());
-    setup.thinWidthPx = 1;
-    setup.thickWidthPx = 2;
-    drawAnalysisChart(surface, state_.record, state_.settings, setup);
-  });
+  view_->redraw();
   const ChartFit fit = chartFit(state_.record, state_.settings, static_cast<float>(pageMm_.height()));
   fitWarning_ = fit.fits ? QString() : QString::fromStdString(chartFitWarning(fit));
   fitLabel_->setText(fitWarning_);
@@ -111,12 +144,6 @@ void FrmView::drawPreview() {
     fitLabel_->raise();
   }
   update();
-}
-
-void FrmView::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), palette().color(QPalette::Window));
-  if (!drawing_.isNull()) p.drawImage(0, 0, drawing_);
 }
 
 bool FrmView::printChart() {

@@ -1,7 +1,8 @@
 #pragma once
-// The chart preview (プレビュー): the analysis chart drawn once, scaled into a window whose
-// client area has the proportions of the printer page, with 印刷 and 閉じる over its top
-// left corner. 印刷 draws the same page on the printer at full size.
+// The chart preview (プレビュー): the analysis chart scaled into a window whose client area has
+// the proportions of the printer page, with 印刷 and 閉じる over its top left corner. The page
+// opens whole and zooms (Ctrl + wheel, Ctrl++ / Ctrl+-, Ctrl+0), drawn again at every zoom.
+// 印刷 draws the same page on the printer at full size.
 
 #include <QDialog>
 #include <QImage>
@@ -16,6 +17,7 @@ class QPushButton;
 namespace kelvora {
 
 class UserPrompts;
+class PageView;
 
 class FrmView : public QDialog {
   Q_OBJECT
@@ -25,8 +27,10 @@ class FrmView : public QDialog {
   // printer is installed) and sizes itself; the chart is drawn when the window is first shown.
   FrmView(AppState& state, UserPrompts& prompts, QWidget* parent = nullptr);
 
-  // The kept drawing (empty until the window has been shown).
-  const QImage& drawing() const { return drawing_; }
+  // What the window shows of the page at the zoom shown (empty until the window has been
+  // shown).
+  const QImage& drawing();
+  PageView& pageView() { return *view_; }
   // Surface millimetres per page millimetre of the preview drawing.
   float pageScale() const { return pageScale_; }
   // The printer page the preview took when it opened, in millimetres.
@@ -42,7 +46,8 @@ class FrmView : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void fitToScreen();
@@ -53,7 +58,8 @@ class FrmView : public QDialog {
   QSizeF pageMm_;
   float pageScale_ = 1.0f;
   bool drawn_ = false;
-  QImage drawing_;
+  QImage none_;
+  PageView* view_;
   QPushButton* printButton_;
   QPushButton* closeButton_;
   QLabel* fitLabel_;

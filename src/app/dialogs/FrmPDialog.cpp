@@ -20,7 +20,7 @@
 
 #include "app/UserPrompts.h"
 #include "core/AppState.h"
-#include "core/record/PrinterChoice.h"
+#include "core/printer/PrinterChoice.h"
 #include "render/FontMapping.h"
 
 namespace kelvora {
@@ -39,7 +39,7 @@ constexpr int kLandscapeSampleTwips[4] = {315, 675, 555, 420};
 
 int copiesOnScrollBar(int value) { return 1000 - value; }
 
-FrmPDialog::FrmPDialog(AppState& state, QWidget* parent) : QDialog(parent), model_(state) {
+FrmPDialog::FrmPDialog(AppState& state, QWidget* parent) : QDialog(parent), model_(printerRun(state)) {
   setObjectName(QStringLiteral("FrmPDialog"));
   setWindowTitle(QStringLiteral("プリンタ設定"));
   // A fixed dialog frame: a close box, no size box.

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "core/record/PrinterDialogModel.h"
+#include "core/printer/PrinterDialogModel.h"
 
 class QComboBox;
 class QLabel;

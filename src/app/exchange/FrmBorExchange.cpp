@@ -303,7 +303,7 @@ void FrmBorExchange::exportXml() {
   if (!collectExchangeFields()) return;
   const QString caption = QString::fromUtf8(kCaption);
   // The rows as they stand now (typed since the last save too); rows after an empty row ask.
-  if (!confirmRowsInUse(state_.record, prompts_, this, caption)) return;
+  if (!confirmRowsInUse(state_.record, prompts_, this, caption, state_.filledDepth)) return;
   // Characters the file cannot hold at all are named first; they are written as "?" only after はい.
   const std::vector<SheetField> unencodable = unencodableSheetFields(state_.record, state_.exchange);
   if (!unencodable.empty() &&
@@ -315,7 +315,13 @@ void FrmBorExchange::exportXml() {
   // The checks delivery makes (characters it forbids, values not of their kind): the user may
   // write all the same.
   const std::vector<SheetField> mistyped = mistypedFields(state_.exchange);
-  if (!undeliverable.empty() || !mistyped.empty()) {
+  // Empty cells inside the data rows would be delivered as measured zeros.
+  QStringList emptyCells;
+  for (const SheetCell& c : emptySheetCells(state_.record)) {
+    emptyCells << messages::cellName(c.row, c.column < 0 ? QStringLiteral("深度")
+                                                         : qs(state_.record.timeLabels[static_cast<std::size_t>(c.column)]));
+  }
+  if (!undeliverable.empty() || !mistyped.empty() || !emptyCells.isEmpty()) {
     QString text;
     if (!undeliverable.empty()) {
       text += QStringLiteral(
@@ -326,6 +332,10 @@ void FrmBorExchange::exportXml() {
       if (!text.isEmpty()) text += QLatin1Char('\n');
       text += QStringLiteral("次の項目の値が数値（時刻は H:MM）になっていません。電子納品の検査で不合格になります。\n\n");
       for (const SheetField& f : mistyped) text += QStringLiteral("　・") + fieldLabel(f) + QLatin1Char('\n');
+    }
+    if (!emptyCells.isEmpty()) {
+      if (!text.isEmpty()) text += QLatin1Char('\n');
+      text += messages::emptySheetCellsParagraph(emptyCells);
     }
     text += QStringLiteral("\nこのままXMLファイルを作成しますか？");
     if (!prompts_.askYesNo(this, caption, text, PromptIcon::Warning)) return;

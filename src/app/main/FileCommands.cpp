@@ -17,6 +17,7 @@
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
 #include "core/record/RecentFiles.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 #include "core/text/NumberText.h"
 
@@ -160,6 +161,7 @@ void FileCommands::resetDocument() {
   r.modified = false;
   window_.setWindowModified(false);
   state_.edits.reset(r);
+  state_.filledDepth = {};
 }
 
 void FileCommands::refreshHeaderFields() {
@@ -180,25 +182,23 @@ void FileCommands::openDocument() {
       !prompts_.askYesNoDefaultNo(&window_, messages::kOpenCaption, messages::kContinueQuestion)) {
     return;
   }
-  loadDocument(prompts_.openFileName(&window_, QString(), dialogFolder(), messages::kMeasurementFilter));
+  // A cancelled dialog changes nothing: the edits stay, still unsaved, with their undo history.
+  const auto chosen = prompts_.openFileName(&window_, QString(), dialogFolder(), messages::kMeasurementFilter);
+  if (!chosen) return;
+  loadDocument(*chosen);
 }
 
 void FileCommands::openPath(const QString& path) { loadDocument(path); }
 
-void FileCommands::loadDocument(const std::optional<QString>& chosen) {
-  MeasurementRead read;
-  read.complete = true;
-  bool existed = false;
-  if (chosen) {
-    state_.record.clearRecordForLoad();
-    // Kept absolute: a name given relative to the working folder (at start-up) would send
-    // every later dialog and derived file name somewhere else.
-    state_.currentPath = (chosen->isEmpty() ? *chosen : QFileInfo(*chosen).absoluteFilePath()).toStdString();
-    existed = fileExists(state_.currentPath);
-    read = readMeasurementFile(state_.currentPath, state_.record);
-    readInPart_ = existed && !read.complete;
-    if (existed) rememberFile(state_.currentPath);
-  }
+void FileCommands::loadDocument(const QString& chosen) {
+  state_.record.clearRecordForLoad();
+  // Kept absolute: a name given relative to the working folder (at start-up) would send
+  // every later dialog and derived file name somewhere else.
+  state_.currentPath = (chosen.isEmpty() ? chosen : QFileInfo(chosen).absoluteFilePath()).toStdString();
+  const bool existed = fileExists(state_.currentPath);
+  const MeasurementRead read = readMeasurementFile(state_.currentPath, state_.record);
+  readInPart_ = existed && !read.complete;
+  if (existed) rememberFile(state_.currentPath);
   MeasurementRecord& r = state_.record;
   r.recountRows();
   if (!state_.currentPath.empty()) updateCaption();
@@ -211,6 +211,7 @@ void FileCommands::loadDocument(const std::optional<QString>& chosen) {
   r.modified = false;
   window_.setWindowModified(false);
   state_.edits.reset(r);
+  state_.filledDepth = {};
   // The window shows what was read before it says that the file was read only in part.
   if (const QString text = messages::readIncomplete(qs(state_.currentPath), read, existed); !text.isEmpty()) {
     prompts_.inform(&window_, messages::kOpenCaption, text, PromptIcon::Warning);
@@ -247,7 +248,7 @@ bool FileCommands::writeTo(const QString& path) {
 // Rows typed after an empty row would be left out of the file: ask first; No writes nothing
 // and puts the focus into the empty row.
 bool FileCommands::confirmRows() {
-  if (confirmRowsInUse(state_.record, prompts_, &window_, messages::kSaveCaption)) return true;
+  if (confirmRowsInUse(state_.record, prompts_, &window_, messages::kSaveCaption, state_.filledDepth)) return true;
   editor_.focusRecordRow(state_.record.lastRow + 1, 0);
   return false;
 }
@@ -256,8 +257,8 @@ bool FileCommands::saveDocument() {
   if (!confirmRows()) return false;
   if (state_.currentPath.empty()) return saveToChosenFile();
   if (readInPart_) {
-    if (!prompts_.askYesNo(&window_, messages::kSaveCaption, messages::overwriteReadInPartQuestion(qs(state_.currentPath)),
-                           PromptIcon::Warning)) {
+    if (!prompts_.askYesNoDefaultNo(&window_, messages::kSaveCaption,
+                                    messages::overwriteReadInPartQuestion(qs(state_.currentPath)), PromptIcon::Warning)) {
       return saveToChosenFile();
     }
     readInPart_ = false;

@@ -64,7 +64,7 @@ class FileCommands : public QObject {
 
  private:
   // Open from step 3 on: the chosen file, or nothing when the dialog was cancelled.
-  void loadDocument(const std::optional<QString>& chosen);
+  void loadDocument(const QString& chosen);
   bool writeTo(const QString& path);
   bool confirmRows();
   // Save As after the rows are confirmed: the dialog, then the write.

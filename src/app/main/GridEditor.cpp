@@ -313,9 +313,31 @@ void GridEditor::refreshGrid() {
 
 void GridEditor::onScrollBar(int value) {
   if (value - kLastViewportRow == topRow_) return;
-  leaveFocusedGridBox();
+  // A grid box being edited is left as Enter leaves it before its viewport row shows another
+  // record row; the focus then follows its record row, or leaves the grid for the scroll bar
+  // when that row is scrolled out of view, so that typing never lands in another row.
+  const auto it = boxes_.constFind(QApplication::focusWidget());
+  std::optional<BoxId> edited;
+  int editedRow = 0;
+  if (it != boxes_.constEnd() && (it->kind == BoxKind::Bbdep || it->kind == BoxKind::R0 || it->kind == BoxKind::Dno)) {
+    edited = *it;
+    editedRow = topRow_ + (it->kind == BoxKind::R0 ? it->index % kViewportRows : it->index);
+    leaveFocusedGridBox();
+  }
   setTopRow(value - kLastViewportRow);
   refreshGrid();
+  if (!edited) return;
+  const int i = editedRow - topRow_;
+  if (i >= 0 && i <= kLastViewportRow) {
+    BoxId followed = *edited;
+    followed.index = edited->kind == BoxKind::R0 ? (edited->index / kViewportRows) * kViewportRows + i : i;
+    following_ = true;
+    focusBox(followed);
+    following_ = false;
+  } else {
+    f_.VScroll1->setFocus(Qt::OtherFocusReason);
+    setCommandsEnabled(false, false);
+  }
 }
 
 // Scrolling shows other rows in the boxes: the focused grid box is left first, as any other
@@ -349,7 +371,9 @@ void GridEditor::runDepthStep(int i) {
   if (i < 1 || a < 2) return;
   const auto step = autoDepthStep(i, topRow_, f_.Bbdep[i]->text().isEmpty(), f_.Bbdep[i - 1]->text().isEmpty(),
                                   state_.record.depths[a - 1], state_.record.depths[a - 2]);
-  if (step) showText({BoxKind::Bbdep, i}, shown(*step));
+  if (!step) return;
+  showText({BoxKind::Bbdep, i}, shown(*step));
+  state_.filledDepth = {a, state_.record.depths[a]};
 }
 
 void GridEditor::enterBox(BoxId box) {
@@ -375,7 +399,7 @@ void GridEditor::enterBox(BoxId box) {
       setCommandsEnabled(true, false);
       break;
     case BoxKind::Bbdep:
-      runDepthStep(box.index);
+      if (!following_) runDepthStep(box.index);
       focusRow_ = box.index;
       focusCol_ = kDepthColumn;
       setCommandsEnabled(true, false);
@@ -385,7 +409,7 @@ void GridEditor::enterBox(BoxId box) {
       focusCell_ = box.index;
       focusCol_ = box.index / kViewportRows;
       setCommandsEnabled(true, true);
-      runDepthStep(focusRow_);
+      if (!following_) runDepthStep(focusRow_);
       break;
     default:
       setCommandsEnabled(false, false);

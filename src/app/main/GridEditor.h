@@ -98,6 +98,8 @@ class GridEditor : public QObject {
   int focusCol_ = 0;
   int focusCell_ = 0;
   bool refreshing_ = false;
+  // The focus follows an edited record row across a scroll (no depth step on that entry).
+  bool following_ = false;
   // The number of the numeric box last entered, as it was then: a typed number out of range
   // puts it back.
   float* enteredField_ = nullptr;

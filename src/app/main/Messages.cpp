@@ -6,6 +6,7 @@
 #include "core/record/MeasurementFile.h"
 #include "core/record/MeasurementRecord.h"
 #include "core/strata/StratumFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 
 namespace kelvora::messages {
@@ -209,6 +210,22 @@ QString rowsLeftOutQuestion(int firstRow, int rowCount, const QString& label0, c
       .arg(firstRow + 1)
       .arg(label0, label3, end)
       .arg(rowCount);
+}
+
+QString cellName(int row, const QString& columnLabel) {
+  return QStringLiteral("%1行目の「%2」").arg(row + 1).arg(columnLabel);
+}
+
+QString someNames(const QStringList& names, int named) {
+  QString text = names.mid(0, named).join(QStringLiteral("、"));
+  if (names.size() > named) text += QStringLiteral(" ほか %1 個").arg(names.size() - named);
+  return text;
+}
+
+QString emptySheetCellsParagraph(const QStringList& cellNames) {
+  return QStringLiteral("データの行に空のセルが %1 個あります（%2）。XMLファイルには測定値 0.00 として書き込まれます。\n")
+      .arg(cellNames.size())
+      .arg(someNames(cellNames));
 }
 
 namespace {

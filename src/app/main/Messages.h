@@ -104,6 +104,16 @@ QString settingsWriteChangedText();
 // written. label0 and label3 are the labels of time columns 0 and 3, which end the data.
 QString rowsLeftOutQuestion(int firstRow, int rowCount, const QString& label0, const QString& label3);
 
+// A grid cell as messages name it: "7行目の「10分後」" (row 0-based; label the column's).
+QString cellName(int row, const QString& columnLabel);
+
+// The first few of a list of names, joined with "、", and how many more there are: "a、b、c ほか 4 個".
+QString someNames(const QStringList& names, int named = 5);
+
+// Before the data sheet is written: cells of the data rows that hold nothing, which the data
+// sheet writes as measured 0.00 (the first few named).
+QString emptySheetCellsParagraph(const QStringList& cellNames);
+
 // Status-line notes of a number box that was left: its text did not read as a number, or was
 // a number too large to be held; shown is what the box shows now (the stored value).
 QString notANumberNote(const QString& typed, const QString& shown);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/ButtonKeys.h"
+#include "app/PageView.h"
 #include "app/PreviewWindow.h"
 #include "app/UserPrompts.h"
 #include "app/main/FileCommands.h"
@@ -54,6 +55,19 @@ DataSheet::DataSheet(AppState& state, UserPrompts& prompts, QWidget* parent, std
   paperMm_ = printer_->paper() ? printer_->paperSizeMm() : QSizeF(kSheetPage.widthMm(), kSheetPage.heightMm());
   if (!(paperMm_.width() > 0) || !(paperMm_.height() > 0)) paperMm_ = QSizeF(297, 210);
 
+  // The page under the buttons, filling the window.
+  view_ = new PageView(Qt::white, Qt::white, this);
+  view_->setDrawer([this](QPainterSurface& surface, double zoom) {
+    state_.sheetPenWidth = 2;
+    state_.sheetFontScale = static_cast<float>(previewScale_ * zoom);
+    // The page spans the whole paper in millimetres, origin at its top-left corner.
+    surface.ScaleWidth(static_cast<float>(paperMm_.width()));
+    surface.ScaleHeight(static_cast<float>(paperMm_.height()));
+    drawRecordSheetPage(surface, app_.record, values_, state_);
+    state_.sheetFontScale = previewScale_;
+  });
+  view_->addZoomKeys(*this);
+
   const double pxPerTwip = logicalDpiX() / 1440.0;
   auto twips = [&](int t) { return static_cast<int>(std::lround(t * pxPerTwip)); };
   const QFont buttonFont = mappedFont(QStringLiteral("ＭＳ ゴシック"), 9.75);
@@ -92,7 +106,19 @@ DataSheet::DataSheet(AppState& state, UserPrompts& prompts, QWidget* parent, std
 
 DataSheet::~DataSheet() = default;
 
-void DataSheet::fitToScreen() { previewScale_ = fitPreviewToScreen(*this, paperMm_); }
+void DataSheet::fitToScreen() {
+  previewScale_ = fitPreviewToScreen(*this, paperMm_);
+  const double pxPerMm = logicalDpiX() / 25.4 * previewScale_;
+  view_->setPageSize(QSizeF(paperMm_.width() * pxPerMm, paperMm_.height() * pxPerMm));
+  view_->setGeometry(rect());
+}
+
+void DataSheet::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  view_->setGeometry(rect());
+}
+
+const QImage& DataSheet::drawing() { return drawn_ ? view_->drawing() : none_; }
 
 void DataSheet::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -104,23 +130,10 @@ void DataSheet::showEvent(QShowEvent* event) {
 void DataSheet::drawPreview() {
   drawn_ = true;
   refreshSheetPaging(app_.record, state_);
-  const DerivedValues values = sheetChangeValues(app_.record, app_.settings);
+  values_ = sheetChangeValues(app_.record, app_.settings);
   state_.sheetPenWidth = 2;
   state_.sheetFontScale = previewScale_;
-
-  drawing_ = drawPreviewImage(*this, Qt::white, [&](QPainterSurface& surface) {
-    // The client area spans the whole paper in millimetres, origin at its top-left corner.
-    surface.ScaleWidth(static_cast<float>(paperMm_.width()));
-    surface.ScaleHeight(static_cast<float>(paperMm_.height()));
-    drawRecordSheetPage(surface, app_.record, values, state_);
-  });
-  update();
-}
-
-void DataSheet::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), Qt::white);
-  if (!drawing_.isNull()) p.drawImage(0, 0, drawing_);
+  view_->redraw();
 }
 
 void DataSheet::command(int index) {

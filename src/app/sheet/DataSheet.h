@@ -20,6 +20,7 @@ class QPushButton;
 namespace kelvora {
 
 class UserPrompts;
+class PageView;
 
 class DataSheet : public QWidget {
   Q_OBJECT
@@ -42,7 +43,9 @@ class DataSheet : public QWidget {
   int pageShown() const { return state_.sheetFirstRow / rowsPerPage + 1; }
   float previewScale() const { return previewScale_; }
   QSizeF paperSizeMm() const { return paperMm_; }
-  const QImage& drawing() const { return drawing_; }
+  // What the window shows of the page at the zoom shown.
+  const QImage& drawing();
+  PageView& pageView() { return *view_; }
   SheetPrinter& printer() { return *printer_; }
 
   // 表示頁印刷 and 全頁印刷: the page shown, or every page as one job each (then the page
@@ -58,7 +61,7 @@ class DataSheet : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void fitToScreen();
@@ -76,7 +79,9 @@ class DataSheet : public QWidget {
   float previewScale_ = 1.0f;
   QSizeF paperMm_;
   bool drawn_ = false;
-  QImage drawing_;
+  QImage none_;
+  PageView* view_ = nullptr;
+  DerivedValues values_;  // the change values of the page shown, computed when it was drawn
   std::array<QPushButton*, 5> buttons_{};
   QPushButton* savePdfButton_ = nullptr;
 };

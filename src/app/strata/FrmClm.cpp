@@ -24,6 +24,7 @@
 #include "core/AppState.h"
 #include "core/record/MeasurementFile.h"
 #include "core/strata/StratumFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
 #include "core/text/NumberText.h"
 

@@ -144,9 +144,7 @@ void buildExchangeXml(const MeasurementRecord& record, const ExchangeFields& fie
     bottomDepth = twoPlaces(ascending ? last : first);
   }
 
-  int lastElapsedColumn = 0;
-  for (int c = 3; c < kTimeColumns; ++c)
-    if (!record.timeLabels[static_cast<std::size_t>(c)].empty()) lastElapsedColumn = c;
+  const int lastElapsedColumn = lastSheetColumn(record);
 
   std::string effectiveDepth;
   std::string waterVolume;
@@ -411,6 +409,48 @@ std::vector<SheetField> mistypedFields(const ExchangeFields& fields) {
     }
   }
   return found;
+}
+
+int lastSheetColumn(const MeasurementRecord& record) {
+  int last = 0;
+  for (int c = 3; c < kTimeColumns; ++c)
+    if (!record.timeLabels[static_cast<std::size_t>(c)].empty()) last = c;
+  return last;
+}
+
+std::vector<SheetCell> emptySheetCells(const MeasurementRecord& record) {
+  std::vector<SheetCell> found;
+  const int lastRow = std::min<int>(record.lastRow, kMaxRow);
+  // Inside the data: up to the last written column that holds a value in a data row (labelled
+  // columns never measured end the block), and always the values before and after injection.
+  int lastColumn = 1;
+  for (int c = lastSheetColumn(record); c > 1 && lastColumn == 1; --c)
+    for (int r = 0; r <= lastRow; ++r)
+      if (record.resistivity[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] != 0.0f) {
+        lastColumn = c;
+        break;
+      }
+  for (int r = 0; r <= lastRow; ++r) {
+    const auto row = static_cast<std::size_t>(r);
+    if (record.depths[row] == 0.0f) found.push_back({r, -1});
+    for (int c = 0; c <= lastColumn; ++c)
+      if (record.resistivity[row][static_cast<std::size_t>(c)] == 0.0f) found.push_back({r, c});
+  }
+  return found;
+}
+
+std::string emptySheetCellsWarning(const MeasurementRecord& record) {
+  const std::vector<SheetCell> cells = emptySheetCells(record);
+  if (cells.empty()) return {};
+  std::string text = "empty cells in the data rows are written as measured 0.00: ";
+  constexpr std::size_t kNamed = 5;
+  for (std::size_t i = 0; i < cells.size() && i < kNamed; ++i) {
+    const SheetCell& c = cells[i];
+    text += (i ? ", row " : "row ") + std::to_string(c.row + 1) + " " +
+            (c.column < 0 ? std::string("depth") : record.timeLabels[static_cast<std::size_t>(c.column)]);
+  }
+  if (cells.size() > kNamed) text += ", ...";
+  return text + " (" + std::to_string(cells.size()) + " in all)";
 }
 
 SheetChecks checkSheetFields(const MeasurementRecord& record, const ExchangeFields& fields) {

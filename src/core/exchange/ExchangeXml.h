@@ -80,6 +80,28 @@ bool timeOfDayText(std::string_view text);
 // sheets; the texts are written unchanged all the same.
 std::vector<SheetField> mistypedFields(const ExchangeFields& fields);
 
+// The last time column the data sheet writes as an elapsed-time measurement: the last one with
+// a label among 3..9, or 0 (none after column 1) when none has one.
+int lastSheetColumn(const MeasurementRecord& record);
+
+// A cell of the data rows that the data sheet writes but that holds nothing: the data sheet
+// would write it as a measured 0.00. row is the record row, column the time column, or -1 for
+// the depth.
+struct SheetCell {
+  int row = 0;
+  int column = 0;
+  bool operator==(const SheetCell&) const = default;
+};
+
+// The empty cells (0) inside the data, row by row: rows 0..lastRow (as lastRow stands; call
+// recountRows first), the depth and the columns the data sheet writes (0, 1 and 2..
+// lastSheetColumn) up to the last of them that holds a value in one of those rows.
+std::vector<SheetCell> emptySheetCells(const MeasurementRecord& record);
+
+// The batch tool's warning about them: "empty cells in the data rows are written as measured
+// 0.00: row 7 10分後, row 9 depth (2 in all)", the first five named; "" when there are none.
+std::string emptySheetCellsWarning(const MeasurementRecord& record);
+
 // What the checks before writing a delivered data sheet found.
 struct SheetChecks {
   std::vector<SheetField> undeliverable;  // characters the delivery rules forbid

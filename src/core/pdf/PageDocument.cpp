@@ -78,11 +78,13 @@ PagePainter* pagePainter() {
 
 namespace {
 thread_local int deferrals = 0;
+thread_local unsigned long long deferredDocuments = 0;
 }  // namespace
 
-PainterDeferral::PainterDeferral() { ++deferrals; }
+PainterDeferral::PainterDeferral() : deferredBefore_(deferredDocuments) { ++deferrals; }
 PainterDeferral::~PainterDeferral() { --deferrals; }
 bool PainterDeferral::active() { return deferrals > 0; }
+bool PainterDeferral::deferredAny() const { return deferredDocuments != deferredBefore_; }
 
 PageDocument::PageDocument(int dpi, bool keepForPainter)
     : dpi_(dpi), keepForPainter_(keepForPainter), own_(dpi >= 1 && dpi <= kMaxPageDpi ? dpi : 600) {
@@ -114,6 +116,7 @@ std::optional<std::string> PageDocument::finish() {
       own_.setTitle(title_);
       if (!own_.complete() && PainterDeferral::active()) {
         deferred_ = true;
+        ++deferredDocuments;
         return std::nullopt;
       }
       if (!own_.complete() && keepForPainter_)
@@ -141,6 +144,11 @@ std::optional<std::string> renderPageFile(PageFileFormat format, const PageSpec&
       if (PagePainter* painter = pagePainter())
         if (auto bytes = painter->picture(PageFileFormat::Pdf, page, draw)) return bytes;
     return doc.finish();
+  }
+  // A picture is the painter's alone: not on a thread that must not start it.
+  if (PainterDeferral::active()) {
+    ++deferredDocuments;
+    return std::nullopt;
   }
   PagePainter* painter = pagePainter();
   if (!painter) return std::nullopt;

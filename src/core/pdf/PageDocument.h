@@ -69,7 +69,8 @@ PagePainter* pagePainter();
 
 // While one lives, documents finished on this thread do not ask the painter (a worker thread
 // must not start the GUI toolkit): one that needs it gives nothing and says so
-// (PageDocument::deferredToPainter), to be drawn again where the painter may be used.
+// (PageDocument::deferredToPainter, deferredAny), to be drawn again where the painter may be
+// used; so does a picture (renderPageFile of a PNG or SVG).
 class PainterDeferral {
  public:
   PainterDeferral();
@@ -77,6 +78,11 @@ class PainterDeferral {
   PainterDeferral(const PainterDeferral&) = delete;
   PainterDeferral& operator=(const PainterDeferral&) = delete;
   static bool active();
+  // True once a document finished on this thread while this one lived was deferred.
+  bool deferredAny() const;
+
+ private:
+  unsigned long long deferredBefore_;
 };
 
 // A PDF document whose pages are appended in order, each of its own paper, at one resolution.

@@ -1,16 +1,12 @@
 #include "core/platform/OsVersion.h"
 
-#include <string>
-
-#include "core/text/NumberText.h"
-
 namespace kelvora {
 
 bool modernOSFromVersionWord(std::uint32_t versionWord) {
+  // "major.minor" read as a decimal number is 5 or more exactly when major is: the minor
+  // part (0..255) only adds digits after the point.
   const unsigned major = versionWord & 0xFFu;
-  const unsigned minor = (versionWord >> 8) & 0xFFu;
-  const std::string text = std::to_string(major) + "." + std::to_string(minor);
-  return leadingNumber(text) >= 5.0;
+  return major >= 5;
 }
 
 std::uint32_t systemVersionWord() {

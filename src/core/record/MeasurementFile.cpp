@@ -179,23 +179,8 @@ const char* versionName(MeasurementVersion v) {
   return "";
 }
 
-std::string resolveStratumLink(const std::string& storedPath, const std::string& documentFolder) {
-  if (storedPath.empty()) return {};
-  // A link written on Windows names its folders with "\"; a relative one starts at the document.
-  const bool absolute = storedPath[0] == '/' || storedPath[0] == '\\' ||
-                        (storedPath.size() > 1 && storedPath[1] == ':');
-  const std::string direct = absolute || documentFolder.empty() ? storedPath : joinPath(documentFolder, storedPath);
-  if (fileExists(direct)) return direct;
-  if (documentFolder.empty()) return {};
-  const std::size_t cut = storedPath.find_last_of("/\\");
-  const std::string name = cut == std::string::npos ? storedPath : storedPath.substr(cut + 1);
-  if (name.empty()) return {};
-  return findFileAnyCase(documentFolder, name);
-}
-
-MeasurementRead readMeasurementBytes(std::string_view bytes, MeasurementRecord& rec,
-                                     const std::string& documentFolder) {
-  MeasurementRead result;
+MeasurementItemsRead readMeasurementItems(std::string_view bytes, MeasurementRecord& rec) {
+  MeasurementItemsRead result;
   const std::string text = decodeCp932(bytes, &result.clean);
   ItemReader in(text);
   std::string first;
@@ -232,28 +217,7 @@ MeasurementRead readMeasurementBytes(std::string_view bytes, MeasurementRecord& 
   result.stopLine = in.stopLine();
   result.complete = in.ok() && result.clean;
   rec.modified = false;
-  if (in.ok() && !documentFolder.empty()) {
-    const std::string link = resolveStratumLink(rec.stratumFilePath, documentFolder);
-    if (!link.empty()) {
-      result.stratum = readStratumFile(link, rec);
-      result.stratumLinkFollowed = true;
-      result.stratumPathUsed = link;
-    }
-  }
   return result;
-}
-
-MeasurementRead readMeasurementFile(const std::string& path, MeasurementRecord& rec) {
-  std::string bytes;
-  if (!readFileBytes(path, bytes)) {
-    MeasurementRead r;
-    r.stop = ReadStop::CannotOpen;
-    rec.modified = false;
-    return r;
-  }
-  std::string folder = parentFolder(path);
-  if (folder.empty()) folder = ".";
-  return readMeasurementBytes(bytes, rec, folder);
 }
 
 MeasurementText measurementFileText(const MeasurementRecord& rec) {

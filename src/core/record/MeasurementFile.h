@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "core/record/MeasurementRecord.h"
-#include "core/strata/StratumFile.h"
 #include "core/text/FileIO.h"
 
 namespace kelvora {
@@ -26,34 +25,21 @@ enum class ReadStop {
   OutOfRange,      // a whole number outside its field, or a row count that does not fit
 };
 
-struct MeasurementRead {
+// How far the measurement file's own items were read (the stratum file it links is read by
+// readMeasurementFile, core/strata/StratumLink.h).
+struct MeasurementItemsRead {
   MeasurementVersion version = MeasurementVersion::Unknown;
   bool complete = false;   // every required item was read and all bytes were code page 932
   ReadStop stop = ReadStop::None;
   int stopItem = 0;        // 1-based number of the item where reading stopped (0 when none)
   int stopLine = 0;        // 1-based line of that item
   bool clean = true;       // false when some bytes were not code page 932 (read as U+FFFD)
-  bool stratumLinkFollowed = false;
-  std::string stratumPathUsed;  // the stratum file that was read, when one was
-  StratumRead stratum;
 };
 
-// Reads the file at path into a record the caller emptied with clearRecordForLoad(). Reading
-// stops at the first item that cannot be read; what was read before stays. When the whole
-// file was read and the record names a stratum file that exists, the layer table is read from
-// it (a relative link from the file's folder; a missing link is looked for by name beside the
-// file). Sets modified to false. The caller recounts the rows.
-MeasurementRead readMeasurementFile(const std::string& path, MeasurementRecord& record);
-
-// As readMeasurementFile, from bytes; documentFolder is where the stratum link is looked for
-// ("" follows no link).
-MeasurementRead readMeasurementBytes(std::string_view bytes, MeasurementRecord& record,
-                                     const std::string& documentFolder);
-
-// The stratum file a stored link names, as the reader follows it: the stored path when it
-// names a file (relative paths from documentFolder), otherwise a file of the same name in any
-// letter case in documentFolder. "" when there is none.
-std::string resolveStratumLink(const std::string& storedPath, const std::string& documentFolder);
+// Reads the items of a measurement file's bytes into a record the caller emptied with
+// clearRecordForLoad(). Reading stops at the first item that cannot be read; what was read
+// before stays. Sets modified to false. Follows no stratum link.
+MeasurementItemsRead readMeasurementItems(std::string_view bytes, MeasurementRecord& record);
 
 struct MeasurementText {
   std::string text;        // UTF-8

@@ -1,5 +1,7 @@
 #include "core/record/MeasurementRecord.h"
 
+#include <algorithm>
+
 #include "core/record/FixedTables.h"
 #include "core/record/PendingOptions.h"
 #include "core/text/NumberText.h"
@@ -82,15 +84,26 @@ void MeasurementRecord::recountRows() {
   }
   lastRow = static_cast<std::int16_t>(r - 1);
   rowSpan = lastRow >= 15 ? lastRow : 14;
+  // The grid reaches every row that still holds a depth or a value, also after an empty row:
+  // a row out of reach could be neither edited nor moved by the row commands.
+  for (int held = kMaxRow; held > rowSpan; --held) {
+    const auto& v = resistivity[held];
+    if (depths[held] != 0.0f || std::any_of(v.begin(), v.begin() + kTimeColumns, [](float x) { return x != 0.0f; })) {
+      rowSpan = static_cast<std::int16_t>(held);
+      break;
+    }
+  }
 }
 
-RowsLeftOut rowsLeftOut(const MeasurementRecord& record) {
+RowsLeftOut rowsLeftOut(const MeasurementRecord& record, const FilledDepth& filled) {
   RowsLeftOut out;
   out.firstRow = record.lastRow + 1;
   for (int r = out.firstRow; r <= kMaxRow; ++r) {
-    bool held = record.depths[r] != 0.0f;
-    for (int c = 0; c < kTimeColumns && !held; ++c) held = record.resistivity[r][c] != 0.0f;
-    if (held) ++out.count;
+    bool value = false;
+    for (int c = 0; c < kTimeColumns && !value; ++c) value = record.resistivity[r][c] != 0.0f;
+    const bool depth = record.depths[r] != 0.0f &&
+                       !(r == out.firstRow && r == filled.row && record.depths[r] == filled.depth);
+    if (value || depth) ++out.count;
   }
   return out;
 }

@@ -100,7 +100,8 @@ struct MeasurementRecord {
   void resetForNew(const std::string& startupChartName);
 
   // Recomputes lastRow and rowSpan: the data ends before the first row whose columns 0..3
-  // are all 0; rowSpan is lastRow when that is 15 or more, else 14.
+  // are all 0; rowSpan is lastRow when that is 15 or more, else 14, and at least the last
+  // row that holds a depth or a value (so that the grid still reaches rows after a gap).
   void recountRows();
 
   // Empties the record before a measurement file is read into it.
@@ -116,13 +117,21 @@ struct MeasurementRecord {
   bool columnInUse(int column) const { return !timeLabels[column].empty(); }
 };
 
+// A depth the entry form filled in by itself (the automatic depth step): its row and value.
+struct FilledDepth {
+  int row = -1;
+  float depth = 0.0f;
+};
+
 // The rows after lastRow that still hold a depth or a resistivity (as lastRow stands; call
 // recountRows first): firstRow is the first row after lastRow (the empty row that ends the
 // data), count the rows from there to row 800 that hold any value. count 0 when none does.
+// The row directly after the data is not counted when all it holds is the depth the form
+// filled in by itself (`filled`, still unchanged): that depth is not the user's data.
 struct RowsLeftOut {
   int firstRow = 0;
   int count = 0;
 };
-RowsLeftOut rowsLeftOut(const MeasurementRecord& record);
+RowsLeftOut rowsLeftOut(const MeasurementRecord& record, const FilledDepth& filled = {});
 
 }  // namespace kelvora

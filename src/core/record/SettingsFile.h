@@ -6,12 +6,19 @@
 
 #include "core/record/AppSettings.h"
 #include "core/record/MeasurementRecord.h"
-#include "core/record/PrinterChoice.h"
 #include "core/text/FileIO.h"
 
 namespace kelvora {
 
 inline constexpr const char* kSettingsFileName = "KVRSET.INI";
+
+// Which printer keys the settings file supplied.
+struct PrinterKeysRead {
+  bool printerName = false;
+  bool paperSize = false;
+  bool paperBin = false;
+  bool orientation = false;
+};
 
 // Applies settings lines (UTF-8) to the settings and the four shared record values: only
 // the first 101 lines count, the first empty line ends the parsing, a value ends at the next

@@ -5,6 +5,7 @@
 
 #include "core/record/MeasurementFile.h"
 #include "core/strata/StratumFile.h"
+#include "core/strata/StratumLink.h"
 #include "core/text/Codec.h"
 #include "core/text/NumberText.h"
 

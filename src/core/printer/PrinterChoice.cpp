@@ -1,6 +1,4 @@
-#include "core/record/PrinterChoice.h"
-
-#include "core/AppState.h"
+#include "core/printer/PrinterChoice.h"
 
 namespace kelvora {
 
@@ -94,10 +92,10 @@ bool CurrentPrinter::setOrientation(int code) {
   return true;
 }
 
-void applyPrinterChoice(AppState& state) {
-  if (!state.applyingSavedPrinter) return;
-  CurrentPrinter& printer = state.printer;
-  const AppSettings& choice = state.settings;
+void applyPrinterChoice(const PrinterRun& run) {
+  if (!run.applyingSavedPrinter) return;
+  CurrentPrinter& printer = run.printer;
+  const AppSettings& choice = run.choice;
   printer.followSystemDefault();
   for (const std::string& name : printer.installedPrinterNames()) {
     if (name == choice.printerName) {
@@ -111,30 +109,30 @@ void applyPrinterChoice(AppState& state) {
   printer.setOrientation(choice.orientation);
 }
 
-void deferPrinterStartUp(AppState& state, bool settingsRead, const PrinterKeysRead& keysRead) {
-  state.pendingPrinter = {true, settingsRead, keysRead};
+void deferPrinterStartUp(const PrinterRun& run, bool settingsRead, const PrinterKeysRead& keysRead) {
+  run.pending = {true, settingsRead, keysRead};
 }
 
-void ensurePrinterStartedUp(AppState& state) {
-  if (!state.pendingPrinter.pending) return;
-  const PendingPrinterStartUp p = state.pendingPrinter;
-  state.pendingPrinter.pending = false;
-  startUpPrinter(state, p.settingsRead, p.keysRead);
+void ensurePrinterStartedUp(const PrinterRun& run) {
+  if (!run.pending.pending) return;
+  const PendingPrinterStartUp p = run.pending;
+  run.pending.pending = false;
+  startUpPrinter(run, p.settingsRead, p.keysRead);
 }
 
-void startUpPrinter(AppState& state, bool settingsRead, const PrinterKeysRead& keysRead) {
-  CurrentPrinter& printer = state.printer;
-  AppSettings& choice = state.settings;
+void startUpPrinter(const PrinterRun& run, bool settingsRead, const PrinterKeysRead& keysRead) {
+  CurrentPrinter& printer = run.printer;
+  AppSettings& choice = run.choice;
   printer.followSystemDefault();
   if (!keysRead.printerName) choice.printerName = printer.deviceName();
   if (!keysRead.paperSize) choice.paperSize = static_cast<std::int16_t>(printer.paperSize());
   if (!keysRead.paperBin) choice.paperBin = static_cast<std::int16_t>(printer.paperBin());
   if (!keysRead.orientation) choice.orientation = static_cast<std::int16_t>(printer.orientation());
   choice.copies = 1;
-  if (settingsRead && state.modernOS) {
-    state.applyingSavedPrinter = true;
-    applyPrinterChoice(state);
-    state.applyingSavedPrinter = false;
+  if (settingsRead && run.modernOS) {
+    run.applyingSavedPrinter = true;
+    applyPrinterChoice(run);
+    run.applyingSavedPrinter = false;
   }
 }
 

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/printer/PrinterChoice.h"
 #include "core/record/AppSettings.h"
 
 namespace kelvora {
-
-struct AppState;
 
 class PrinterDialogModel {
  public:
@@ -19,7 +18,7 @@ class PrinterDialogModel {
   // printer that is not installed is not in the list: the current printer is chosen instead
   // (the first printer when there is none). Then, when printerName is not empty, the
   // remembered copies, paper, bin and orientation are shown in place of the printer's own.
-  explicit PrinterDialogModel(AppState& state);
+  explicit PrinterDialogModel(const PrinterRun& run);
 
   const std::vector<std::string>& printerNames() const { return names_; }
   int printerIndex() const { return printerIndex_; }  // -1 when no printer is installed
@@ -68,7 +67,7 @@ class PrinterDialogModel {
   void cancel();
 
  private:
-  AppState& state_;
+  PrinterRun run_;
   AppSettings copy_;
   std::vector<std::string> names_;
   int printerIndex_ = -1;

@@ -1,8 +1,7 @@
-#include "core/record/PrinterDialogModel.h"
+#include "core/printer/PrinterDialogModel.h"
 
 #include <algorithm>
 
-#include "core/AppState.h"
 #include "core/text/NumberText.h"
 
 namespace kelvora {
@@ -15,16 +14,16 @@ constexpr int kMaxCopies = 999;
 bool copiesInRange(double n) { return n >= kMinCopies && n <= kMaxCopies; }
 
 // The printer steps of start-up run before the dialog copies the choice.
-AppState& startedUp(AppState& state) {
-  ensurePrinterStartedUp(state);
-  return state;
+const PrinterRun& startedUp(const PrinterRun& run) {
+  ensurePrinterStartedUp(run);
+  return run;
 }
 
 }  // namespace
 
-PrinterDialogModel::PrinterDialogModel(AppState& state) : state_(startedUp(state)), copy_(state.settings) {
-  state_.applyingSavedPrinter = false;
-  names_ = state_.printer.installedPrinterNames();
+PrinterDialogModel::PrinterDialogModel(const PrinterRun& run) : run_(startedUp(run)), copy_(run.choice) {
+  run_.applyingSavedPrinter = false;
+  names_ = run_.printer.installedPrinterNames();
   if (names_.empty()) {
     rememberedMissing_ = !copy_.printerName.empty();
     return;
@@ -34,10 +33,10 @@ PrinterDialogModel::PrinterDialogModel(AppState& state) : state_(startedUp(state
     const auto it = std::find(names_.begin(), names_.end(), name);
     return it == names_.end() ? -1 : static_cast<int>(it - names_.begin());
   };
-  int first = indexOf(remembered.empty() ? state_.printer.deviceName() : remembered);
+  int first = indexOf(remembered.empty() ? run_.printer.deviceName() : remembered);
   if (first < 0) {
     rememberedMissing_ = !remembered.empty();
-    first = std::max(0, indexOf(state_.printer.deviceName()));
+    first = std::max(0, indexOf(run_.printer.deviceName()));
   }
   choosePrinter(first);
   if (!remembered.empty()) {
@@ -55,7 +54,7 @@ int PrinterDialogModel::binListIndex() const { return kelvora::binListIndex(binC
 void PrinterDialogModel::choosePrinter(int index) {
   if (index < 0 || index >= static_cast<int>(names_.size())) return;
   printerIndex_ = index;
-  CurrentPrinter& printer = state_.printer;
+  CurrentPrinter& printer = run_.printer;
   printer.followSystemDefault();
   printer.makeCurrent(names_[static_cast<std::size_t>(index)]);
   printerShown_ = true;
@@ -102,14 +101,14 @@ void PrinterDialogModel::accept() {
   // still holds, so no copy count outside 1..999 is stored.
   leaveCopies();
   const int copies = static_cast<int>(roundHalfEven(leadingNumber(copiesText_)));
-  state_.applyingSavedPrinter = true;
-  CurrentPrinter& printer = state_.printer;
+  run_.applyingSavedPrinter = true;
+  CurrentPrinter& printer = run_.printer;
   printer.followSystemDefault();
   printer.setPaperSize(paperCode_);
   printer.setPaperBin(binCode_);
   printer.setCopies(copies);
   printer.setOrientation(orientation_);
-  AppSettings& choice = state_.settings;
+  AppSettings& choice = run_.choice;
   choice.printerName = printerIndex_ >= 0 ? names_[static_cast<std::size_t>(printerIndex_)] : std::string();
   choice.paperSize = static_cast<std::int16_t>(paperCode_);
   choice.paperBin = static_cast<std::int16_t>(binCode_);
@@ -118,13 +117,13 @@ void PrinterDialogModel::accept() {
 }
 
 void PrinterDialogModel::cancel() {
-  AppSettings& choice = state_.settings;
+  AppSettings& choice = run_.choice;
   choice.printerName = copy_.printerName;
   choice.paperSize = copy_.paperSize;
   choice.paperBin = copy_.paperBin;
   choice.copies = copy_.copies;
   choice.orientation = copy_.orientation;
-  state_.applyingSavedPrinter = true;
+  run_.applyingSavedPrinter = true;
 }
 
 }  // namespace kelvora

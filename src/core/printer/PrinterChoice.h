@@ -19,9 +19,10 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvora {
+#include "core/record/AppSettings.h"
+#include "core/record/SettingsFile.h"
 
-struct AppState;
+namespace kelvora {
 
 inline constexpr std::string_view kUnknownPaperOrBin = "その他(不明)";
 
@@ -154,29 +155,6 @@ class CurrentPrinter {
   int orientation_ = 1;
 };
 
-// Makes the printer choice current; does nothing unless state.applyingSavedPrinter is set.
-// The current printer follows the system default, then the first installed printer whose
-// device name equals printerName exactly becomes current (none: the current one stays), then
-// it takes the paper size, bin, copies and orientation of the choice, in this order, each
-// refused one skipped.
-void applyPrinterChoice(AppState& state);
-
-// Which printer keys the settings file supplied.
-struct PrinterKeysRead {
-  bool printerName = false;
-  bool paperSize = false;
-  bool paperBin = false;
-  bool orientation = false;
-};
-
-// The printer steps of start-up, in one call that may also run later than the rest of
-// start-up (before the first use of the choice): the current printer follows the system
-// default; the printer choice takes that printer's device name, paper size, bin and
-// orientation where the settings file did not supply them, and copies 1; then, when the
-// settings file was read and modernOS is set, the remembered choice is applied
-// (applyingSavedPrinter is set for it and cleared afterwards).
-void startUpPrinter(AppState& state, bool settingsRead, const PrinterKeysRead& keysRead);
-
 // The printer steps of start-up while they wait for the first use of a printer: the window
 // starts without asking the system's print service (which costs time and memory).
 struct PendingPrinterStartUp {
@@ -185,13 +163,39 @@ struct PendingPrinterStartUp {
   PrinterKeysRead keysRead;
 };
 
-// Holds the printer steps of start-up back in state.pendingPrinter.
-void deferPrinterStartUp(AppState& state, bool settingsRead, const PrinterKeysRead& keysRead);
+// What the printer steps work on: the one current printer of the run, the printer choice it
+// follows (kept in the settings), the start-up steps that wait, and whether the remembered
+// choice is being applied. The run's state holds each part once; this only names them.
+struct PrinterRun {
+  CurrentPrinter& printer;
+  AppSettings& choice;
+  PendingPrinterStartUp& pending;
+  bool& applyingSavedPrinter;
+  bool modernOS = true;
+};
+
+// Makes the printer choice current; does nothing unless applyingSavedPrinter is set.
+// The current printer follows the system default, then the first installed printer whose
+// device name equals printerName exactly becomes current (none: the current one stays), then
+// it takes the paper size, bin, copies and orientation of the choice, in this order, each
+// refused one skipped.
+void applyPrinterChoice(const PrinterRun& run);
+
+// The printer steps of start-up, in one call that may also run later than the rest of
+// start-up (before the first use of the choice): the current printer follows the system
+// default; the printer choice takes that printer's device name, paper size, bin and
+// orientation where the settings file did not supply them, and copies 1; then, when the
+// settings file was read and modernOS is set, the remembered choice is applied
+// (applyingSavedPrinter is set for it and cleared afterwards).
+void startUpPrinter(const PrinterRun& run, bool settingsRead, const PrinterKeysRead& keysRead);
+
+// Holds the printer steps of start-up back in run.pending.
+void deferPrinterStartUp(const PrinterRun& run, bool settingsRead, const PrinterKeysRead& keysRead);
 
 // Runs the held-back printer steps of start-up (startUpPrinter), once; does nothing when
 // none wait. Every first use of the printer or the printer choice calls it first: a print,
 // the chart preview (its paper), the printer settings, the record sheet's paper check and
 // the settings file written at shutdown, which so keeps what start-up would have found.
-void ensurePrinterStartedUp(AppState& state);
+void ensurePrinterStartedUp(const PrinterRun& run);
 
 }  // namespace kelvora

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/record/PrinterChoice.h"
+#include "core/printer/PrinterChoice.h"
 
 namespace kelvora {
 

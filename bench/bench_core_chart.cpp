@@ -1,5 +1,6 @@
 // One analysis chart page of a full 801-row, 10-column record, drawn onto the recording
-// surface: the derived values, the judgement and every drawing step.
+// surface: the derived values, the judgement and every drawing step; and the page of a depth
+// range far deeper than the page.
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,27 @@ void BM_DrawAnalysisChart(benchmark::State& state) {
   state.counters["operations"] = static_cast<double>(ops);
 }
 BENCHMARK(BM_DrawAnalysisChart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A new document whose depth range runs far deeper than its page at 1/200 (the argument in
+// metres): the page shows only its deepest metres, and its drawing should cost what a page
+// costs, not what the depth is.
+void BM_DrawChartDeeperThanItsPage(benchmark::State& state) {
+  MeasurementRecord rec;
+  rec.applyStartupDefaults();
+  rec.resetForNew("地下水検層解析図");
+  rec.scaleDenominator = 200;
+  rec.format.depthRange = {1, 0, static_cast<float>(state.range(0))};
+  AppSettings settings;
+  std::size_t ops = 0;
+  for (auto _ : state) {
+    RecordingSurface surface;
+    drawAnalysisChart(surface, rec, settings, printerPageSetup(settings, 297.0f));
+    ops = surface.ops().size();
+    benchmark::DoNotOptimize(ops);
+  }
+  state.counters["operations"] = static_cast<double>(ops);
+}
+BENCHMARK(BM_DrawChartDeeperThanItsPage)->Arg(100)->Arg(10000)->Arg(95000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

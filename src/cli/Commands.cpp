@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 namespace kelvora::cli {
 namespace {
@@ -112,6 +113,37 @@ bool asksForHelp(const std::vector<std::string>& args) {
     if (a == "--help" || a == "-h") return true;
   }
   return false;
+}
+
+std::string unlistedOption(const Command& command, const std::vector<std::string>& args) {
+  // The names of an option's spec come before its value: "-o, --output OUT.KVX".
+  auto lookUp = [&](const std::string& name, bool& takesValue) {
+    for (const OptionHelp& o : command.options) {
+      std::istringstream words(o.spec);
+      std::vector<std::string> names;
+      bool value = false;
+      for (std::string w; words >> w;) {
+        if (!w.empty() && w.back() == ',') w.pop_back();
+        if (!w.empty() && w[0] == '-') names.push_back(w);
+        else value = true;
+      }
+      if (std::find(names.begin(), names.end(), name) != names.end()) {
+        takesValue = value;
+        return true;
+      }
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || a[0] != '-') continue;
+    const std::size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+    const std::string name = a.substr(0, eq);
+    bool takesValue = false;
+    if (!lookUp(name, takesValue)) return a;
+    if (takesValue && eq == std::string::npos) ++i;
+  }
+  return {};
 }
 
 }  // namespace kelvora::cli

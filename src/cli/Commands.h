@@ -44,4 +44,10 @@ std::string commandHelp(const Command& command);
 // anywhere before a "--").
 bool asksForHelp(const std::vector<std::string>& args);
 
+// The first option among the arguments that the command's help does not list ("" when every
+// one is listed), read as the command reads them: a listed option that takes a value takes
+// the next argument (or the text after "=") as that value. An option the command reads but
+// its help leaves out is refused by this, so that --help lists every option there is.
+std::string unlistedOption(const Command& command, const std::vector<std::string>& args);
+
 }  // namespace kelvora::cli

@@ -7,6 +7,8 @@
 // reported and skipped: nothing of it is written and its number goes to the next one.
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <atomic>
 #include <iostream>
@@ -29,6 +31,7 @@
 #include "core/platform/Memory.h"
 #include "core/platform/Process.h"
 #include "core/platform/StopRequest.h"
+#include "core/platform/UsableCores.h"
 #include "core/strata/StratumLink.h"
 #include "core/text/Codec.h"
 #include "core/text/NumberText.h"
@@ -256,33 +259,87 @@ void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory) {
 }
 
 // Reads and checks the surveys and draws the PDF twins and the data sheets of the deliverable
-// ones, side by side on the machine's cores.
-void prepareSideBySide(std::vector<PackagedSurvey>& batch, const std::optional<std::string>& memory) {
-  growHeapsInLargeSteps();
-  auto draw = [&memory](PackagedSurvey& p) {
-    checkSurvey(p, memory);
-    if (!p.deliverable) return;
-    const PainterDeferral noPainterHere;
-    p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
-    p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
-  };
-  std::vector<PackagedSurvey*> work;
-  for (PackagedSurvey& p : batch) work.push_back(&p);
-  const std::size_t threadCount =
-      std::min<std::size_t>(work.size(), std::max(1u, std::thread::hardware_concurrency()));
-  if (threadCount <= 1) {
-    for (PackagedSurvey* p : work) draw(*p);
-    return;
+// ones on worker threads, one for each processor the run may use, while the caller numbers and
+// writes those before them: reading, drawing and writing overlap, and no survey waits for a
+// slow one beside it. The workers keep at most `ahead` surveys done or in hand beyond the one
+// the caller takes next, so memory stays bounded however many surveys are delivered.
+class SurveyPipeline {
+ public:
+  SurveyPipeline(const std::vector<std::string>& inputs, const std::optional<std::string>& settings,
+                 const std::optional<std::string>& memory, std::size_t threads)
+      : inputs_(inputs), settings_(settings), memory_(memory), ahead_(2 * threads), slots_(ahead_) {
+    growHeapsInLargeSteps();
+    for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
   }
-  std::atomic<std::size_t> next{0};
-  auto worker = [&] {
-    for (std::size_t k; (k = next.fetch_add(1)) < work.size();) draw(*work[k]);
+  ~SurveyPipeline() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+  SurveyPipeline(const SurveyPipeline&) = delete;
+  SurveyPipeline& operator=(const SurveyPipeline&) = delete;
+
+  // Survey n (taken in order 0, 1, …), read, checked and drawn.
+  PackagedSurvey take(std::size_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Slot& slot = slots_[n % ahead_];
+    changed_.wait(lock, [&] { return slot.ready && slot.index == n; });
+    PackagedSurvey p = std::move(slot.survey);
+    slot.ready = false;
+    taken_ = n + 1;
+    lock.unlock();
+    changed_.notify_all();
+    return p;
+  }
+
+ private:
+  struct Slot {
+    bool ready = false;
+    std::size_t index = 0;
+    PackagedSurvey survey;
   };
-  std::vector<std::thread> threads;
-  for (std::size_t k = 1; k < threadCount; ++k) threads.emplace_back(worker);
-  worker();
-  for (std::thread& t : threads) t.join();
-}
+
+  void work() {
+    for (;;) {
+      std::size_t n;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || next_ >= inputs_.size() || next_ < taken_ + ahead_; });
+        if (stopping_ || next_ >= inputs_.size()) return;
+        n = next_++;
+      }
+      PackagedSurvey p = startSurvey(inputs_[n], settings_);
+      checkSurvey(p, memory_);
+      if (p.deliverable) {
+        const PainterDeferral noPainterHere;
+        p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
+        p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+      }
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        Slot& slot = slots_[n % ahead_];
+        slot.survey = std::move(p);
+        slot.index = n;
+        slot.ready = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<std::string>& inputs_;
+  const std::optional<std::string> settings_, memory_;
+  const std::size_t ahead_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Slot> slots_;
+  std::size_t next_ = 0;   // the next survey a worker takes up
+  std::size_t taken_ = 0;  // the surveys the caller has taken
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
 
 // A survey's pair of files about to be written into its boring's folder: both files staged
 // (on the disk, without their names) side by side, then named in order.
@@ -392,17 +449,17 @@ int runPackage(const std::vector<std::string>& argv) {
   std::vector<SurveyResult> results;
   const std::size_t total = inputs.files.size();
 
-  // The surveys go in batches: each is read and checked in order, the deliverable ones are
-  // drawn (PDF twin and XML bytes) side by side on the machine's cores, then numbered and
-  // written in order, so numbering, messages and the summary are those of one survey after
-  // the other. A batch holds at most 32 surveys (some 5 MB each at 801 rows), so memory stays
-  // bounded however many are delivered.
-  constexpr std::size_t batchSize = 32;
-  for (std::size_t first = 0; first < total && !stopRequested(); first += batchSize) {
-    const std::size_t last = std::min(total, first + batchSize);
+  // The surveys are read, checked and drawn (PDF twin and XML bytes) on the processors the
+  // run may use, ahead of the writing; they are taken in order, a group of one per processor
+  // at a time, numbered and written in order, so numbering, messages and the summary are
+  // those of one survey after the other.
+  const std::size_t threads = std::min(total, static_cast<std::size_t>(usableCores()));
+  SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, threads);
+  const std::size_t groupSize = threads;
+  for (std::size_t first = 0; first < total && !stopRequested(); first += groupSize) {
+    const std::size_t last = std::min(total, first + groupSize);
     std::vector<PackagedSurvey> batch;
-    for (std::size_t n = first; n < last; ++n) batch.push_back(startSurvey(inputs.files[n], args.option("--settings")));
-    prepareSideBySide(batch, memory);
+    for (std::size_t n = first; n < last; ++n) batch.push_back(pipeline.take(n));
     // In order: messages, the boring folders, and each pair's number were every write to
     // succeed.
     std::vector<PlannedPair> pairs;

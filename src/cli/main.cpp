@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
       std::cout << kelvora::cli::commandHelp(c);
       return kelvora::cli::kExitOk;
     }
+    if (const std::string unlisted = kelvora::cli::unlistedOption(c, rest); !unlisted.empty())
+      return kelvora::cli::usageError("unknown option " + unlisted);
     return c.run(rest);
   }
   return kelvora::cli::usageError("unknown command " + args[0]);

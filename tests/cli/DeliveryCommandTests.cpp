@@ -3,6 +3,7 @@
 // package command with its folder layout, its PDF twins, its skips and exit codes.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -537,6 +538,33 @@ TEST(PackageCommand, ACharacterThePageFacesLackStillReachesThePdf) {
   EXPECT_TRUE(contains(pdfText(out + "/BRG0001/TS000002.PDF"), "総和の検層"));
   EXPECT_TRUE(drawsWithAFaceBesideIpa(out + "/BRG0001/TS000002.PDF"));
   EXPECT_FALSE(drawsWithAFaceBesideIpa(out + "/BRG0001/TS000001.PDF"));
+}
+
+// The surveys are drawn a few per processor ahead of the writing: the memory a run holds
+// does not grow with the number of surveys delivered. On two processors, as `taskset -c 0,1`
+// starts the tool, so that the count of threads does not depend on the machine.
+TEST(PackageCommand, MemoryStaysBoundedHoweverManySurveys) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "fewer than two processors";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int c = 0, n = 0; c < CPU_SETSIZE && n < 2; ++c)
+    if (CPU_ISSET(c, &before)) CPU_SET(c, &two), ++n;
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  Delivery d;
+  const std::string one = d.write("one.KVX", survey("長い検層", "No.1", 200));
+  auto peakOf = [&](int surveys) {
+    const std::string in = d.tmp.file("in" + std::to_string(surveys));
+    fs::create_directories(in);
+    for (int i = 0; i < surveys; ++i) fs::copy_file(one, in + "/S" + std::to_string(1000 + i) + ".KVX");
+    const CliRun run = d.run({"package", in, "-o", d.tmp.file("out" + std::to_string(surveys))});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run.peakKb;
+  };
+  const long few = peakOf(8), many = peakOf(80);
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_LT(many, few + 4 * 1024) << "KB for 8 surveys: " << few;
 }
 
 TEST(PackageCommand, RefusesBadArgumentsBeforeWritingAnything) {

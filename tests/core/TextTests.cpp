@@ -134,8 +134,29 @@ TEST(Codec, RoundTripsJapaneseTextThroughCodePage932) {
 }
 
 TEST(Codec, StoresOtherPlatformsCharactersAsTheNearestCodePage932Form) {
-  EXPECT_EQ(encodeCp932("〜"), "\x81\x60");
-  EXPECT_EQ(decodeCp932("\x81\x60"), "～");
+  // What other platforms' Shift_JIS tables (and Linux input methods) give for a character of
+  // code page 932, stored as that character and read back as it.
+  struct Case {
+    const char* typed;
+    const char* bytes;
+    const char* readBack;
+  };
+  const Case cases[] = {
+      {"〜", "\x81\x60", "～"},  // wave dash
+      {"‖", "\x81\x61", "∥"},  // double vertical line
+      {"−", "\x81\x7C", "－"},  // minus sign
+      {"¢", "\x81\x91", "￠"},
+      {"£", "\x81\x92", "￡"},
+      {"¬", "\x81\xCA", "￢"},
+      {"—", "\x81\x5C", "―"},  // em dash
+  };
+  for (const Case& c : cases) {
+    bool lossless = false;
+    EXPECT_EQ(encodeCp932(c.typed, &lossless), c.bytes) << c.typed;
+    EXPECT_TRUE(lossless) << c.typed;
+    EXPECT_EQ(decodeCp932(c.bytes), c.readBack) << c.typed;
+    EXPECT_EQ(encodeCp932(c.readBack), c.bytes) << c.readBack;
+  }
   bool lossless = true;
   EXPECT_EQ(encodeCp932("a𠮷b😀", &lossless), "a?b?");
   EXPECT_FALSE(lossless);

@@ -8,7 +8,7 @@ namespace kelvora {
 
 void growHeapsInLargeSteps() {
 #ifdef __GLIBC__
-  static const bool padded = mallopt(M_TOP_PAD, 64 << 20) == 1;
+  static const bool padded = mallopt(M_TOP_PAD, 4 << 20) == 1;
   (void)padded;
 #endif
 }

@@ -259,11 +259,14 @@ void PageView::addZoomKeys(QWidget& window) {
     connect(a, &QAction::triggered, this, slot);
     window.addAction(a);
   };
+  // The keys of the number pad too.
   key({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
-       QKeySequence(Qt::CTRL | Qt::Key_Semicolon)},
+       QKeySequence(Qt::CTRL | Qt::Key_Semicolon), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))},
       &PageView::zoomIn);
-  key({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &PageView::zoomOut);
-  key({QKeySequence(Qt::CTRL | Qt::Key_0)}, &PageView::showWholePage);
+  key({QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))},
+      &PageView::zoomOut);
+  key({QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_0))},
+      &PageView::showWholePage);
 }
 
 }  // namespace kelvora

@@ -2,7 +2,15 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QScreen>
+#include <QSplitter>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -47,6 +55,62 @@ QString anyCaseFileFilter(const QString& filter) {
   return out.join(QStringLiteral(";;"));
 }
 
+QString fileDialogTime(const QDateTime& time) { return time.toString(QStringLiteral("yyyy/MM/dd H:mm")); }
+
+namespace {
+
+// The file list of Qt's own dialog with the modification times in the Japanese form.
+class FileTimeModel : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole && index.column() == 3) {
+      if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+        return fileDialogTime(files->lastModified(mapToSource(index)));
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+}  // namespace
+
+void prepareFileDialog(QFileDialog& dialog) {
+#ifdef Q_OS_WIN
+  // Windows' own dialog shows the times as the system is set to.
+  Q_UNUSED(dialog);
+#else
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setProxyModel(new FileTimeModel(&dialog));
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!list) return;
+  // Widths from the list's own font, so they hold at every scale of the screen.
+  const QFontMetrics fm(list->font());
+  const int margin = fm.horizontalAdvance(QStringLiteral("MM"));
+  const int widths[] = {
+      fm.horizontalAdvance(QStringLiteral("地下水検層調査２０２６年度 No.12.KVX")) + margin,  // name
+      fm.horizontalAdvance(QStringLiteral("1,023.99 KiB")) + margin,                     // size
+      fm.horizontalAdvance(QStringLiteral("平文テキストドキュメント")) + margin,  // type, as the system names it
+      fm.horizontalAdvance(fileDialogTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59)))) + margin,  // time
+  };
+  QHeaderView* header = list->header();
+  header->setStretchLastSection(false);
+  int total = 0;
+  for (int c = 0; c < 4; ++c) {
+    header->resizeSection(c, widths[c]);
+    total += widths[c];
+  }
+  // The side bar wide enough for its places ("コンピュータ" and the home folder's name).
+  const int sideBar = fm.horizontalAdvance(QStringLiteral("コンピュータ")) + fm.height() * 2 + margin;
+  if (auto* split = dialog.findChild<QSplitter*>(QStringLiteral("splitter")); split && split->count() == 2)
+    split->setSizes({sideBar, total + margin});
+  // The dialog shows all four columns beside its side bar, as far as the screen allows.
+  const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
+  const int available = screen ? screen->availableGeometry().width() : 1280;
+  const int wanted = total + sideBar + 4 * margin;
+  dialog.resize(std::min(std::max(dialog.width(), wanted), available), std::max(dialog.height(), fm.height() * 26));
+#endif
+}
+
 namespace {
 
 bool askWithDefault(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon,
@@ -86,6 +150,7 @@ void QtUserPrompts::inform(QWidget* parent, const QString& caption, const QStrin
 std::optional<QString> QtUserPrompts::openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                                    const QString& filter) {
   QFileDialog dlg(parent, caption, folder, anyCaseFileFilter(filter));
+  prepareFileDialog(dlg);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::AnyFile);  // a name that does not exist is accepted
   dlg.setOption(QFileDialog::DontConfirmOverwrite);
@@ -105,6 +170,7 @@ std::optional<UserPrompts::SaveChoice> QtUserPrompts::saveFileChoice(QWidget* pa
                                                                      const QString& presetPath, const QString& filter) {
   const QString filters = anyCaseFileFilter(filter);
   QFileDialog dlg(parent, caption, presetPath, filters);
+  prepareFileDialog(dlg);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setFileMode(QFileDialog::AnyFile);
   dlg.setOption(QFileDialog::DontConfirmOverwrite);

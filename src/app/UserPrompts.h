@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+class QDateTime;
+class QFileDialog;
 class QWidget;
 
 namespace kelvora {
@@ -76,6 +78,15 @@ class UserPrompts {
 // "desc (*.[Kk][Vv][Xx])"): file names from Windows machines carry their extensions in either
 // case, and the dialog's patterns match case-sensitively here. Descriptions stay as given.
 QString anyCaseFileFilter(const QString& filter);
+
+// A file's modification time as Qt's own file dialog shows it: "2026/12/20 9:29", as Japanese
+// Windows shows it.
+QString fileDialogTime(const QDateTime& time);
+
+// Makes a file dialog Qt's own (where the system's is not Windows' own) with modification
+// times as fileDialogTime gives them and its columns wide enough for a name, a size, a type
+// and a time at any scale of the screen, and the dialog wide enough for them.
+void prepareFileDialog(QFileDialog& dialog);
 
 // The real dialogs (Qt widgets); their filters match in any letter case, with the changed
 // patterns hidden from view.

@@ -318,6 +318,8 @@ class TestDataSheet : public QObject {
     QCOMPARE(f.sheet->pageShown(), 2);
     QCOMPARE(page.zoom(), 1.5);
     QVERIFY(f.sheet->drawing() != zoomed);
+    QTest::keyClick(f.button(1), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(page.zoom(), 1.25);
     QTest::keyClick(f.button(1), Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(page.zoom(), 1.0);
     f.click(0);

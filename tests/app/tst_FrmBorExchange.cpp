@@ -203,6 +203,63 @@ class TestFrmBorExchange : public QObject {
     for (int i = 4; i <= 10; ++i) QCOMPARE(test(d, i)->text(), QStringLiteral("試%1").arg(i));
   }
 
+  // The memory keeps 標高, 緯度 and 経度 of the survey it was last written for. Opened for
+  // another survey, the carried-over 標高 is marked, and writing the XML names it and the
+  // position in its question first; the memory file keeps its 25 lines.
+  void valuesRememberedForAnotherSurveyAreNamed() {
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    QCOMPARE(title(d, 10)->text(), QStringLiteral("12.30"));
+    title(d, 3)->setText(QStringLiteral("35"));  // 緯度 度
+    closeBy(d, "CmdOK");
+    const std::string memory = fileText(memoryPath());
+    QCOMPARE(std::count(memory.begin(), memory.end(), '\n'), 25);
+    QVERIFY(QFile::exists(dir_->filePath("KVXEXCH.SVY")));
+
+    // The same survey again: nothing to say, nothing marked.
+    d = open();
+    QVERIFY(d);
+    QVERIFY(title(d, 10)->styleSheet().isEmpty());
+    const QString same = dir_->filePath("same.XML");
+    prompts_.fileAnswers.push_back(same);
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QCOMPARE(prompts_.shown[0].kind, QStringLiteral("save"));
+    closeBy(d, "CmdCancel");
+
+    // Another survey.
+    state_->record.boringNo = "B-8";
+    state_->record.collarElevation = 125.4f;
+    d = open();
+    QVERIFY(d);
+    QLineEdit* elevation = title(d, 10);
+    QCOMPARE(elevation->text(), QStringLiteral("12.30"));  // the remembered value still overrides
+    QVERIFY(!elevation->styleSheet().isEmpty());
+    QVERIFY(elevation->toolTip().contains(QStringLiteral("125.40")));
+    prompts_.shown.clear();
+    prompts_.yesNoAnswers = {false};
+    const QString path = dir_->filePath("other.XML");
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);
+    QCOMPARE(prompts_.shown[0].kind, QStringLiteral("yesno"));
+    QString text = prompts_.shown[0].text;
+    QVERIFY2(text.contains(QStringLiteral("標高「12.30」は前回記憶した値で、このデータの孔口標高 125.40 m と異なります。")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("緯度・経度は、前回 「B-7」 のときに入力された値です。")));
+    QVERIFY(!QFile::exists(path));
+    // 標高 typed as this survey's: no longer marked, and only the position is named.
+    elevation->setText(QStringLiteral("125.40"));
+    QVERIFY(elevation->styleSheet().isEmpty());
+    prompts_.shown.clear();
+    prompts_.yesNoAnswers = {true};
+    prompts_.fileAnswers.push_back(path);
+    button(d, "CmdBEDfile")->click();
+    text = prompts_.shown[0].text;
+    QVERIFY(!text.contains(QStringLiteral("標高「")));
+    QVERIFY(text.contains(QStringLiteral("緯度・経度は")));
+    QVERIFY(fileText(path).find("<標高>125.40</標高>") != std::string::npos);
+  }
+
   void cancelDropsTheValues() {
     FrmBorExchange* d = open();
     QVERIFY(d);

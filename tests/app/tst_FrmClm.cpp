@@ -143,7 +143,10 @@ class TestFrmClm : public QObject {
     MainWindowHarness::type(depth(2), QStringLiteral("abc"));
     QTest::keyClick(depth(2), Qt::Key_Up);
     QTRY_VERIFY(depth(1)->hasFocus());
-    QCOMPARE(depth(2)->text(), QStringLiteral("abc"));  // text that is no number stays as typed
+    // Text that is no number shows what was stored (nothing), and the note says so.
+    QCOMPARE(depth(2)->text(), QString());
+    QCOMPARE(w_->findChild<QLabel*>(QStringLiteral("LblNote"))->text(),
+             QStringLiteral("「abc」は数値として読めないため、空欄としました。"));
     QCOMPARE(rec().layerDepths[2], 0.0f);
     QCOMPARE(depth(1)->selectedText(), QStringLiteral("2.50"));  // entering selects the whole text
     QTest::keyClick(depth(1), Qt::Key_Up);
@@ -236,6 +239,47 @@ class TestFrmClm : public QObject {
     button("CmdInDl_1")->click();
     QCOMPARE(rec().layerNames[19], std::string("層20"));
     QCOMPARE(rec().layerNames[20], std::string());
+  }
+
+  // After 挿入 and 削除 the row's depth box is selected: typing replaces its text. A depth
+  // that does not read as a number shows what was stored and says so.
+  void theDepthBoxIsSelectedAfterInsertAndDelete_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("byAccessKey");
+    QTest::newRow("挿入 clicked") << QStringLiteral("CmdInDl_0") << false;
+    QTest::newRow("削除 clicked") << QStringLiteral("CmdInDl_1") << false;
+    QTest::newRow("挿入 by its access key") << QStringLiteral("CmdInDl_0") << true;
+  }
+  void theDepthBoxIsSelectedAfterInsertAndDelete() {
+    QFETCH(QString, command);
+    QFETCH(bool, byAccessKey);
+    setLayers(5);
+    QVERIFY(open());
+    QVERIFY(MainWindowHarness::focus(depth(3)));
+    depth(3)->end(false);  // the caret put at the end of the text by a click
+    if (byAccessKey) {
+      QTest::keyClick(depth(3), Qt::Key_I, Qt::AltModifier);
+    } else {
+      button(command.toLatin1().constData())->click();
+    }
+    QTRY_VERIFY(depth(3)->hasFocus());
+    QTRY_COMPARE(depth(3)->selectedText(), depth(3)->text());
+    QVERIFY(!depth(3)->text().isEmpty());
+    MainWindowHarness::type(depth(3), QStringLiteral("6.00"));
+    QCOMPARE(depth(3)->text(), QStringLiteral("6.00"));
+    QCOMPARE(rec().layerDepths[3], 6.0f);
+  }
+
+  void aDepthThatDoesNotReadSaysSo() {
+    setLayers(2);
+    QVERIFY(open());
+    QVERIFY(MainWindowHarness::focus(depth(1)));
+    depth(1)->setText(QStringLiteral("6.806.00"));
+    QVERIFY(MainWindowHarness::focus(depth(0)));
+    QCOMPARE(depth(1)->text(), QStringLiteral("6.81"));
+    auto* note = w_->findChild<QLabel*>(QStringLiteral("LblNote"));
+    QVERIFY(note);
+    QCOMPARE(note->text(), QStringLiteral("「6.806.00」は数値として読めないため、「6.81」としました。"));
   }
 
   void altDReachesTheDeleteButtonWithoutChangingTheRowItDeletes() {
@@ -377,6 +421,7 @@ class TestFrmClm : public QObject {
     prompts_.shown.clear();
     QVERIFY(w_->saveStratumFile(true));
     QVERIFY(prompts_.shown.isEmpty());
+    QCOMPARE(qs(rec().stratumFilePath), path(QStringLiteral("B.CLM")));
     QVERIFY(test::cp932FileText(path(QStringLiteral("B.CLM"))).rfind("1.5,\"砂\"\r\n", 0) == 0);
 
     // A name that becomes another existing file is replaced only after a Yes.
@@ -420,6 +465,25 @@ class TestFrmClm : public QObject {
     QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("missing")));
     QCOMPARE(prompts_.shown[1].text.split(QLatin1Char('\n')).size(), 4);  // path and reason
     QCOMPARE(qs(rec().stratumFilePath), other);
+  }
+
+  // 上書保存 of a file linked by a path relative to the survey keeps the link as stored: the
+  // survey is not changed by writing its strata.
+  void overwritingKeepsARelativeLink() {
+    const QString survey = path(QStringLiteral("sample.KVX"));
+    state_->currentPath = survey.toStdString();
+    writeClm(QStringLiteral("sample.CLM"), 2);
+    rec().stratumFilePath = "sample.CLM";
+    setLayers(2);
+    rec().modified = false;
+    QVERIFY(open());
+    QCOMPARE(link()->text(), QStringLiteral("sample.CLM"));
+    rec().layerNames[1] = "砂礫";
+    QVERIFY(w_->saveStratumFile(true));
+    QVERIFY(prompts_.shown.isEmpty());
+    QCOMPARE(rec().stratumFilePath, std::string("sample.CLM"));
+    QVERIFY(!rec().modified);
+    QVERIFY(test::cp932FileText(path(QStringLiteral("sample.CLM"))).find("\"砂礫\"") != std::string::npos);
   }
 
   void anExchangeFileIsReadAndSavedToAClmBesideIt() {

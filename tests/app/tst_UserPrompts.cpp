@@ -1,5 +1,7 @@
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QtTest>
@@ -72,6 +74,59 @@ class TestUserPrompts : public QObject {
                              : prompts.openFileName(nullptr, QString(), dir.path(), filter);
     QVERIFY(!chosen);
     QCOMPARE(seen, shown);
+  }
+
+  // Qt's own file dialog shows modification times as Japanese Windows does, in columns wide
+  // enough for the names, sizes, types and times they hold (run at 1× and at 1.5×).
+  void fileDialogShowsJapaneseTimesInColumnsThatFit() {
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("地下水検層調査 No.12.KVX");
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1500 * 1024, 'x'));
+    file.close();
+    const QDateTime when(QDate(2026, 12, 20), QTime(9, 29, 41));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(fileDialogTime(when), QStringLiteral("2026/12/20 9:29"));
+
+    QStringList texts;
+    QList<int> sections;
+    int headerLength = 0, viewWidth = 0;
+    QFont font;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog || !dialog->isVisible()) continue;
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!list || !list->model()) continue;
+        const QModelIndex root = list->rootIndex();
+        if (list->model()->rowCount(root) < 1) continue;  // the folder is still being read
+        texts.clear();
+        for (int c = 0; c < 4; ++c) texts << list->model()->index(0, c, root).data().toString();
+        if (texts[1].isEmpty()) continue;
+        sections.clear();
+        for (int c = 0; c < 4; ++c) sections << list->header()->sectionSize(c);
+        headerLength = list->header()->length();
+        viewWidth = list->viewport()->width();
+        font = list->font();
+        dialog->reject();
+      }
+    });
+    poll.start(20);
+    QtUserPrompts prompts;
+    QVERIFY(!prompts.openFileName(nullptr, QString(), dir.path(), messages::kMeasurementFilter));
+    QCOMPARE(texts.size(), 4);
+    QCOMPARE(texts[0], name);
+    QCOMPARE(texts[3], QStringLiteral("2026/12/20 9:29"));
+    const QFontMetrics fm(font);
+    for (int c = 0; c < 4; ++c)
+      QVERIFY2(sections[c] >= fm.horizontalAdvance(texts[c]) + 8,
+               qPrintable(QStringLiteral("%1: %2 < %3").arg(texts[c]).arg(sections[c]).arg(fm.horizontalAdvance(texts[c]))));
+    // At 1× all four columns show at once, beside the side bar.
+    if (qgetenv("QT_SCALE_FACTOR").isEmpty()) QVERIFY2(headerLength <= viewWidth, qPrintable(QString::number(headerLength)));
   }
 
   // The save dialog's name box: empty when the preset is a folder (a new document), the file's

@@ -40,12 +40,15 @@ class TestMainTable : public QObject {
     pasteKey(cell(h, 1, 2));
     QCOMPARE(h.record().resistivity[2][1], 1.0f);
     QCOMPARE(h.record().resistivity[2][3], 3.0f);
-    QCOMPARE(h.record().resistivity[3][2], 7.0f);  // "abc" left the box as it was
+    // "abc" empties its box: the old 7 came from neither the record's paste nor the block.
+    QCOMPARE(h.record().resistivity[3][2], 0.0f);
+    QVERIFY(cell(h, 2, 3)->text().isEmpty());
     QCOMPARE(h.record().resistivity[3][3], 12.5f);
     QCOMPARE(cell(h, 3, 3)->text(), QStringLiteral("12.50"));
     QVERIFY(h.record().modified);
     const QString note = h.window->tableCommands().lastNote();
     QVERIFY2(note.contains(QStringLiteral("5 個")) && note.contains(QStringLiteral("飛ばしたセル 1 個")), qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("数値でないため空欄にしたセル: 4行目の「5分後」")), qPrintable(note));
     QCOMPARE(h.window->statusBar()->currentMessage(), note);
     QTRY_COMPARE(h.focused(), cell(h, 1, 2));
   }
@@ -126,17 +129,22 @@ class TestMainTable : public QObject {
     QCOMPARE(h.record().lastRow, original.lastRow);
     QCOMPARE(cell(h, 0, 0)->text(), QStringLiteral("5.75"));
 
-    // A damaged line is named; the rest is read.
+    // A line that cannot be read is named by its line in the file and the grid No. it names;
+    // a line with one bad cell keeps what reads, and the cell is named.
     QFile bad(h.path(QStringLiteral("bad.csv")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("1,2,3\r\n2,x,4\r\n");
+    bad.write("No.,深度(m),投入前,投入直後\r\n1,2,3\r\n2,x,4\r\nx3,5,5\r\n");
     bad.close();
     h.prompts.fileAnswers = {bad.fileName()};
     h.prompts.yesNoAnswers = {true};
     h.f().actCsvImport->trigger();
     QCOMPARE(h.prompts.shown.last().kind, QStringLiteral("inform"));
-    QVERIFY2(h.prompts.shown.last().text.contains(QStringLiteral("2行目")), qPrintable(h.prompts.shown.last().text));
+    const QString said = h.prompts.shown.last().text;
+    QVERIFY2(said.contains(QStringLiteral("次の行は読み込めなかったため、取り込んでいません。\nファイルの4行目")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("ファイルの3行目（No.2）の「深度」")), qPrintable(said));
     QCOMPARE(h.record().depths[0], 2.0f);
+    QCOMPARE(h.record().depths[1], 0.0f);
+    QCOMPARE(h.record().resistivity[1][0], 4.0f);  // the value beside the bad depth is kept
 
     // A file without one line of the table (a picture chosen by mistake) is refused before the
     // question, and the grid stays.

@@ -711,6 +711,30 @@ TEST(ExchangeMemory, TwentyFiveRawLines) {
   EXPECT_EQ(back, want);
 }
 
+// The survey the memory was written for lives in a file of its own beside the memory file.
+TEST(ExchangeMemory, TheSurveyFileBesideIt) {
+  TempFolder tmp;
+  EXPECT_FALSE(loadExchangeSurvey(tmp.path()).has_value());
+  MeasurementRecord rec = workedRecord();
+  rec.boringNo = "B-12\r\n";
+  ASSERT_TRUE(saveExchangeSurvey(exchangeSurveyOf(rec), tmp.path()).write.ok);
+  const auto back = loadExchangeSurvey(tmp.path());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, (ExchangeSurvey{"○○地区調査", "B-12  "}));
+  EXPECT_EQ(readBytes(tmp.file("KVXEXCH.SVY")), encodeCp932("○○地区調査\r\nB-12  \r\n"));
+  ASSERT_TRUE(kelvora::writeFileAtomically(tmp.file("KVXEXCH.SVY"), std::string("\x82", 1)).ok);
+  EXPECT_FALSE(loadExchangeSurvey(tmp.path()).has_value()) << "damaged: not known";
+
+  struct Case {
+    const char* text;
+    bool differs;
+  };
+  rec.collarElevation = 12.5f;
+  for (const Case& c : {Case{"12.50", false}, Case{"12.5", false}, Case{"12.504", false}, Case{"12.00", true},
+                        Case{"", true}, Case{"abc", true}})
+    EXPECT_EQ(elevationDiffersFromRecord(c.text, rec), c.differs) << c.text;
+}
+
 TEST(ExchangeMemory, ShortDamagedOrMissingFiles) {
   const MeasurementRecord rec = workedRecord();
   const ExchangeFields defaults = fieldsFor(rec);

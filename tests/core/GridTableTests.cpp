@@ -75,33 +75,44 @@ TEST(PasteBlock, FillsFromTheAnchorRightAndDownAndCountsWhatItCouldNotTake) {
   const Case cases[] = {
       {"3 x 4 block with an empty cell, a word and full-width digits", {false, 2, -1},
        "10.5\t1\t2\t3\r\n11\t\tabc\t１２．５\r\n11.5\t4\t5\t6\r\n",
-       {11, 1, 0},
+       {11, 1, 0, {{3, 1, false}}},
        [](const MeasurementRecord& r) {
          EXPECT_EQ(r.depths[2], 10.5f);
          EXPECT_EQ(r.resistivity[2][0], 1.0f);
          EXPECT_EQ(r.resistivity[2][2], 3.0f);
          EXPECT_EQ(r.depths[3], 11.0f);
          EXPECT_EQ(r.resistivity[3][0], 0.0f) << "an empty cell clears its box";
-         EXPECT_EQ(r.resistivity[3][1], 7.0f) << "a word leaves the box as it was";
+         EXPECT_EQ(r.resistivity[3][1], 0.0f) << "a word empties its box: no value from neither side stays";
          EXPECT_EQ(r.resistivity[3][2], 12.5f);
          EXPECT_EQ(r.resistivity[4][2], 6.0f);
        }},
       {"wider than the columns left and deeper than row 800", {false, 799, 8}, "1\t2\t3\n4\t5\t6\n7\t8\t9\n",
-       {4, 0, 5},
+       {4, 0, 5, {}},
        [](const MeasurementRecord& r) {
          EXPECT_EQ(r.resistivity[799][8], 1.0f);
          EXPECT_EQ(r.resistivity[799][9], 2.0f);
          EXPECT_EQ(r.resistivity[800][9], 5.0f);
        }},
-      {"a single value", {false, 0, 4}, "0.75\n", {1, 0, 0},
+      {"a single value", {false, 0, 4}, "0.75\n", {1, 0, 0, {}},
        [](const MeasurementRecord& r) { EXPECT_EQ(r.resistivity[0][4], 0.75f); }},
       {"a block into the water levels fills the levels to the right", {true, 0, 7}, "3.1\t\t3.3\t3.4\n9\t9\n",
-       {3, 0, 3},
+       {3, 0, 3, {}},
        [](const MeasurementRecord& r) {
          EXPECT_EQ(r.waterLevels[7], 3.1f);
          EXPECT_EQ(r.waterLevels[8], noWaterLevel) << "an empty cell is no level";
          EXPECT_EQ(r.waterLevels[9], 3.3f);
          EXPECT_EQ(r.waterLevels[6], noWaterLevel);
+       }},
+      {"1e40 cannot be held: the box is emptied, not left at its old value", {false, 3, 0}, "1.5\t1e40\n",
+       {1, 1, 0, {{3, 1, false}}},
+       [](const MeasurementRecord& r) {
+         EXPECT_EQ(r.resistivity[3][0], 1.5f);
+         EXPECT_EQ(r.resistivity[3][1], 0.0f);
+       }},
+      {"a word among the levels is no level", {true, 0, 0}, "2.5\tx\n", {1, 1, 0, {{0, 1, true}}},
+       [](const MeasurementRecord& r) {
+         EXPECT_EQ(r.waterLevels[0], 2.5f);
+         EXPECT_EQ(r.waterLevels[1], noWaterLevel);
        }},
   };
   for (const Case& c : cases) {
@@ -112,6 +123,7 @@ TEST(PasteBlock, FillsFromTheAnchorRightAndDownAndCountsWhatItCouldNotTake) {
     EXPECT_EQ(got.taken, c.expected.taken) << c.what;
     EXPECT_EQ(got.skipped, c.expected.skipped) << c.what;
     EXPECT_EQ(got.leftOut, c.expected.leftOut) << c.what;
+    EXPECT_EQ(got.skippedCells, c.expected.skippedCells) << c.what;
     EXPECT_TRUE(rec.modified) << c.what;
     c.check(rec);
   }
@@ -186,13 +198,15 @@ TEST(CsvFile, ReadsQuotesUtf8WithAByteOrderMarkAndTabsAndListsBadLines) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::vector<int> badLines;
+    std::vector<BadTableLine> badLines;
+    std::vector<BadTableCell> badCells;
     void (*check)(const MeasurementRecord&);
     int takenLines;
   };
   const Case cases[] = {
       {"UTF-8 with a byte-order mark, quoted label with a comma",
        "\xEF\xBB\xBFNo.,深度(m),\"投入,前\",直後\r\n孔内水位,,3.5,\r\n1,1.00,5,6\r\n",
+       {},
        {},
        [](const MeasurementRecord& r) {
          EXPECT_EQ(r.timeLabels[0], "投入,前");
@@ -203,17 +217,20 @@ TEST(CsvFile, ReadsQuotesUtf8WithAByteOrderMarkAndTabsAndListsBadLines) {
          EXPECT_EQ(r.resistivity[0][1], 6.0f);
        },
        3},
-      {"tabs, rows placed by their numbers, bad lines listed",
-       "No.\t深度(m)\tA\n3\t2.5\t1\nx\t1\t1\n4\t3\tabc\n900\t1\t1\n\n5\t3.5\t2\t\t\t\t\t\t\t\t\t\t7\n",
-       {3, 4, 5, 7},
+      {"tabs, rows placed by their numbers, bad lines listed with the row they name, a bad cell alone left empty",
+       "No.\t深度(m)\tA\n3\t2.5\t1\nx\t1\t1\n4\t3\tabc\n900\t1\t1\n\n5\t3.5\t2\t\t\t\t\t\t\t\t\t\t7\n"
+       "\tabc\tdef\n",
+       {{3, 0}, {5, 900}, {7, 5}, {8, 5}},
+       {{4, {3, 0, false}}},
        [](const MeasurementRecord& r) {
          EXPECT_EQ(r.depths[2], 2.5f);
          EXPECT_EQ(r.resistivity[2][0], 1.0f);
-         EXPECT_EQ(r.depths[3], 0.0f);
+         EXPECT_EQ(r.depths[3], 3.0f) << "the depth of the line with a bad cell is kept";
+         EXPECT_EQ(r.resistivity[3][0], 0.0f);
          EXPECT_EQ(r.depths[4], 0.0f);
        },
-       2},
-      {"code page 932 without captions keeps the labels", std::string("1,2,3\r\n,4,5\r\n"), {},
+       3},
+      {"code page 932 without captions keeps the labels", std::string("1,2,3\r\n,4,5\r\n"), {}, {},
        [](const MeasurementRecord& r) {
          EXPECT_EQ(r.timeLabels[0], "投入前");
          EXPECT_EQ(r.depths[0], 2.0f);
@@ -222,7 +239,8 @@ TEST(CsvFile, ReadsQuotesUtf8WithAByteOrderMarkAndTabsAndListsBadLines) {
        },
        2},
       // A picture chosen by mistake: no line of the table, so the window keeps its grid.
-      {"a file without one line of the table", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {1, 2, 3, 4},
+      {"a file without one line of the table", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       {{1, 0}, {2, 0}, {3, 0}, {4, 0}}, {},
        [](const MeasurementRecord&) {}, 0},
   };
   for (const Case& c : cases) {
@@ -233,6 +251,7 @@ TEST(CsvFile, ReadsQuotesUtf8WithAByteOrderMarkAndTabsAndListsBadLines) {
     const TableRead r = readCsvFile(tmp.writeBytes("in.csv", c.bytes), rec);
     ASSERT_TRUE(r.opened) << c.what;
     EXPECT_EQ(r.badLines, c.badLines) << c.what;
+    EXPECT_EQ(r.badCells, c.badCells) << c.what;
     EXPECT_EQ(r.takenLines, c.takenLines) << c.what;
     c.check(rec);
   }

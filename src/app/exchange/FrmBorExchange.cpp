@@ -126,6 +126,7 @@ FrmBorExchange::FrmBorExchange(AppState& state, UserPrompts& prompts, QWidget* p
   for (QLineEdit* e : hyodai_) e->installEventFilter(this);
   for (QComboBox* c : codes_) c->installEventFilter(this);
   for (QLineEdit* e : shiken_) e->installEventFilter(this);
+  connect(hyodai_[10], &QLineEdit::textChanged, this, &FrmBorExchange::markElevation);
   fill();
 }
 
@@ -241,11 +242,30 @@ QWidget* FrmBorExchange::buildTestPage() {
 
 void FrmBorExchange::fill() {
   resetExchangeFields(state_.exchange, state_.record);
-  loadExchangeMemory(state_.exchange, state_.appFolder);
+  memoryFound_ = loadExchangeMemory(state_.exchange, state_.appFolder).found;
+  rememberedElevation_ = qs(state_.exchange.titleInfo[10]);
+  rememberedSurvey_ = memoryFound_ ? loadExchangeSurvey(state_.appFolder) : std::nullopt;
   showExchangeFields();
+  markElevation();
   unitLabel_->setText(QStringLiteral("( ") + qs(state_.record.format.resistivityUnit) + QStringLiteral(" → Ω･m )"));
   tabs_->setCurrentIndex(0);
   hyodai_[15]->setFocus();
+}
+
+bool FrmBorExchange::elevationCarriedOver() const {
+  const QString text = hyodai_[10]->text();
+  return memoryFound_ && text == rememberedElevation_ && elevationDiffersFromRecord(utf8(text), state_.record);
+}
+
+void FrmBorExchange::markElevation() {
+  QLineEdit* box = hyodai_[10];
+  if (elevationCarriedOver()) {
+    box->setStyleSheet(QStringLiteral("QLineEdit { background-color: #ffe680; }"));
+    box->setToolTip(messages::carriedElevationNote(qs(format(state_.record.collarElevation, "0.00"))));
+  } else {
+    box->setStyleSheet(QString());
+    box->setToolTip(QString());
+  }
 }
 
 void FrmBorExchange::showExchangeFields() {
@@ -321,7 +341,19 @@ void FrmBorExchange::exportXml() {
     emptyCells << messages::cellName(c.row, c.column < 0 ? QStringLiteral("深度")
                                                          : qs(state_.record.timeLabels[static_cast<std::size_t>(c.column)]));
   }
-  if (!undeliverable.empty() || !mistyped.empty() || !emptyCells.isEmpty()) {
+  // Texts remembered for another survey: a 標高 that is not this survey's, and the position
+  // typed for the survey the memory was last written for.
+  QString carried;
+  if (elevationCarriedOver()) {
+    carried += messages::carriedElevationParagraph(qs(state_.exchange.titleInfo[10]),
+                                                   qs(format(state_.record.collarElevation, "0.00")));
+  }
+  const auto& t = state_.exchange.titleInfo;
+  const bool positionTyped = std::any_of(t.begin() + 3, t.begin() + 9, [](const std::string& v) { return !v.empty(); });
+  if (positionTyped && rememberedSurvey_ && *rememberedSurvey_ != exchangeSurveyOf(state_.record)) {
+    carried += messages::carriedPositionParagraph(qs(rememberedSurvey_->surveyName), qs(rememberedSurvey_->boringNo));
+  }
+  if (!undeliverable.empty() || !mistyped.empty() || !emptyCells.isEmpty() || !carried.isEmpty()) {
     QString text;
     if (!undeliverable.empty()) {
       text += QStringLiteral(
@@ -336,6 +368,10 @@ void FrmBorExchange::exportXml() {
     if (!emptyCells.isEmpty()) {
       if (!text.isEmpty()) text += QLatin1Char('\n');
       text += messages::emptySheetCellsParagraph(emptyCells);
+    }
+    if (!carried.isEmpty()) {
+      if (!text.isEmpty()) text += QLatin1Char('\n');
+      text += carried;
     }
     text += QStringLiteral("\nこのままXMLファイルを作成しますか？");
     if (!prompts_.askYesNo(this, caption, text, PromptIcon::Warning)) return;
@@ -390,6 +426,9 @@ void FrmBorExchange::finish() {
     prompts_.inform(this, caption,
                     messages::exchangeMemoryWriteFailed(qs(exchangeMemoryPath(state_.appFolder)), w.write),
                     PromptIcon::Warning);
+  } else {
+    // The position typed now belongs to this survey's boring.
+    saveExchangeSurvey(exchangeSurveyOf(state_.record), state_.appFolder);
   }
   accept();
 }

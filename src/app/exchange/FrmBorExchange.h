@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <array>
+#include <optional>
 
 #include "app/exchange/ExchangeNavigation.h"
 #include "core/exchange/ExchangeFields.h"
@@ -52,6 +53,10 @@ class FrmBorExchange : public QDialog {
   QWidget* control(const ExchangeControl& c) const;
   bool controlOf(QObject* w, ExchangeControl& c) const;
   void fill();
+  // 標高 still holds the remembered value, and that differs from the survey's 孔口標高.
+  bool elevationCarriedOver() const;
+  // Marks the 標高 box while it holds such a carried-over value.
+  void markElevation();
 
   AppState& state_;
   UserPrompts& prompts_;
@@ -63,6 +68,11 @@ class FrmBorExchange : public QDialog {
   // Writes the PDF twin (chart and record sheet) beside the XML under its base name. Ticked
   // whenever the dialog opens; its state is not kept between runs.
   QCheckBox* pdfTwin_ = nullptr;
+  // What the memory file gave at opening: whether there was one, its 標高, and the survey its
+  // texts were remembered for (none when not known).
+  bool memoryFound_ = false;
+  QString rememberedElevation_;
+  std::optional<ExchangeSurvey> rememberedSurvey_;
 };
 
 // Opens the exchange dialog, or brings the open one to the front. For the main window's menu

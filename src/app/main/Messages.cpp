@@ -222,10 +222,42 @@ QString someNames(const QStringList& names, int named) {
   return text;
 }
 
+QString tableLineName(int line, int gridNo) {
+  return gridNo > 0 ? QStringLiteral("%1行目（No.%2）").arg(line).arg(gridNo) : QStringLiteral("%1行目").arg(line);
+}
+
+QString pasteSkippedCellsNote(const QStringList& cellNames) {
+  return QStringLiteral("数値でないため空欄にしたセル: %1").arg(someNames(cellNames));
+}
+
+QString csvBadLinesText(const QStringList& lineNames) {
+  return QStringLiteral("次の行は読み込めなかったため、取り込んでいません。\nファイルの%1").arg(someNames(lineNames, 20));
+}
+
+QString csvBadCellsText(const QStringList& cellNames) {
+  return QStringLiteral("次のセルは数値として読めないため、空欄にしました（行のほかの値は取り込んでいます）。\nファイルの%1")
+      .arg(someNames(cellNames, 20));
+}
+
 QString emptySheetCellsParagraph(const QStringList& cellNames) {
   return QStringLiteral("データの行に空のセルが %1 個あります（%2）。XMLファイルには測定値 0.00 として書き込まれます。\n")
       .arg(cellNames.size())
       .arg(someNames(cellNames));
+}
+
+QString carriedElevationNote(const QString& recordElevation) {
+  return QStringLiteral("前回記憶した標高です。このデータの孔口標高は %1 m です。").arg(recordElevation);
+}
+
+QString carriedElevationParagraph(const QString& shownElevation, const QString& recordElevation) {
+  return QStringLiteral("標高「%1」は前回記憶した値で、このデータの孔口標高 %2 m と異なります。\n")
+      .arg(shownElevation, recordElevation);
+}
+
+QString carriedPositionParagraph(const QString& surveyName, const QString& boringNo) {
+  const QString survey = surveyName.isEmpty() ? QStringLiteral("「%1」").arg(boringNo)
+                                              : QStringLiteral("「%1」の「%2」").arg(surveyName, boringNo);
+  return QStringLiteral("緯度・経度は、前回 %1 のときに入力された値です。この地点の値か確かめてください。\n").arg(survey);
 }
 
 namespace {

@@ -110,9 +110,30 @@ QString cellName(int row, const QString& columnLabel);
 // The first few of a list of names, joined with "、", and how many more there are: "a、b、c ほか 4 個".
 QString someNames(const QStringList& names, int named = 5);
 
+// A line of a table file named in a message: "21行目（No.19）", or "21行目" when it names no
+// grid row (gridNo 0).
+QString tableLineName(int line, int gridNo);
+
+// After a block paste: the cells that were not numbers, emptied (the first few named).
+QString pasteSkippedCellsNote(const QStringList& cellNames);
+
+// After CSV読み込み: the lines of the file left out, and the cells that did not read and were
+// left empty ("ファイルの23行目（No.21）の「10分後」").
+QString csvBadLinesText(const QStringList& lineNames);
+QString csvBadCellsText(const QStringList& cellNames);
+
 // Before the data sheet is written: cells of the data rows that hold nothing, which the data
 // sheet writes as measured 0.00 (the first few named).
 QString emptySheetCellsParagraph(const QStringList& cellNames);
+
+// The exchange dialog's 標高 still holds the value remembered for another survey, which
+// differs from this survey's 孔口標高: the box's note, and the paragraph of the question
+// before writing.
+QString carriedElevationNote(const QString& recordElevation);
+QString carriedElevationParagraph(const QString& shownElevation, const QString& recordElevation);
+
+// The remembered 緯度 and 経度 were typed for another survey (its name and boring number).
+QString carriedPositionParagraph(const QString& surveyName, const QString& boringNo);
 
 // Status-line notes of a number box that was left: its text did not read as a number, or was
 // a number too large to be held; shown is what the box shows now (the stored value).

@@ -29,22 +29,43 @@ const QString kCsvExportCaption = QStringLiteral("CSV書き出し");
 const QString kCsvImportCaption = QStringLiteral("CSV読み込み");
 const QString kPasteCaption = QStringLiteral("表の貼り付け");
 
-// Bad lines named in a message at the most; the rest are counted.
-constexpr std::size_t kLinesNamed = 20;
-
-QString pasteNote(const PasteResult& r) {
-  return QStringLiteral("貼り付け: %1 個のセルを取り込みました（数値でないため飛ばしたセル %2 個、表の外にはみ出したセル %3 個）。")
-      .arg(r.taken)
-      .arg(r.skipped)
-      .arg(r.leftOut);
+// A box of the grid as messages name it: "7行目の「10分後」", "7行目の「深度」", "孔内水位の「5分後」".
+QString gridCellName(const GridCell& c, const MeasurementRecord& r) {
+  const QString label = c.column < 0 ? QStringLiteral("深度")
+                                     : QString::fromStdString(r.timeLabels[static_cast<std::size_t>(std::min(c.column, kTimeColumns - 1))]);
+  if (c.waterLevel) return QStringLiteral("孔内水位の「%1」").arg(label);
+  return messages::cellName(c.row, label);
 }
 
-QString badLinesText(const std::vector<int>& lines) {
-  QStringList named;
-  for (std::size_t i = 0; i < lines.size() && i < kLinesNamed; ++i) named << QString::number(lines[i]);
-  QString text = QStringLiteral("次の行は読み込めなかったため、取り込んでいません。\n%1行目").arg(named.join(QStringLiteral("、")));
-  if (lines.size() > kLinesNamed) text += QStringLiteral(" ほか %1 行").arg(lines.size() - kLinesNamed);
+QString pasteNote(const PasteResult& r, const MeasurementRecord& record) {
+  QString text = QStringLiteral("貼り付け: %1 個のセルを取り込みました（数値でないため飛ばしたセル %2 個、表の外にはみ出したセル %3 個）。")
+                     .arg(r.taken)
+                     .arg(r.skipped)
+                     .arg(r.leftOut);
+  if (!r.skippedCells.empty()) {
+    QStringList names;
+    for (const GridCell& c : r.skippedCells) names << gridCellName(c, record);
+    text += QLatin1Char(' ') + messages::pasteSkippedCellsNote(names);
+  }
   return text;
+}
+
+QString badLinesText(const std::vector<BadTableLine>& lines) {
+  QStringList named;
+  for (const BadTableLine& l : lines) named << messages::tableLineName(l.line, l.gridNo);
+  return messages::csvBadLinesText(named);
+}
+
+QString badCellsText(const std::vector<BadTableCell>& cells, const MeasurementRecord& record) {
+  QStringList named;
+  for (const BadTableCell& c : cells) {
+    const int gridNo = c.cell.waterLevel ? 0 : c.cell.row + 1;
+    QString cell = gridCellName(c.cell, record);
+    // "7行目の「10分後」" names the grid row already given in the line's name: keep the column.
+    if (!c.cell.waterLevel) cell = cell.mid(cell.indexOf(QStringLiteral("の「")));
+    named << messages::tableLineName(c.line, gridNo) + cell;
+  }
+  return messages::csvBadCellsText(named);
 }
 
 }  // namespace
@@ -171,7 +192,7 @@ PasteResult TableCommands::pasteAt(const PasteAnchor& anchor, const QString& tex
     if (deepest > r.rowSpan) r.rowSpan = static_cast<std::int16_t>(deepest);
   }
   if (result.changed()) showRecord(false);
-  showNote(pasteNote(result));
+  showNote(pasteNote(result, r));
   return result;
 }
 
@@ -251,8 +272,14 @@ void TableCommands::importCsvFrom(const QString& path) {
     editor_.setTopRow(0);
     showRecord(false);
   }
-  if (!read.badLines.empty()) {
-    prompts_.inform(&window_, kCsvImportCaption, badLinesText(read.badLines), PromptIcon::Warning);
+  if (!read.badLines.empty() || !read.badCells.empty()) {
+    QString text;
+    if (!read.badLines.empty()) text = badLinesText(read.badLines);
+    if (!read.badCells.empty()) {
+      if (!text.isEmpty()) text += QStringLiteral("\n\n");
+      text += badCellsText(read.badCells, state_.record);
+    }
+    prompts_.inform(&window_, kCsvImportCaption, text, PromptIcon::Warning);
   }
   showNote(QStringLiteral("CSVファイルを読み込みました: %1").arg(QDir::toNativeSeparators(*chosen)));
 }

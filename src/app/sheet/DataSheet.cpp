@@ -1,7 +1,9 @@
 #include "app/sheet/DataSheet.h"
 
 #include <QDir>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
@@ -116,6 +118,17 @@ void DataSheet::fitToScreen() {
 void DataSheet::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   view_->setGeometry(rect());
+}
+
+void DataSheet::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  connect(menu.addAction(QStringLiteral("拡大(&I)\tCtrl++")), &QAction::triggered, view_, &PageView::zoomIn);
+  connect(menu.addAction(QStringLiteral("縮小(&O)\tCtrl+-")), &QAction::triggered, view_, &PageView::zoomOut);
+  connect(menu.addAction(QStringLiteral("ページ全体(&W)\tCtrl+0")), &QAction::triggered, view_, &PageView::showWholePage);
+  menu.addSeparator();
+  connect(menu.addAction(QStringLiteral("全ページをPDFに保存(&S)...")), &QAction::triggered, this,
+          [this] { saveAllPagesAsPdf(); });
+  menu.exec(event->globalPos());
 }
 
 const QImage& DataSheet::drawing() { return drawn_ ? view_->drawing() : none_; }

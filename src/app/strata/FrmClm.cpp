@@ -221,6 +221,10 @@ void FrmClm::buildControls() {
   layout->addWidget(ClmFName);
   layout->addSpacing(6);
   layout->addLayout(middle);
+  note_ = new QLabel;
+  note_->setObjectName(QStringLiteral("LblNote"));
+  note_->setWordWrap(true);
+  layout->addWidget(note_);
   layout->addSpacing(6);
   layout->addLayout(bottom);
 
@@ -308,13 +312,25 @@ void FrmClm::showPage(int page) {
 void FrmClm::insertRow() {
   insertLayerSlot(state_.record, slotOf(currentRow_));
   showPage(page_);
-  SouDep[static_cast<std::size_t>(currentRow_)]->setFocus(Qt::OtherFocusReason);
+  focusDepthOfCurrentRow();
 }
 
 void FrmClm::deleteRow() {
   deleteLayerSlot(state_.record, slotOf(currentRow_));
   showPage(page_);
-  SouDep[static_cast<std::size_t>(currentRow_)]->setFocus(Qt::OtherFocusReason);
+  focusDepthOfCurrentRow();
+}
+
+// After 挿入 and 削除 the row's depth box is entered afresh, its text selected, so that what is
+// typed next replaces it (also when the box kept the focus, as with the access keys).
+void FrmClm::focusDepthOfCurrentRow() {
+  QLineEdit* e = SouDep[static_cast<std::size_t>(currentRow_)];
+  e->setFocus(Qt::OtherFocusReason);
+  enteredDepth_ = state_.record.layerDepths[static_cast<std::size_t>(slotOf(currentRow_))];
+  e->selectAll();
+  QTimer::singleShot(0, e, [e] {
+    if (e->hasFocus()) e->selectAll();
+  });
 }
 
 void FrmClm::clearTable() {
@@ -335,7 +351,22 @@ std::string FrmClm::documentFolder() const {
   return folder.empty() ? std::string(".") : folder;
 }
 
-void FrmClm::showLink(const std::string& path) { ClmFName->setText(qs(path)); }
+void FrmClm::showLinkText(const std::string& text) {
+  const bool wasFilling = filling_;
+  filling_ = true;
+  ClmFName->setText(qs(text));
+  filling_ = wasFilling;
+}
+
+void FrmClm::linkTo(const std::string& path) {
+  if (path != state_.record.stratumFilePath) {
+    state_.record.stratumFilePath = path;
+    state_.record.modified = true;
+  }
+  showLinkText(path);
+}
+
+void FrmClm::note(const QString& text) { note_->setText(text); }
 
 void FrmClm::openStratumFile() {
   if (!keepOrSaveLayers()) return;
@@ -358,7 +389,7 @@ void FrmClm::openStratumPath(const QString& chosen) {
   }
   state_.record.layerDepths = read.layerDepths;
   state_.record.layerNames = read.layerNames;
-  showLink(path);
+  linkTo(path);
   {
     const QSignalBlocker quiet(OptFNOsel[0]);
     OptFNOsel[0]->setChecked(true);
@@ -404,7 +435,9 @@ bool FrmClm::saveStratumFile(bool overwrite) {
                     PromptIcon::Critical);
     return false;
   }
-  showLink(target);
+  // Written over the linked file (上書保存, or the same file chosen again): the link stays as
+  // stored, a path relative to the survey included; another file becomes the link.
+  if (!sameFile(target, linked)) linkTo(target);
   if (const QString text = changedText(true, w.quotesReplaced); !text.isEmpty())
     prompts_.inform(this, kCaption, text, PromptIcon::Information);
   return true;
@@ -445,9 +478,16 @@ void FrmClm::leaveDepth(int row) {
   // typed, except a number too large to hold, which gives way to the depth kept.
   if (t.kind == TypedNumber::Kind::Number) {
     e->setText(qs(format(static_cast<float>(t.value), "0.00")));
-  } else if (t.kind == TypedNumber::Kind::OutOfRange) {
-    e->setText(depthShown(state_.record.layerDepths[static_cast<std::size_t>(slotOf(row))]));
+    return;
   }
+  if (t.kind == TypedNumber::Kind::Empty) return;
+  // Text that does not read as a number (also "6.806.00", two numbers run together) shows the
+  // depth stored for it, and says so, as the main grid does.
+  const QString typed = e->text();
+  const QString shown = depthShown(state_.record.layerDepths[static_cast<std::size_t>(slotOf(row))]);
+  e->setText(shown);
+  note(t.kind == TypedNumber::Kind::OutOfRange ? messages::numberOutOfRangeNote(typed, shown)
+                                               : messages::notANumberNote(typed, shown));
 }
 
 void FrmClm::leaveName(int row) {

@@ -64,10 +64,16 @@ class FrmClm : public QDialog {
   void showRows(bool withoutDepthEmpty);
   void rebuildNameLists();
   void leaveDepth(int row);
+  void focusDepthOfCurrentRow();
   void leaveName(int row);
   // False when the user chose to stay (キャンセル, or a save that did not write).
   bool keepOrSaveLayers();
-  void showLink(const std::string& path);
+  // Links the survey to a stratum file (a changed link marks the survey modified) and shows it.
+  void linkTo(const std::string& path);
+  // Shows a text in the file box without taking it as the link.
+  void showLinkText(const std::string& text);
+  // A status note under the table (a depth that could not be read), cleared by the next note.
+  void note(const QString& text);
   std::string documentFolder() const;
   std::optional<ClmControl> controlOf(QObject* w) const;
   QWidget* widgetOf(const ClmControl& c) const;
@@ -82,6 +88,8 @@ class FrmClm : public QDialog {
   QLabel* depthCaption_ = nullptr;
   QLabel* nameCaption_ = nullptr;
   float enteredDepth_ = 0.0f;  // the current row's depth when its box was entered
+
+  QLabel* note_ = nullptr;
 
   QLineEdit* ClmFName = nullptr;
   std::array<QLabel*, kEditorRows> LblNo{};

@@ -135,4 +135,33 @@ LineFileWrite saveExchangeMemory(const ExchangeFields& fields, const std::string
   return writeLineFile(exchangeMemoryPath(appFolder), exchangeMemoryLines(fields));
 }
 
+ExchangeSurvey exchangeSurveyOf(const MeasurementRecord& record) { return {record.surveyName, record.boringNo}; }
+
+std::optional<ExchangeSurvey> loadExchangeSurvey(const std::string& appFolder) {
+  const std::string path = findFileAnyCase(appFolder, std::string(kExchangeSurveyFileName));
+  if (path.empty()) return std::nullopt;
+  const LineFileRead read = readLineFile(path, 2);
+  if (!read.opened || !read.clean || read.lines.size() != 2) return std::nullopt;
+  return ExchangeSurvey{read.lines[0], read.lines[1]};
+}
+
+LineFileWrite saveExchangeSurvey(const ExchangeSurvey& survey, const std::string& appFolder) {
+  std::string path = findFileAnyCase(appFolder, std::string(kExchangeSurveyFileName));
+  if (path.empty()) path = joinPath(appFolder, std::string(kExchangeSurveyFileName));
+  // A line break inside a text would shift the boring number: written as a blank.
+  auto oneLine = [](std::string t) {
+    for (char& c : t)
+      if (c == '\r' || c == '\n') c = ' ';
+    return t;
+  };
+  return writeLineFile(path, {oneLine(survey.surveyName), oneLine(survey.boringNo)});
+}
+
+bool elevationDiffersFromRecord(std::string_view elevationText, const MeasurementRecord& record) {
+  const std::string shown = format(record.collarElevation, "0.00");
+  const TypedNumber t = typedNumber(std::string(elevationText));
+  if (t.kind != TypedNumber::Kind::Number) return true;
+  return format(t.value, "0.00") != shown;
+}
+
 }  // namespace kelvora

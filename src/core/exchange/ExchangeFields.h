@@ -4,6 +4,7 @@
 // applied when a field is left, and the memory file KVXEXCH.INI that keeps them between runs.
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -103,5 +104,28 @@ ExchangeMemoryRead loadExchangeMemoryFile(ExchangeFields& fields, const std::str
 // Writes the 25 lines to the memory file of the application folder, replacing it as a whole.
 // A failed write leaves the previous file.
 LineFileWrite saveExchangeMemory(const ExchangeFields& fields, const std::string& appFolder);
+
+// The survey the memory file's texts were last remembered for (終了 writes it beside the
+// memory file): its 緯度 and 経度 were typed for that survey's boring. Kept in a file of its
+// own, KVXEXCH.SVY (two raw lines: the survey name and the boring number), so that the memory
+// file keeps its 25 lines.
+inline constexpr std::string_view kExchangeSurveyFileName = "KVXEXCH.SVY";
+
+struct ExchangeSurvey {
+  std::string surveyName;
+  std::string boringNo;
+  bool operator==(const ExchangeSurvey&) const = default;
+};
+
+ExchangeSurvey exchangeSurveyOf(const MeasurementRecord& record);
+
+// The survey file of the application folder (found in any letter case); nothing when there is
+// none or it cannot be read.
+std::optional<ExchangeSurvey> loadExchangeSurvey(const std::string& appFolder);
+LineFileWrite saveExchangeSurvey(const ExchangeSurvey& survey, const std::string& appFolder);
+
+// True when a 標高 text does not give the record's collar elevation as "0.00" shows it: a
+// number that rounds to another value, or a text that is not the number at all.
+bool elevationDiffersFromRecord(std::string_view elevationText, const MeasurementRecord& record);
 
 }  // namespace kelvora

@@ -73,21 +73,24 @@ bool emptyLine(const TableRow& row) {
   return std::all_of(row.begin(), row.end(), [](const std::string& c) { return trimmed(c).empty(); });
 }
 
-// Reads the cells first .. first + out.size() - 1 of a line as numbers, an empty or missing
-// cell as emptyValue. False when one of them is not a number.
+// Reads cells first.. of a row as numbers, an empty cell as emptyValue; a cell that is not a
+// number gives emptyValue too and its index in `bad`. Returns how many cells read as numbers.
 template <std::size_t N>
-bool readNumberCells(const TableRow& row, std::size_t first, float emptyValue, std::array<float, N>& out) {
+int readNumberCellsKeeping(const TableRow& row, std::size_t first, float emptyValue, std::array<float, N>& out,
+                           std::vector<std::size_t>& bad) {
+  int read = 0;
   for (std::size_t k = 0; k < N; ++k) {
     const std::size_t i = first + k;
-    if (i >= row.size() || trimmed(row[i]).empty()) {
-      out[k] = emptyValue;
-    } else if (const auto v = readTypedNumber(row[i])) {
+    out[k] = emptyValue;
+    if (i >= row.size() || trimmed(row[i]).empty()) continue;
+    if (const auto v = readTypedNumber(row[i])) {
       out[k] = *v;
+      ++read;
     } else {
-      return false;
+      bad.push_back(k);
     }
   }
-  return true;
+  return read;
 }
 
 }  // namespace
@@ -228,7 +231,10 @@ PasteResult pasteBlock(MeasurementRecord& record, const PasteAnchor& anchor, con
       }
       if (!v) {
         ++result.skipped;
-        continue;
+        result.skippedCells.push_back({static_cast<int>(row), static_cast<int>(column), anchor.waterLevels});
+        v = anchor.waterLevels ? noWaterLevel : 0.0f;
+      } else {
+        ++result.taken;
       }
       if (anchor.waterLevels) {
         record.waterLevels[column] = *v;
@@ -237,10 +243,9 @@ PasteResult pasteBlock(MeasurementRecord& record, const PasteAnchor& anchor, con
       } else {
         record.resistivity[row][column] = *v;
       }
-      ++result.taken;
     }
   }
-  if (result.taken > 0) record.modified = true;
+  if (result.changed()) record.modified = true;
   return result;
 }
 
@@ -276,8 +281,14 @@ TableRead applyTable(MeasurementRecord& record, const Table& table, const std::v
     bool extra = false;
     for (std::size_t k = 2 + kTimeColumns; k < line.size(); ++k)
       if (!trimmed(line[k]).empty()) extra = true;
+    // The grid row number a line names (or would fill), for naming the line; 0 when none.
+    const auto gridNoOf = [&] {
+      if (first.empty()) return nextRow + 1;
+      const auto n = readTypedNumber(first);
+      return n && *n == std::floor(*n) && *n >= 1.0f && *n < 100000.0f ? static_cast<int>(*n) : 0;
+    };
     if (extra) {
-      read.badLines.push_back(lineOf(i));
+      read.badLines.push_back({lineOf(i), first == kTableNumberCaption || first == kTableLevelCaption ? 0 : gridNoOf()});
       continue;
     }
     if (first == kTableNumberCaption) {
@@ -290,10 +301,9 @@ TableRead applyTable(MeasurementRecord& record, const Table& table, const std::v
     }
     if (first == kTableLevelCaption) {
       std::array<float, kTimeColumns> levels{};
-      if (!readNumberCells(line, 2, noWaterLevel, levels)) {
-        read.badLines.push_back(lineOf(i));
-        continue;
-      }
+      std::vector<std::size_t> bad;
+      readNumberCellsKeeping(line, 2, noWaterLevel, levels, bad);
+      for (const std::size_t k : bad) read.badCells.push_back({lineOf(i), {0, static_cast<int>(k), true}});
       for (int c = 0; c < kTimeColumns; ++c) record.waterLevels[c] = levels[c];
       ++read.takenLines;
       continue;
@@ -302,20 +312,22 @@ TableRead applyTable(MeasurementRecord& record, const Table& table, const std::v
     if (!first.empty()) {
       const auto n = readTypedNumber(first);
       if (!n || *n != std::floor(*n) || *n < 1.0f || *n > static_cast<float>(kRowCount)) {
-        read.badLines.push_back(lineOf(i));
+        read.badLines.push_back({lineOf(i), gridNoOf()});
         continue;
       }
       row = static_cast<int>(*n) - 1;
     }
     if (row > kMaxRow) {
-      read.badLines.push_back(lineOf(i));
+      read.badLines.push_back({lineOf(i), 0});
       continue;
     }
     std::array<float, 1 + kTimeColumns> values{};  // the depth, then the ten time columns
-    if (!readNumberCells(line, 1, 0.0f, values)) {
-      read.badLines.push_back(lineOf(i));
+    std::vector<std::size_t> bad;
+    if (readNumberCellsKeeping(line, 1, 0.0f, values, bad) == 0) {
+      read.badLines.push_back({lineOf(i), row + 1});
       continue;
     }
+    for (const std::size_t k : bad) read.badCells.push_back({lineOf(i), {row, static_cast<int>(k) - 1, false}});
     record.depths[row] = values[0];
     for (int c = 0; c < kTimeColumns; ++c) record.resistivity[row][c] = values[1 + static_cast<std::size_t>(c)];
     nextRow = row + 1;

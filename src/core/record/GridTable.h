@@ -57,26 +57,54 @@ struct PasteAnchor {
   int column = 0;
 };
 
+// A box of the grid, for naming it: a record row and a column (-1 the depth, 0..9 the time
+// columns), or a water level (row unused).
+struct GridCell {
+  int row = 0;
+  int column = 0;
+  bool waterLevel = false;
+  bool operator==(const GridCell&) const = default;
+};
+
 struct PasteResult {
   int taken = 0;     // cells written into the record (an empty cell clears its box)
-  int skipped = 0;   // cells that were not numbers; their boxes are left as they were
+  int skipped = 0;   // cells that were not numbers (or too large to hold); their boxes are emptied
   int leftOut = 0;   // cells beyond row 800 or the last time column (or below the levels' line)
-  bool changed() const { return taken > 0; }
+  std::vector<GridCell> skippedCells;  // the boxes of the skipped cells, in the block's order
+  bool changed() const { return taken > 0 || skipped > 0; }
 };
 
 // Pastes a block into the record from the anchor to the right and down. A water-level anchor
 // fills the levels to the right from its first line; further lines are left out. An empty
-// cell clears (0; no level for a water level); a cell that is not a number is skipped.
+// cell clears (0; no level for a water level); a cell that is not a number is skipped and its
+// box emptied the same way, so that no box holds a value that came from neither the record
+// nor the block.
 PasteResult pasteBlock(MeasurementRecord& record, const PasteAnchor& anchor, const Table& block);
 
 // Decodes the bytes of a CSV file: UTF-8 with or without a byte-order mark when they are
 // valid UTF-8, otherwise code page 932.
 std::string decodeTableFile(std::string_view bytes);
 
+// A line of a table file that was left out: its number in the file (from 1) and the grid
+// row number (No., from 1) it names or would have filled; 0 when it names none.
+struct BadTableLine {
+  int line = 0;
+  int gridNo = 0;
+  bool operator==(const BadTableLine&) const = default;
+};
+
+// A cell of a taken line that was not a number: its line in the file and its box, left empty.
+struct BadTableCell {
+  int line = 0;
+  GridCell cell;
+  bool operator==(const BadTableCell&) const = default;
+};
+
 struct TableRead {
   bool opened = false;
-  std::vector<int> badLines;  // lines (from 1) that could not be read; the rest was taken
-  int takenLines = 0;         // lines of the layout taken: the caption, the levels, the rows
+  std::vector<BadTableLine> badLines;  // lines that could not be read at all; left out
+  std::vector<BadTableCell> badCells;  // cells left empty in lines that were taken
+  int takenLines = 0;                  // lines of the layout taken: the caption, the levels, the rows
 };
 
 // True when the grid holds any depth, value, water level or time label that differs from an
@@ -86,8 +114,9 @@ bool gridHoldsData(const MeasurementRecord& record);
 // Replaces the grid of the record by a table in the layout above: the caption line gives the
 // time labels, the water-level line the levels, each further line a row (the number in its
 // first cell places it, else it follows the previous row). Lines that are not of the layout
-// (a number that is not one, a row number outside 1..801) are listed by number and left out.
-// The record's rows are recounted.
+// (a row number that is not one or outside 1..801, cells past the last time column, not one
+// cell that reads) are listed and left out; in the other lines a cell that is not a number
+// is left empty and listed, and the rest of its line is taken. The record's rows are recounted.
 TableRead applyTable(MeasurementRecord& record, const Table& table, const std::vector<int>& lineNumbers);
 
 // Reads a CSV file (decoded as decodeTableFile does) into a table; false when it cannot be read.

@@ -363,6 +363,41 @@ void forEachComponent(std::string_view g, F f) {
   }
 }
 
+// Takes the hinting instructions out of a glyph's description: a simple glyph keeps its
+// contours and points with an instruction length of 0, a composite its component records
+// without the instructions after them. Hinting fits outlines to the pixels of a small screen
+// size; a PDF reader draws the outlines as they are, and on paper or at 600 dpi they are what
+// is seen. The instructions are close to half the bytes of the glyphs a page uses.
+void dropInstructions(std::string& g) {
+  if (g.size() < 10) return;
+  const std::int16_t contours = s16(g, 0);
+  if (contours >= 0) {
+    const std::size_t lengthAt = 10 + 2 * static_cast<std::size_t>(contours);
+    if (lengthAt + 2 > g.size()) return;
+    const std::size_t length = std::min<std::size_t>(u16(g, lengthAt), g.size() - lengthAt - 2);
+    g.erase(lengthAt + 2, length);
+    set16(g, lengthAt, 0);
+    return;
+  }
+  // Instructions follow the last component when a component's flags say so.
+  bool instructions = false;
+  std::size_t at = 10;
+  for (int guard = 0; guard < 1024 && at + 4 <= g.size(); ++guard) {
+    const std::uint16_t flags = u16(g, at);
+    instructions = instructions || (flags & 0x0100);
+    set16(g, at, flags & ~0x0100u);
+    std::size_t next = at + 4 + ((flags & 0x0001) ? 4 : 2);
+    if (flags & 0x0008) next += 2;
+    else if (flags & 0x0040) next += 4;
+    else if (flags & 0x0080) next += 8;
+    if (!(flags & 0x0020)) {
+      if (instructions && next < g.size()) g.resize(next);
+      return;
+    }
+    at = next;
+  }
+}
+
 }  // namespace
 
 std::string TrueTypeFont::subset(std::vector<std::uint16_t>& glyphs) const {
@@ -389,6 +424,7 @@ std::string TrueTypeFont::subset(std::vector<std::uint16_t>& glyphs) const {
       const std::uint16_t c = u16(data, at);
       set16(data, at, c < glyphCount_ && newId[c] >= 0 ? static_cast<std::uint32_t>(newId[c]) : 0u);
     });
+    dropInstructions(data);
     glyf += data;
     while (glyf.size() % 4) glyf += '\0';
     put16(hmtx, static_cast<std::uint32_t>(advance(g)));
@@ -417,8 +453,6 @@ std::string TrueTypeFont::subset(std::vector<std::uint16_t>& glyphs) const {
     if (!t.empty()) out.push_back({tag, std::string(t)});
   };
   keep("OS/2");
-  keep("cvt ");
-  keep("fpgm");
   out.push_back({"glyf", std::move(glyf)});
   out.push_back({"head", std::move(head)});
   out.push_back({"hhea", std::move(hhea)});
@@ -426,7 +460,6 @@ std::string TrueTypeFont::subset(std::vector<std::uint16_t>& glyphs) const {
   out.push_back({"loca", std::move(loca)});
   out.push_back({"maxp", std::move(maxp)});
   out.push_back({"post", std::move(post)});
-  keep("prep");
   std::sort(out.begin(), out.end(), [](const Out& a, const Out& b) { return std::memcmp(a.tag, b.tag, 4) < 0; });
 
   const auto tables = static_cast<std::uint16_t>(out.size());

@@ -44,8 +44,9 @@ class TrueTypeFont {
 
   // A font program holding the given glyphs as glyphs 0, 1, 2, … in that order (glyphs[0]
   // should be 0, the missing glyph), with the glyphs their composites are built from appended
-  // after them. Their advances and outlines are the face's own; the hinting programs are
-  // kept. The glyph list is extended with the appended glyphs.
+  // after them. Their advances and outlines are the face's own, without hinting: the glyphs'
+  // instructions and the hinting tables (cvt, fpgm, prep) are left out, as PDF readers draw
+  // the outlines unhinted. The glyph list is extended with the appended glyphs.
   std::string subset(std::vector<std::uint16_t>& glyphs) const;
 
  ~TrueTypeFont();

@@ -487,11 +487,21 @@ WriteResult StagedFile::commit(const std::string& path, bool syncAfter) {
   std::optional<struct stat> old;
   if (!checkTarget(target, old, result)) return result;
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  removeStaleTemporaries(folder, fromPath(target.filename()));
   if (fd_ >= 0) {
-    // The unnamed file takes a unique name, then the target's.
     keepOwnerAndMode(fd_, old);
-    const fs::path named = folder / toPath(uniqueTempName(fromPath(target.filename())));
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    // A new name is given at once: nothing else ever stands in the folder, killed or not.
+    if (!old && (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                 ::linkat(fd_, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0)) {
+      ::close(fd_);
+      fd_ = -1;
+      if (syncAfter) syncFolder(folder);
+      result.ok = true;
+      return result;
+    }
+    // An existing file is replaced: the unnamed file takes a unique name, then the target's.
+    const fs::path named = folder / toPath(uniqueTempName(fromPath(target.filename())));
     bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0;
     if (!linked && errno != EEXIST) linked = ::linkat(fd_, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH) == 0;
     if (!linked) {

@@ -345,6 +345,8 @@ class SurveyPipeline {
   };
 
   void work() {
+    // The caller names the files as they come: it has the processor first.
+    lowerThisThreadsPriority();
     for (;;) {
       std::size_t n;
       {

@@ -51,6 +51,35 @@ bool readFileBytes(const std::string& path, std::string& bytes, bool* tooLarge) 
   return !in.bad();
 }
 
+bool readFileChunks(const std::string& path, const std::function<bool(std::string_view)>& take, bool* tooLarge) {
+  if (tooLarge) *tooLarge = false;
+  std::error_code ec;
+  const fs::path p = toPath(path);
+  // Only a regular file: a named pipe or a device would block the open or never end.
+  if (!fs::is_regular_file(p, ec)) return false;
+  if (const auto size = fs::file_size(p, ec); !ec && size > kMaxInputFileBytes) {
+    if (tooLarge) *tooLarge = true;
+    return false;
+  }
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::string block(65536, '\0');
+  std::size_t total = 0;
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto n = static_cast<std::size_t>(in.gcount());
+    if (n == 0) break;
+    total += n;
+    if (total > kMaxInputFileBytes) {
+      // The file grew while it was read.
+      if (tooLarge) *tooLarge = true;
+      return false;
+    }
+    if (!take(std::string_view(block.data(), n))) return true;
+  }
+  return !in.bad();
+}
+
 namespace {
 
 // The position of the first CR or LF in bytes (their size when there is none).

@@ -398,65 +398,19 @@ std::string pairPath(const BoringFolder& boring, int number, const char* extensi
   return joinPath(boring.path, testBaseName(number) + extension);
 }
 
-// Puts every pair's two files on the disk side by side, each under no name yet.
+// Makes every pair's data sheet (it names the boring's folder, known only in order) and puts
+// the pair's two files on the disk side by side, each under no name yet.
 void stageSideBySide(std::vector<PlannedPair>& pairs) {
   auto stage = [](PlannedPair& pair) {
-    pair.xml.emplace(pair.boring->path, pair.survey->xml);
+    PackagedSurvey& p = *pair.survey;
+    p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+    pair.xml.emplace(pair.boring->path, p.xml);
     if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, pair.survey->pdf.bytes);
   };
   std::vector<std::thread> threads;
   for (std::size_t k = 1; k < pairs.size(); ++k) threads.emplace_back(stage, std::ref(pairs[k]));
   if (!pairs.empty()) stage(pairs[0]);
   for (std::thread& t : threads) t.join();
-}
-
-// The program's name in the management file, as the software that made our files.
-std::string softwareName() {
-  return "Kelvora " + std::to_string(KELVORA_VERSION_MAJOR) + "." + std::to_string(KELVORA_VERSION_MINOR) + "." +
-         std::to_string(KELVORA_VERSION_PATCH);
-}
-constexpr std::string_view kSoftwarePrefix = "Kelvora ";
-
-// The boring as its first data sheet describes it, for the management file.
-DeliveredBoring boringAsDelivered(const AppState& state, const std::string& input, const std::string& folderName) {
-  const ExchangeFields& f = state.exchange;
-  DeliveredBoring b;
-  b.siteName = f.titleInfo[15];
-  b.folderName = folderName;
-  for (int k = 0; k < 3; ++k) {
-    b.latitude[k] = f.titleInfo[static_cast<std::size_t>(3 + k)];
-    b.longitude[k] = f.titleInfo[static_cast<std::size_t>(6 + k)];
-  }
-  b.datum = f.codeChoice[2].substr(0, 1);
-  b.elevation = f.titleInfo[10];
-  // A stratum link to a boring exchange file of the delivery names it.
-  const std::string strata = resolveStratumLink(state.record.stratumFilePath, parentFolder(input));
-  if (!strata.empty() && fileStartsLikeXml(strata)) {
-    const auto slash = strata.find_last_of("/\\");
-    b.boringExchangeFile = slash == std::string::npos ? strata : strata.substr(slash + 1);
-  }
-  return b;
-}
-
-DeliveredTest testAsDelivered(const MeasurementRecord& rec, const std::string& baseName) {
-  DeliveredTest t;
-  t.baseName = baseName;
-  t.software = softwareName();
-  t.testCode = std::string(kSheetTestCode);
-  t.standardNo = std::string(kSheetStandardNo);
-  t.testName = std::string(kSheetTestName);
-  if (rec.lastRow >= 0 && rec.lastRow < kRowCount) {
-    float shallow = rec.depths[0], deep = rec.depths[0];
-    for (int r = 0; r <= rec.lastRow; ++r) {
-      shallow = std::min(shallow, rec.depths[static_cast<std::size_t>(r)]);
-      deep = std::max(deep, rec.depths[static_cast<std::size_t>(r)]);
-    }
-    t.topDepth = format(shallow, "0.00");
-    t.bottomDepth = format(deep, "0.00");
-  }
-  t.startDate = t.endDate = sheetDateText(rec.testDate);
-  t.tester = rec.tester;
-  return t;
 }
 
 // Writes the management file as the merge now stands (staged, then named at once). False,
@@ -688,14 +642,14 @@ int runPackage(const std::vector<std::string>& argv) {
         }
         takenFolders.insert(boring.name);
         boring.path = joinPath(*out, boring.name);
-        boring.entry = boringAsDelivered(*p.state, r.input, boring.name);
+        boring.entry = deliveredBoring(p.state->exchange, boring.name, boringExchangeFileOf(p.state->record, parentFolder(r.input)));
         boring.used = numbersInFolder(boring.path);
         for (int n : management.numbersListed(boring.name)) boring.used.insert(n);
-        if (replace) boring.ours = management.numbersWrittenBy(boring.name, kSoftwarePrefix);
+        if (replace) boring.ours = management.numbersWrittenBy(boring.name, kKelvoraSoftwarePrefix);
       }
-      // The data sheet names the folder it is written to.
+      // The data sheet names the folder it is written to (it is made with the pair's files,
+      // side by side with the others of the group).
       p.state->exchange.titleInfo[2] = boring.name;
-      p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
       if (!boring.made) {
         const bool existed = isFolder(boring.path);
         if (!makeFolder(boring.path, reason)) {
@@ -737,7 +691,7 @@ int runPackage(const std::vector<std::string>& argv) {
       // The management file listing the pair is put on the disk first and named right after
       // the pair, so that it lists exactly the pairs there are whenever the run ends.
       ManagementFile withPair = management;
-      withPair.putTest(boring.entry, testAsDelivered(pair.survey->state->record, testBaseName(number)));
+      withPair.putTest(boring.entry, deliveredTest(pair.survey->state->record, testBaseName(number)));
       StagedFile listing(*out, managementFileBytes(withPair.root()));
       const auto [failedPath, failure] = namePair(pair, number);
       if (!failedPath.empty()) {

@@ -556,7 +556,10 @@ pid_t startCli(const std::vector<std::string>& args) {
 // What is wrong with a delivery folder left by a run: a file that is not one of a pair, a pair
 // without its twin, a gap in a boring's numbers, a sheet that differs from the one the whole
 // run wrote under its name. Empty when every pair is whole and numbered from 1 without gaps.
-std::string faultsOf(const std::string& folder, const std::string& whole) {
+// killed: the run was killed by SIGKILL, which can stop it in the instant between the new
+// management file taking its unique temporary name and its own (that name, which the next
+// write of the file removes, is the one leftover allowed then).
+std::string faultsOf(const std::string& folder, const std::string& whole, bool killed = false) {
   std::string faults;
   std::map<std::string, std::set<int>> xml, pdf;
   for (const std::string& file : filesUnder(folder)) {
@@ -564,7 +567,7 @@ std::string faultsOf(const std::string& folder, const std::string& whole) {
     const std::string boring = file.substr(0, slash), name = file.substr(slash + 1);
     const bool pairName = slash == 7 && boring.starts_with("BRG") && name.size() == 12 && name.starts_with("TS000") &&
                           (name.ends_with(".XML") || name.ends_with(".PDF"));
-    if (file == "GRNDTST.XML") continue;
+    if (file == "GRNDTST.XML" || (killed && file.starts_with(".GRNDTST.XML.kvtmp"))) continue;
     if (!pairName) {
       faults += "stray " + file + "; ";
       continue;
@@ -616,7 +619,7 @@ TEST(PackageKilled, LeavesOnlyWholePairsNumberedWithoutGaps) {
     kill(pid, signal);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_EQ(faultsOf(f.out, whole), "") << "run " << k << ", signal " << signal << " after " << delay << " s";
+    EXPECT_EQ(faultsOf(f.out, whole, signal == SIGKILL), "") << "run " << k << ", signal " << signal << " after " << delay << " s";
   }
 }
 

@@ -259,7 +259,7 @@ QString carriedElevationParagraph(const QString& shownElevation, const QString& 
 QString carriedPositionParagraph(const QString& surveyName, const QString& boringNo) {
   const QString survey = surveyName.isEmpty() ? QStringLiteral("「%1」").arg(boringNo)
                                               : QStringLiteral("「%1」の「%2」").arg(surveyName, boringNo);
-  return QStringLiteral("緯度・経度は、前回 %1 のときに入力された値です。この地点の値か確かめてください。\n").arg(survey);
+  return QStringLiteral("緯度・経度は、前回%1のときに入力された値です。この地点の値か確かめてください。\n").arg(survey);
 }
 
 namespace {

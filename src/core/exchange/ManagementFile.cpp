@@ -7,6 +7,13 @@
 #include <climits>
 
 #include "core/exchange/DeliveryNames.h"
+#include "core/exchange/ExchangeFields.h"
+#include "core/exchange/ExchangeXml.h"
+#include "core/platform/FolderLock.h"
+#include "core/record/MeasurementRecord.h"
+#include "core/strata/BoringExchange.h"
+#include "core/strata/StratumLink.h"
+#include "core/text/NumberText.h"
 #include "core/text/Codec.h"
 #include "core/text/FileIO.h"
 
@@ -288,6 +295,90 @@ std::string managementFileBytes(const XmlElement& root, bool* lossless) {
                      std::string(kManagementDtdName) + "\">\r\n";
   writeElement(root, 0, text);
   return encodeCp932(text, lossless);
+}
+
+std::string kelvoraSoftwareName() {
+  return std::string(kKelvoraSoftwarePrefix) + std::to_string(KELVORA_VERSION_MAJOR) + "." +
+         std::to_string(KELVORA_VERSION_MINOR) + "." + std::to_string(KELVORA_VERSION_PATCH);
+}
+
+std::string boringExchangeFileOf(const MeasurementRecord& record, const std::string& surveyFolder) {
+  const std::string strata = resolveStratumLink(record.stratumFilePath, surveyFolder);
+  if (strata.empty() || !fileStartsLikeXml(strata)) return {};
+  const auto slash = strata.find_last_of("/\\");
+  return slash == std::string::npos ? strata : strata.substr(slash + 1);
+}
+
+DeliveredBoring deliveredBoring(const ExchangeFields& f, const std::string& folderName,
+                                const std::string& boringExchangeFile) {
+  DeliveredBoring b;
+  b.siteName = f.titleInfo[15];
+  b.folderName = folderName;
+  b.boringExchangeFile = boringExchangeFile;
+  for (int k = 0; k < 3; ++k) {
+    b.latitude[k] = f.titleInfo[static_cast<std::size_t>(3 + k)];
+    b.longitude[k] = f.titleInfo[static_cast<std::size_t>(6 + k)];
+  }
+  b.datum = f.codeChoice[2].substr(0, 1);
+  b.elevation = f.titleInfo[10];
+  return b;
+}
+
+DeliveredTest deliveredTest(const MeasurementRecord& rec, const std::string& baseName) {
+  DeliveredTest t;
+  t.baseName = baseName;
+  t.software = kelvoraSoftwareName();
+  t.testCode = std::string(kSheetTestCode);
+  t.standardNo = std::string(kSheetStandardNo);
+  t.testName = std::string(kSheetTestName);
+  if (rec.lastRow >= 0 && rec.lastRow < kRowCount) {
+    float shallow = rec.depths[0], deep = rec.depths[0];
+    for (int r = 0; r <= rec.lastRow; ++r) {
+      shallow = std::min(shallow, rec.depths[static_cast<std::size_t>(r)]);
+      deep = std::max(deep, rec.depths[static_cast<std::size_t>(r)]);
+    }
+    t.topDepth = format(shallow, "0.00");
+    t.bottomDepth = format(deep, "0.00");
+  }
+  t.startDate = t.endDate = sheetDateText(rec.testDate);
+  t.tester = rec.tester;
+  return t;
+}
+
+ManagementUpdate listPairInManagementFile(const std::string& xmlPath, const MeasurementRecord& record,
+                                          const ExchangeFields& fields, const std::string& surveyFolder) {
+  ManagementUpdate u;
+  const std::string boringFolder = parentFolder(xmlPath);
+  const std::string testFolder = parentFolder(boringFolder);
+  auto nameOf = [](const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  };
+  const std::string sheet = nameOf(xmlPath), boring = nameOf(boringFolder);
+  const bool boringName = boring.size() == 7 && boring.starts_with("BRG") &&
+                          boring.find_first_not_of("0123456789", 3) == std::string::npos;
+  const bool sheetName = sheet.size() == 12 && sheet.starts_with("TS") && sheet.ends_with(".XML") &&
+                         sheet.substr(2, 6).find_first_not_of("0123456789") == std::string::npos;
+  const std::string base = sheet.substr(0, 8);
+  if (!boringName || !sheetName || testFolder.empty() || !fileExists(joinPath(boringFolder, base + ".PDF"))) return u;
+  u.path = joinPath(testFolder, std::string(kManagementFileName));
+  FolderLock lock(testFolder);
+  if (!lock.held()) {
+    u.outcome = ManagementUpdate::Outcome::InUse;
+    return u;
+  }
+  const ManagementRead read = readManagementFile(u.path);
+  if (read.outcome != ManagementRead::Outcome::Missing && read.outcome != ManagementRead::Outcome::Read) {
+    u.outcome = ManagementUpdate::Outcome::CannotMerge;
+    return u;
+  }
+  ManagementFile management(read.outcome == ManagementRead::Outcome::Read ? read.root : newManagementRoot());
+  management.putTest(deliveredBoring(fields, boring, boringExchangeFileOf(record, surveyFolder)),
+                     deliveredTest(record, base));
+  const WriteResult w = writeFileAtomically(u.path, managementFileBytes(management.root()));
+  u.outcome = w.ok ? ManagementUpdate::Outcome::Listed : ManagementUpdate::Outcome::WriteFailed;
+  u.reason = w.reason;
+  return u;
 }
 
 XmlElement boringEntry(const DeliveredBoring& b) {

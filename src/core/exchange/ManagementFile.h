@@ -110,6 +110,45 @@ struct DeliveredTest {
   std::string startDate, endDate, tester;
 };
 
+struct ExchangeFields;
+struct MeasurementRecord;
+
+// The program as the management file names the software that made a pair: "Kelvora 1.0.1".
+std::string kelvoraSoftwareName();
+inline constexpr std::string_view kKelvoraSoftwarePrefix = "Kelvora ";
+
+// The boring exchange file (its name) that a survey's stratum link names, when the link is one;
+// "" otherwise. surveyFolder is the folder of the measurement file.
+std::string boringExchangeFileOf(const MeasurementRecord& record, const std::string& surveyFolder);
+
+// A boring as the data sheet's fields describe it (地点名, 緯度, 経度, 測地系, 標高).
+DeliveredBoring deliveredBoring(const ExchangeFields& fields, const std::string& folderName,
+                                const std::string& boringExchangeFile);
+// One of our pairs as its data sheet describes it: the test, its shallowest and deepest
+// measured depth ("0.00"), its dates as the data sheet writes them, the tester.
+DeliveredTest deliveredTest(const MeasurementRecord& record, const std::string& baseName);
+
+// What listing one pair in its delivery's management file gave.
+struct ManagementUpdate {
+  enum class Outcome {
+    Listed,           // the management file lists the pair (made when there was none)
+    NotInADelivery,   // the sheet is not TSnnnmmm.XML in a BRGnnnn folder, or its PDF is not there
+    InUse,            // another run writes into the delivery folder
+    CannotMerge,      // the management file there cannot be read whole, or is of another kind
+    WriteFailed,
+  };
+  Outcome outcome = Outcome::NotInADelivery;
+  std::string path;    // the management file
+  std::string reason;  // the system's reason of a failed write
+};
+
+// Lists the pair whose data sheet is at xmlPath (…/TEST/BRGnnnn/TSnnnmmm.XML with its
+// TSnnnmmm.PDF beside it) in the management file of the folder above, TEST/GRNDTST.XML, as
+// package does: merged, an entry naming the same sheet replaced where it stands, the boring
+// added in folder order when it is not listed. The TEST folder is locked meanwhile.
+ManagementUpdate listPairInManagementFile(const std::string& xmlPath, const MeasurementRecord& record,
+                                          const ExchangeFields& fields, const std::string& surveyFolder);
+
 // The 試験情報 of a boring without its tests, and the 各種試験情報 of a test.
 XmlElement boringEntry(const DeliveredBoring& boring);
 XmlElement testEntry(const DeliveredTest& test);

@@ -3,11 +3,11 @@
 
 namespace kelvora {
 
-// Lets each thread's heap grow in steps of some megabytes (glibc): in small ones the memory
-// manager spends more time changing page protections, under a lock all threads share, than
-// several threads drawing pages take. What it keeps at the top of each heap stays small beside
-// the surveys in hand (64 MB a thread held 450 MB on 15 cores for no gain in time). Nothing
-// elsewhere. Called before work is spread over threads.
+// Lets each thread's heap grow in steps of 4 MB (glibc): in steps of a page the memory manager
+// spends more time changing page protections, under a lock all threads share, than several
+// threads drawing pages take. It is also what a heap keeps when it shrinks, so more only holds
+// memory: 64 MB held 450 MB for 1000 surveys on 15 cores, 16 MB 254 MB, 4 MB 218 MB, in the
+// same time. Nothing elsewhere. Called before work is spread over threads.
 void growHeapsInLargeSteps();
 
 }  // namespace kelvora

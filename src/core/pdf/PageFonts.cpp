@@ -33,7 +33,9 @@ std::vector<std::string> fontFilesIn(const std::string& folder) {
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string ext = it->path().extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".ttf" || ext == ".ttc") out.push_back(it->path().string());
+    // Only regular files (a named pipe is passed over without being opened).
+    std::error_code kind;
+    if ((ext == ".ttf" || ext == ".ttc") && it->is_regular_file(kind)) out.push_back(it->path().string());
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -143,7 +143,9 @@ class TrueTypeFont::FileBytes {
   static std::unique_ptr<FileBytes> open(const std::string& path) {
     std::unique_ptr<FileBytes> f(new FileBytes);
 #ifndef _WIN32
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a named pipe or a device in a font folder must not hold the run up at
+    // its open; the check below then refuses anything but a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 12 ||

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -17,6 +21,12 @@
 #include "core/draw/Utf8Chars.h"
 #include "core/pdf/PageFonts.h"
 #include "core/pdf/TrueTypeFont.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kelvora::test {
 namespace {
@@ -370,6 +380,40 @@ TEST(TrueTypeFont, AFaceWhoseLicenceForbidsEmbeddingIsPassedOver) {
     EXPECT_TRUE(fallback->mayBeEmbedded());
   }
 }
+
+#ifndef _WIN32
+// A named pipe in a font folder (named like a face file) is refused at once: nobody writes to
+// it, so opening it to read would wait for ever. The face is still found in the folder.
+TEST(TrueTypeFont, ANamedPipeInAFontFolderIsPassedOver) {
+  TempFolder tmp;
+  const std::string pipe = tmp.file("a-pipe.ttf");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string real = pageFontFile("ipagp.ttf");
+  if (!real.empty()) std::filesystem::copy_file(real, tmp.file("renamed.ttf"));
+  const struct {
+    const char* what;
+    std::function<bool()> run;  // true when it did what it should
+  } cases[] = {
+      {"the face loader", [&] { return TrueTypeFont::load(pipe) == nullptr; }},
+      {"the folder search",
+       [&] { return (PageFonts(std::vector<std::string>{tmp.path()}).face(kFontPGothic) != nullptr) == !real.empty(); }},
+  };
+  for (const auto& c : cases) {
+    std::packaged_task<bool()> task(c.run);
+    std::future<bool> done = task.get_future();
+    std::thread(std::move(task)).detach();
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Let the blocked reader go: a writer at the other end ends its wait.
+      const int writer = open(pipe.c_str(), O_WRONLY);
+      if (writer >= 0) close(writer);
+      done.wait();
+      ADD_FAILURE() << c.what << " waited on the named pipe";
+      continue;
+    }
+    EXPECT_TRUE(done.get()) << c.what;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace kelvora::test

@@ -40,7 +40,9 @@ std::vector<std::string> fontFilesIn(const std::string& folder) {
   for (std::filesystem::directory_iterator it(toPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
     std::string ext = fromPath(it->path().extension());
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".ttf" || ext == ".ttc") out.push_back(fromPath(it->path()));
+    // Only regular files (a named pipe is passed over without being opened).
+    std::error_code kind;
+    if ((ext == ".ttf" || ext == ".ttc") && it->is_regular_file(kind)) out.push_back(fromPath(it->path()));
   }
   std::sort(out.begin(), out.end());
   return out;

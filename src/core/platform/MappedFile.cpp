@@ -45,7 +45,9 @@ MappedFile::~MappedFile() {
 #else
 
 std::unique_ptr<MappedFile> MappedFile::open(const std::string& path, std::uint64_t minBytes, std::uint64_t maxBytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a named pipe or a device must not hold the run up at its open; the
+  // check below then refuses anything but a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||

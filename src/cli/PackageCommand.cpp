@@ -9,11 +9,6 @@
 // numbers of this program's earlier pairs of those borings). A survey that cannot be
 // delivered is reported and skipped: nothing of it is written and its number goes to the next.
 
-#include <unistd.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -40,6 +35,8 @@
 #include "core/exchange/ManagementFile.h"
 #include "core/strata/BoringExchange.h"
 #include "core/platform/FolderLock.h"
+#include "core/platform/Memory.h"
+#include "core/platform/Process.h"
 #include "core/platform/StopRequest.h"
 #include "core/platform/UsableCores.h"
 #include "core/strata/StratumLink.h"
@@ -313,14 +310,7 @@ class SurveyPipeline {
                  const std::optional<std::string>& memory, const PositionSource& positions, std::size_t threads)
       : inputs_(inputs), settings_(settings), memory_(memory), positions_(positions), ahead_(2 * threads),
         slots_(ahead_) {
-#ifdef __GLIBC__
-    // Each thread's heap grows in steps of some megabytes: in small ones the memory manager
-    // spends more time changing page protections, under a lock all threads share, than the
-    // drawing takes. What it keeps at the top of each heap stays small beside the surveys in
-    // hand (64 MB a thread held 450 MB on 15 cores for no gain in time).
-    static const bool padded = mallopt(M_TOP_PAD, 4 << 20) == 1;
-    (void)padded;
-#endif
+    growHeapsInLargeSteps();
     for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
   }
   ~SurveyPipeline() {
@@ -408,10 +398,13 @@ std::string pairPath(const BoringFolder& boring, int number, const char* extensi
   return joinPath(boring.path, testBaseName(number) + extension);
 }
 
-// Puts every pair's two files on the disk side by side, each under no name yet.
+// Makes every pair's data sheet (it names the boring's folder, known only in order) and puts
+// the pair's two files on the disk side by side, each under no name yet.
 void stageSideBySide(std::vector<PlannedPair>& pairs) {
   auto stage = [](PlannedPair& pair) {
-    pair.xml.emplace(pair.boring->path, pair.survey->xml);
+    PackagedSurvey& p = *pair.survey;
+    p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+    pair.xml.emplace(pair.boring->path, p.xml);
     if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, pair.survey->pdf.bytes);
   };
   std::vector<std::thread> threads;
@@ -585,7 +578,7 @@ int runPackage(const std::vector<std::string>& argv) {
     }
   }
 
-  const bool progress = isatty(STDERR_FILENO) != 0;
+  const bool progress = standardErrorIsTerminal();
   // For a program that runs this one: a line "kelvora-cli: progress N/M" on the error stream
   // whenever survey N of M is done with (written, skipped or not written).
   const bool progressLines = args.flag("--progress");
@@ -664,9 +657,9 @@ int runPackage(const std::vector<std::string>& argv) {
         for (int n : management.numbersListed(boring.name)) boring.used.insert(n);
         if (replace) boring.ours = management.numbersWrittenBy(boring.name, kKelvoraSoftwarePrefix);
       }
-      // The data sheet names the folder it is written to.
+      // The data sheet names the folder it is written to (it is made with the pair's files,
+      // side by side with the others of the group).
       p.state->exchange.titleInfo[2] = boring.name;
-      p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
       if (!boring.made) {
         const bool existed = isFolder(boring.path);
         if (!makeFolder(boring.path, reason)) {

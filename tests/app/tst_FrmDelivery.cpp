@@ -177,7 +177,7 @@ class TestFrmDelivery : public QObject {
     const QString a = write("a.KVX", "一号孔", "BV-1"), b = write("b.KVX", "二号孔", "BV-2"),
                   c = write("c.KVX", "一号孔の再検層", " BV-1 ");
     FrmDelivery& d = open();
-    prompts_.filesAnswers = {QStringList{a, b}, std::nullopt};
+    prompts_.filesAnswers = {QStringList{a, b}, QStringList{}};
     child<QPushButton>("CmdAdd")->click();
     child<QPushButton>("CmdAdd")->click();  // cancelled: nothing changes
     state_->currentPath = c.toStdString();

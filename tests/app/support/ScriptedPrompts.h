@@ -27,8 +27,8 @@ class ScriptedPrompts : public UserPrompts {
   std::deque<PromptAnswer> yesNoCancelAnswers;
   std::deque<std::optional<QString>> fileAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
-  // Answers of the dialogs for several files (nothing: cancelled).
-  std::deque<std::optional<QStringList>> filesAnswers;
+  // Answers of the dialogs for several files (an empty list: cancelled).
+  std::deque<QStringList> filesAnswers;
   // The filter entry a save dialog that reports it returns with its file (0 when none left).
   std::deque<int> filterAnswers;
   QList<Shown> shown;
@@ -64,8 +64,9 @@ class ScriptedPrompts : public UserPrompts {
                                            const QString& filter) override {
     shown.append({"openmany", caption, folder, filter});
     if (filesAnswers.empty()) return std::nullopt;
-    auto a = filesAnswers.front();
+    const QStringList a = filesAnswers.front();
     filesAnswers.pop_front();
+    if (a.isEmpty()) return std::nullopt;
     return a;
   }
   // The folder dialog takes its answer from fileAnswers.

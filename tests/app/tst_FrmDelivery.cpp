@@ -250,7 +250,7 @@ class TestFrmDelivery : public QObject {
     // BV-2 has no position: written, and named as not deliverable yet.
     const qsizetype bv2 = text.indexOf(QStringLiteral("BRG0002/TS000001"));
     QVERIFY(bv2 > 0);
-    QVERIFY(text.indexOf(QStringLiteral("not deliverable yet"), bv2) > bv2);
+    QVERIFY(text.indexOf(QStringLiteral("まだ納品できません"), bv2) > bv2);
     QVERIFY(!text.contains(QStringLiteral("中止")));
 
     d.summaryDialog()->findChild<QPushButton*>("CmdCopy")->click();
@@ -313,7 +313,10 @@ class TestFrmDelivery : public QObject {
     QCOMPARE(sheetsListed(testFolder()), present);
     for (const QString& sheet : present) QVERIFY(QFileInfo::exists(testFolder() + "/" + sheet.chopped(4) + ".PDF"));
     const QString text = d.summaryDialog()->findChild<QPlainTextEdit*>("TxtSummary")->toPlainText();
-    QVERIFY2(text.contains(QStringLiteral("作成 %1 件").arg(present.size())), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("作成 %1 件、スキップ 0 件、中止のため未作成 %2 件")
+                               .arg(present.size())
+                               .arg(kSurveys - present.size())),
+             qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("中止しました")));
     QVERIFY(text.contains(QFileInfo(inputs.last()).absoluteFilePath()));
   }

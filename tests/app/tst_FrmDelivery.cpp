@@ -161,7 +161,7 @@ class TestFrmDelivery : public QObject {
       d.addSurveys({write("a.KVX", "一号孔", "BV-1")});
       typePosition(0, position);
     }
-    if (withFolder) child<QLineEdit>("TxtFolder")->setText(testFolder());
+    child<QLineEdit>("TxtFolder")->setText(withFolder ? testFolder() : QString());
     if (!dtd.isEmpty()) child<QLineEdit>("TxtDtd")->setText(dir_->filePath(dtd));
     QVERIFY(!d.startRun());
     QVERIFY(!d.running());
@@ -230,6 +230,8 @@ class TestFrmDelivery : public QObject {
     QVERIFY(writeFileAtomically(bad.toStdString(), "not a survey").ok);
     d.addSurveys({write("a.KVX", "一号孔", "BV-1"), bad, write("b.KVX", "二号孔", "BV-2"),
                   write("c.KVX", "一号孔の再検層", "BV-1")});
+    // The survey that cannot be read gives no row.
+    QCOMPARE(child<QTableWidget>("GrdPositions")->rowCount(), 2);
     typePosition(0, {"36", "09", "21.3920", "136", "05", "55.8060", "1"});
     child<QLineEdit>("TxtFolder")->setText(testFolder());
     const QString dtd = dir_->filePath("B1317_02.DTD");
@@ -270,6 +272,11 @@ class TestFrmDelivery : public QObject {
     QVERIFY(runToEnd());
     QCOMPARE(sheetsPresent(testFolder()), (QStringList{"BRG0001/TS000001.XML", "BRG0002/TS000001.XML"}));
     QCOMPARE(sheetsListed(testFolder()), sheetsPresent(testFolder()));
+
+    // The dialog opened again offers the folder and the DTD file of the last run.
+    open();
+    QCOMPARE(child<QLineEdit>("TxtFolder")->text(), testFolder());
+    QCOMPARE(child<QLineEdit>("TxtDtd")->text(), dtd);
   }
 
   // A folder another run is writing into: nothing is written, and the summary says so and why.

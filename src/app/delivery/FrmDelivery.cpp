@@ -93,6 +93,16 @@ QString csvItem(const QString& text) {
   return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// The folder and the document type files of the last run, offered again while the program
+// runs (they are not kept in the settings file, whose layout stays as it is).
+struct LastChoice {
+  QString folder, dtd, grndtstDtd;
+};
+LastChoice& lastChoice() {
+  static LastChoice last;
+  return last;
+}
+
 }  // namespace
 
 QString findBatchTool(const QString& programFolder) {
@@ -220,6 +230,10 @@ FrmDelivery::FrmDelivery(AppState& state, UserPrompts& prompts, QWidget* parent)
     chooseDtd(grndtstDtd_, QString::fromLatin1(kManagementDtdName.data(), static_cast<int>(kManagementDtdName.size())));
   });
   column->addLayout(files);
+  folder_->setText(lastChoice().folder);
+  // A document type file offered again only while it is there.
+  if (QFileInfo(lastChoice().dtd).isFile()) dtd_->setText(lastChoice().dtd);
+  if (QFileInfo(lastChoice().grndtstDtd).isFile()) grndtstDtd_->setText(lastChoice().grndtstDtd);
 
   auto* positionBox = new QGroupBox(QStringLiteral("ボーリングの位置 (測地系 0 旧測地系、1 世界測地系; 空欄の行は位置なし)"));
   auto* positionLayout = new QVBoxLayout(positionBox);
@@ -325,7 +339,8 @@ void FrmDelivery::refreshPositions() {
     record.clearRecordForLoad();
     (void)readMeasurementFile(path.toStdString(), record);
     const QString key = QString::fromStdString(boringKey(record.boringNo));
-    if (keys.contains(key)) continue;
+    // A survey without a boring number (or one that cannot be read) has no row to give.
+    if (key.isEmpty() || keys.contains(key)) continue;
     keys << key;
     shown << QString::fromStdString(record.boringNo).trimmed();
   }
@@ -412,6 +427,7 @@ bool FrmDelivery::startRun() {
   }
   if (replace_->isChecked()) args << QStringLiteral("--replace");
 
+  lastChoice() = {folder_->text(), dtd_->text(), grndtstDtd_->text()};
   current_ = DeliveryOutcome{};
   current_.inputs = inputs;
   outcome_.reset();

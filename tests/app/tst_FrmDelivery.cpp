@@ -19,6 +19,7 @@
 
 #include "app/delivery/FrmDelivery.h"
 #include "core/AppState.h"
+#include "core/platform/FolderLock.h"
 #include "core/record/MeasurementFile.h"
 #include "core/text/Codec.h"
 #include "core/text/FileIO.h"
@@ -250,7 +251,7 @@ class TestFrmDelivery : public QObject {
     // BV-2 has no position: written, and named as not deliverable yet.
     const qsizetype bv2 = text.indexOf(QStringLiteral("BRG0002/TS000001"));
     QVERIFY(bv2 > 0);
-    QVERIFY(text.indexOf(QStringLiteral("not deliverable yet"), bv2) > bv2);
+    QVERIFY(text.indexOf(QStringLiteral("まだ納品できません"), bv2) > bv2);
     QVERIFY(!text.contains(QStringLiteral("中止")));
 
     d.summaryDialog()->findChild<QPushButton*>("CmdCopy")->click();
@@ -269,6 +270,22 @@ class TestFrmDelivery : public QObject {
     QVERIFY(runToEnd());
     QCOMPARE(sheetsPresent(testFolder()), (QStringList{"BRG0001/TS000001.XML", "BRG0002/TS000001.XML"}));
     QCOMPARE(sheetsListed(testFolder()), sheetsPresent(testFolder()));
+  }
+
+  // A folder another run is writing into: nothing is written, and the summary says so and why.
+  void aFolderInUseIsLeftAsItIs() {
+    FrmDelivery& d = open();
+    d.addSurveys({write("a.KVX", "一号孔", "BV-1")});
+    QVERIFY(QDir().mkpath(testFolder()));
+    child<QLineEdit>("TxtFolder")->setText(testFolder());
+    FolderLock other(testFolder().toStdString());
+    QVERIFY(other.held());
+    QVERIFY(runToEnd());
+    QVERIFY(QDir(testFolder()).isEmpty());
+    QCOMPARE(d.outcome()->exitCode, 1);
+    const QString text = d.summaryDialog()->findChild<QPlainTextEdit*>("TxtSummary")->toPlainText();
+    QVERIFY2(text.startsWith(QStringLiteral("何も書き出していません。")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("is in use by another run")));
   }
 
   // Cancel in the middle: the tool stops after the pair it is writing; the folder holds whole
@@ -313,7 +330,10 @@ class TestFrmDelivery : public QObject {
     QCOMPARE(sheetsListed(testFolder()), present);
     for (const QString& sheet : present) QVERIFY(QFileInfo::exists(testFolder() + "/" + sheet.chopped(4) + ".PDF"));
     const QString text = d.summaryDialog()->findChild<QPlainTextEdit*>("TxtSummary")->toPlainText();
-    QVERIFY2(text.contains(QStringLiteral("作成 %1 件").arg(present.size())), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("作成 %1 件、スキップ 0 件、中止のため未作成 %2 件")
+                               .arg(present.size())
+                               .arg(kSurveys - present.size())),
+             qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("中止しました")));
     QVERIFY(text.contains(QFileInfo(inputs.last()).absoluteFilePath()));
   }

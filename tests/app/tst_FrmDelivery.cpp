@@ -19,6 +19,7 @@
 
 #include "app/delivery/FrmDelivery.h"
 #include "core/AppState.h"
+#include "core/platform/FolderLock.h"
 #include "core/record/MeasurementFile.h"
 #include "core/text/Codec.h"
 #include "core/text/FileIO.h"
@@ -160,7 +161,7 @@ class TestFrmDelivery : public QObject {
       d.addSurveys({write("a.KVX", "一号孔", "BV-1")});
       typePosition(0, position);
     }
-    if (withFolder) child<QLineEdit>("TxtFolder")->setText(testFolder());
+    child<QLineEdit>("TxtFolder")->setText(withFolder ? testFolder() : QString());
     if (!dtd.isEmpty()) child<QLineEdit>("TxtDtd")->setText(dir_->filePath(dtd));
     QVERIFY(!d.startRun());
     QVERIFY(!d.running());
@@ -229,6 +230,8 @@ class TestFrmDelivery : public QObject {
     QVERIFY(writeFileAtomically(bad.toStdString(), "not a survey").ok);
     d.addSurveys({write("a.KVX", "一号孔", "BV-1"), bad, write("b.KVX", "二号孔", "BV-2"),
                   write("c.KVX", "一号孔の再検層", "BV-1")});
+    // The survey that cannot be read gives no row.
+    QCOMPARE(child<QTableWidget>("GrdPositions")->rowCount(), 2);
     typePosition(0, {"36", "09", "21.3920", "136", "05", "55.8060", "1"});
     child<QLineEdit>("TxtFolder")->setText(testFolder());
     const QString dtd = dir_->filePath("B1317_02.DTD");
@@ -250,7 +253,7 @@ class TestFrmDelivery : public QObject {
     // BV-2 has no position: written, and named as not deliverable yet.
     const qsizetype bv2 = text.indexOf(QStringLiteral("BRG0002/TS000001"));
     QVERIFY(bv2 > 0);
-    QVERIFY(text.indexOf(QStringLiteral("not deliverable yet"), bv2) > bv2);
+    QVERIFY(text.indexOf(QStringLiteral("まだ納品できません"), bv2) > bv2);
     QVERIFY(!text.contains(QStringLiteral("中止")));
 
     d.summaryDialog()->findChild<QPushButton*>("CmdCopy")->click();
@@ -269,6 +272,27 @@ class TestFrmDelivery : public QObject {
     QVERIFY(runToEnd());
     QCOMPARE(sheetsPresent(testFolder()), (QStringList{"BRG0001/TS000001.XML", "BRG0002/TS000001.XML"}));
     QCOMPARE(sheetsListed(testFolder()), sheetsPresent(testFolder()));
+
+    // The dialog opened again offers the folder and the DTD file of the last run.
+    open();
+    QCOMPARE(child<QLineEdit>("TxtFolder")->text(), testFolder());
+    QCOMPARE(child<QLineEdit>("TxtDtd")->text(), dtd);
+  }
+
+  // A folder another run is writing into: nothing is written, and the summary says so and why.
+  void aFolderInUseIsLeftAsItIs() {
+    FrmDelivery& d = open();
+    d.addSurveys({write("a.KVX", "一号孔", "BV-1")});
+    QVERIFY(QDir().mkpath(testFolder()));
+    child<QLineEdit>("TxtFolder")->setText(testFolder());
+    FolderLock other(testFolder().toStdString());
+    QVERIFY(other.held());
+    QVERIFY(runToEnd());
+    QVERIFY(QDir(testFolder()).isEmpty());
+    QCOMPARE(d.outcome()->exitCode, 1);
+    const QString text = d.summaryDialog()->findChild<QPlainTextEdit*>("TxtSummary")->toPlainText();
+    QVERIFY2(text.startsWith(QStringLiteral("何も書き出していません。")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("is in use by another run")));
   }
 
   // Cancel in the middle: the tool stops after the pair it is writing; the folder holds whole
@@ -313,7 +337,10 @@ class TestFrmDelivery : public QObject {
     QCOMPARE(sheetsListed(testFolder()), present);
     for (const QString& sheet : present) QVERIFY(QFileInfo::exists(testFolder() + "/" + sheet.chopped(4) + ".PDF"));
     const QString text = d.summaryDialog()->findChild<QPlainTextEdit*>("TxtSummary")->toPlainText();
-    QVERIFY2(text.contains(QStringLiteral("作成 %1 件").arg(present.size())), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("作成 %1 件、スキップ 0 件、中止のため未作成 %2 件")
+                               .arg(present.size())
+                               .arg(kSurveys - present.size())),
+             qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("中止しました")));
     QVERIFY(text.contains(QFileInfo(inputs.last()).absoluteFilePath()));
   }

@@ -46,6 +46,17 @@ const QStringList kPositionColumns = {QStringLiteral("ボーリング番号"), Q
                                       QStringLiteral("経度_秒"),        QStringLiteral("測地系")};
 const QString kDtdFilter = QStringLiteral("DTDファイル (*.DTD);;すべてのファイル (*.*)");
 const QString kProgressPrefix = QStringLiteral("kelvora-cli: progress ");
+// What the batch tool says of a survey a stopped run did not write.
+const QString kStoppedReason = QStringLiteral("not written: the run was stopped");
+
+// The batch tool's words for what the user most often meets, in the window's language; any
+// other text as the tool gave it.
+QString inWindowWords(const QString& toolText) {
+  if (toolText == QStringLiteral("no position (緯度・経度): not deliverable yet"))
+    return QStringLiteral("位置（緯度・経度）がないため、まだ納品できません");
+  if (toolText == QLatin1String("read only in part")) return QStringLiteral("ファイルの一部しか読み込めません");
+  return toolText;
+}
 
 // A position item as the tool takes it: degrees and minutes whole numbers, seconds a number
 // below 60, the 測地系 code 0 (旧測地系) or 1 (世界測地系).
@@ -82,6 +93,16 @@ QString csvItem(const QString& text) {
   return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// The folder and the document type files of the last run, offered again while the program
+// runs (they are not kept in the settings file, whose layout stays as it is).
+struct LastChoice {
+  QString folder, dtd, grndtstDtd;
+};
+LastChoice& lastChoice() {
+  static LastChoice last;
+  return last;
+}
+
 }  // namespace
 
 QString findBatchTool(const QString& programFolder) {
@@ -112,13 +133,15 @@ QString deliverySummaryText(const DeliveryOutcome& o) {
     const QString who = QStringLiteral("%1 (%2 / %3)")
                             .arg(input, s.value(QStringLiteral("surveyName")).toString(),
                                  s.value(QStringLiteral("boringNo")).toString());
-    if (s.value(QStringLiteral("written")).toBool()) {
+    if (!s.value(QStringLiteral("written")).toBool() && s.value(QStringLiteral("skipped")).toString() == kStoppedReason) {
+      reached.removeLast();  // listed with the surveys the run did not reach
+    } else if (s.value(QStringLiteral("written")).toBool()) {
       ++writtenCount;
       written << QStringLiteral("  %1  %2").arg(s.value(QStringLiteral("baseName")).toString(), who);
       for (const QJsonValue& w : s.value(QStringLiteral("warnings")).toArray())
-        written << QStringLiteral("      注意: ") + w.toString();
+        written << QStringLiteral("      注意: ") + inWindowWords(w.toString());
     } else {
-      skipped << QStringLiteral("  %1: %2").arg(who, s.value(QStringLiteral("skipped")).toString());
+      skipped << QStringLiteral("  %1: %2").arg(who, inWindowWords(s.value(QStringLiteral("skipped")).toString()));
     }
   }
   QStringList notReached;
@@ -207,6 +230,10 @@ FrmDelivery::FrmDelivery(AppState& state, UserPrompts& prompts, QWidget* parent)
     chooseDtd(grndtstDtd_, QString::fromLatin1(kManagementDtdName.data(), static_cast<int>(kManagementDtdName.size())));
   });
   column->addLayout(files);
+  folder_->setText(lastChoice().folder);
+  // A document type file offered again only while it is there.
+  if (QFileInfo(lastChoice().dtd).isFile()) dtd_->setText(lastChoice().dtd);
+  if (QFileInfo(lastChoice().grndtstDtd).isFile()) grndtstDtd_->setText(lastChoice().grndtstDtd);
 
   auto* positionBox = new QGroupBox(QStringLiteral("ボーリングの位置 (測地系 0 旧測地系、1 世界測地系; 空欄の行は位置なし)"));
   auto* positionLayout = new QVBoxLayout(positionBox);
@@ -214,8 +241,7 @@ FrmDelivery::FrmDelivery(AppState& state, UserPrompts& prompts, QWidget* parent)
   positions_->setObjectName(QStringLiteral("GrdPositions"));
   positions_->setHorizontalHeaderLabels(kPositionColumns);
   positions_->verticalHeader()->setVisible(false);
-  positions_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  positions_->horizontalHeader()->setStretchLastSection(true);
+  positions_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   positionLayout->addWidget(positions_);
   column->addWidget(positionBox, 1);
 
@@ -261,7 +287,7 @@ void FrmDelivery::addSurveys(const QStringList& files) {
 }
 
 void FrmDelivery::chooseSurveys() {
-  const auto chosen = prompts_.openFileNames(this, kCaption, QString::fromStdString(state_.savePath),
+  const auto chosen = prompts_.openFileNames(this, QStringLiteral("調査ファイルの追加"), QString::fromStdString(state_.savePath),
                                              messages::kMeasurementFilter);
   if (chosen) addSurveys(*chosen);
 }
@@ -313,7 +339,8 @@ void FrmDelivery::refreshPositions() {
     record.clearRecordForLoad();
     (void)readMeasurementFile(path.toStdString(), record);
     const QString key = QString::fromStdString(boringKey(record.boringNo));
-    if (keys.contains(key)) continue;
+    // A survey without a boring number (or one that cannot be read) has no row to give.
+    if (key.isEmpty() || keys.contains(key)) continue;
     keys << key;
     shown << QString::fromStdString(record.boringNo).trimmed();
   }
@@ -400,6 +427,7 @@ bool FrmDelivery::startRun() {
   }
   if (replace_->isChecked()) args << QStringLiteral("--replace");
 
+  lastChoice() = {folder_->text(), dtd_->text(), grndtstDtd_->text()};
   current_ = DeliveryOutcome{};
   current_.inputs = inputs;
   outcome_.reset();
@@ -428,6 +456,7 @@ bool FrmDelivery::startRun() {
   progress_->setAutoClose(false);
   progress_->setAutoReset(false);
   progress_->setValue(0);
+  progress_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("中止しています… (書いている試験を書き終えてから止まります)")) + 48);
   connect(progress_, &QProgressDialog::canceled, this, &FrmDelivery::cancelRun);
   make_->setEnabled(false);
   process_->start(tool_, args);

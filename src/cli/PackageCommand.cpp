@@ -375,21 +375,23 @@ void stageSideBySide(std::vector<PlannedPair>& pairs) {
   for (std::thread& t : threads) t.join();
 }
 
-// Names a staged pair as the next test of its boring: the data sheet, then its twin right after
-// it, so that the pair appears together (the folder's sync comes once, after both names). When
-// the twin cannot take its name the sheet is taken back. The path that failed and why, or
-// empty.
+// Names a staged pair as the next test of its boring. Both names are checked and readied
+// first, so that between the two names nothing but one system call stands: the twin is named,
+// then the data sheet right after it, whose name completes the pair (a run killed between the
+// two leaves the last twin of a boring without its sheet, and never a sheet without its twin).
+// When the sheet cannot take its name the twin is taken back. The folder's sync comes once,
+// after both names. The path that failed and why, or empty.
 std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
   const std::string xmlPath = pairPath(*pair.boring, number, ".XML");
   const std::string pdfPath = pairPath(*pair.boring, number, ".PDF");
   if (!pair.xml->staged().ok) return {xmlPath, pair.xml->staged().reason};
   if (!pair.pdf->staged().ok) return {pdfPath, pair.pdf->staged().reason};
-  const WriteResult xml = pair.xml->commit(xmlPath, false);
-  if (!xml.ok) return {xmlPath, xml.reason};
-  const WriteResult pdf = pair.pdf->commit(pdfPath);
-  if (!pdf.ok) {
-    removeQuietly(xmlPath);
-    return {pdfPath, pdf.reason};
+  if (const WriteResult w = pair.xml->prepare(xmlPath); !w.ok) return {xmlPath, w.reason};
+  if (const WriteResult w = pair.pdf->prepare(pdfPath); !w.ok) return {pdfPath, w.reason};
+  if (const WriteResult w = pair.pdf->name(false); !w.ok) return {pdfPath, w.reason};
+  if (const WriteResult w = pair.xml->name(); !w.ok) {
+    removeQuietly(pdfPath);
+    return {xmlPath, w.reason};
   }
   return {};
 }

@@ -206,7 +206,10 @@ pid_t startCli(const std::vector<std::string>& args) {
 // What is wrong with a delivery folder left by a run: a file that is not one of a pair, a pair
 // without its twin, a gap in a boring's numbers, a sheet that differs from the one the whole
 // run wrote under its name. Empty when every pair is whole and numbered from 1 without gaps.
-std::string faultsOf(const std::string& folder, const std::string& whole) {
+// With cutTwin, one twin may stand without its sheet, right after the last pair of its boring:
+// what a run killed between the twin's name and its sheet's leaves (no system call names two
+// files at once).
+std::string faultsOf(const std::string& folder, const std::string& whole, bool cutTwin = false) {
   std::string faults;
   std::map<std::string, std::set<int>> xml, pdf;
   for (const std::string& file : filesUnder(folder)) {
@@ -223,14 +226,28 @@ std::string faultsOf(const std::string& folder, const std::string& whole) {
     if (name.ends_with(".XML") && readBytes(folder + "/" + file) != readBytes(whole + "/" + file))
       faults += "other sheet " + file + "; ";
   }
+  int twinsAlone = 0;
+  for (auto& [boring, numbers] : pdf) {
+    std::set<int>& sheets = xml[boring];
+    const int next = sheets.empty() ? 1 : *sheets.rbegin() + 1;
+    if (cutTwin && numbers.count(next) && !sheets.count(next)) {
+      numbers.erase(next);
+      ++twinsAlone;
+    }
+  }
+  std::erase_if(xml, [](const auto& boring) { return boring.second.empty(); });
+  std::erase_if(pdf, [](const auto& boring) { return boring.second.empty(); });
   if (xml != pdf) faults += "a sheet or a twin alone; ";
+  if (twinsAlone > 1) faults += "more than one twin alone; ";
   for (const auto& [boring, numbers] : xml)
     if (!numbers.empty() && *numbers.rbegin() != static_cast<int>(numbers.size())) faults += "a gap in " + boring + "; ";
   return faults;
 }
 
 // Runs killed at random moments (a fixed seed, so a failure can be repeated): by SIGTERM, which
-// the run honours between two pairs, and by SIGKILL, which nothing can catch.
+// the run honours between two pairs, and by SIGKILL, which nothing can catch. A stopped run
+// leaves whole pairs only; a killed one whole pairs and at most the twin of the pair it was
+// naming.
 TEST(PackageKilled, LeavesOnlyWholePairsNumberedWithoutGaps) {
   Folder f;
   std::vector<std::string> inputs;
@@ -254,7 +271,9 @@ TEST(PackageKilled, LeavesOnlyWholePairsNumberedWithoutGaps) {
     kill(pid, signal);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_EQ(faultsOf(f.out, whole), "") << "run " << k << ", signal " << signal << " after " << delay << " s";
+    // The run catches SIGTERM before it writes anything.
+    EXPECT_EQ(faultsOf(f.out, whole, signal == SIGKILL), "")
+        << "run " << k << ", signal " << signal << " after " << delay << " s";
   }
 }
 

@@ -2,11 +2,16 @@
 # Times Kelvora side by side with its peers on this machine and prints the ratios:
 #   - kelvora-cli chart of the 801-row survey (its whole depth on one A4 page) and of the
 #     sample survey, against gnuplot drawing the same curves (pdfcairo, A4) from a data file
-#     this script writes;
-#   - 100 charts in one kelvora-cli run against 100 gnuplot runs;
+#     this script writes, with the same texts as our chart at the same places (every word
+#     pdftotext finds on our page becomes a gnuplot label);
+#   - 100 charts in one kelvora-cli run against one gnuplot process writing the 100 files;
+#   - package of 20 full surveys against the separate chart --sections, sheet and xml runs
+#     that make the same contents, started 15 at a time (xargs -P 15);
+#   - package of 1000 surveys on every core and on one (taskset -c 0), and its peak memory;
 #   - the main window's time until it is shown, and its memory then, against a bare Qt main
 #     window (bench/bare_window.cpp), on the X display or under Xvfb.
-# Each figure is the median of repeated runs (KELVORA_BENCH_RUNS, 21 by default).
+# Each figure is the median of repeated runs (KELVORA_BENCH_RUNS, 21 by default; the 1000
+# surveys run once). KELVORA_BENCH_SKIP_1000=1 leaves the 1000 surveys out.
 # Run by hand (not part of CI): it installs gnuplot when it is missing and builds the
 # release build when needed.
 set -euo pipefail
@@ -76,22 +81,38 @@ survey="$work/survey801.KVX"
 sample="$work/sample.KVX"
 cp examples/sample.KVX "$sample"
 
-# gnuplot draws the same curves: depth downward, one line per time column, A4 portrait PDF.
-gnuplot_script() {  # DATA CURVES OUT
+# gnuplot draws the same curves: depth downward, one line per time column, A4 portrait PDF,
+# and the texts of our chart of the same survey as labels where our page has them.
+labels_of() {  # OUR.pdf: gnuplot label commands for every word on its first page
+  pdftotext -bbox -f 1 -l 1 "$1" - | sed -n 's|.*<word xMin="\([0-9.]*\)" yMin="\([0-9.]*\)" xMax="[0-9.]*" yMax="\([0-9.]*\)">\(.*\)</word>.*|\1 \2 \3 \4|p' |
+    awk '{x = $1; y = ($2 + $3) / 2; $1 = $2 = $3 = ""; t = substr($0, 4)
+          gsub(/&lt;/, "<", t); gsub(/&gt;/, ">", t); gsub(/&quot;/, "\"", t); gsub(/&apos;/, "\047", t); gsub(/&amp;/, "\\&", t)
+          gsub(/\\/, "\\\\", t); gsub(/"/, "\\\"", t)
+          printf "set label \"%s\" at screen %.4f, %.4f left font \"IPAPGothic,9\"\n", t, x / 595.28, 1 - y / 841.89}'
+}
+gnuplot_plot() {  # DATA CURVES OUT
+  cat <<GP
+set output '$3'
+plot for [i=2:$(($2 + 1))] '$1' using i:1 with lines linewidth 2 title sprintf("%d", i - 1)
+GP
+}
+gnuplot_setup() {  # LABELS
   cat <<GP
 set terminal pdfcairo size 21cm,29.7cm font "IPAPGothic,9"
-set output '$3'
 set yrange [*:*] reverse
 set ylabel "深度 (m)"
 set xlabel "比抵抗値変化量"
 set grid
 set key bottom right
-plot for [i=2:$(($2 + 1))] '$1' using i:1 with lines linewidth 2 title sprintf("%d", i - 1)
 GP
+  cat "$1"
 }
 for name in survey801 sample; do
   curves=$("$build/bench/kelvora-bench-survey" curves "$work/$name.KVX" "$work/$name.dat")
-  gnuplot_script "$work/$name.dat" "$curves" "$work/$name-gnuplot.pdf" >"$work/$name.gp"
+  echo "$curves" >"$work/$name.curves"
+  QT_QPA_PLATFORM=offscreen "$cli" chart "$work/$name.KVX" -o "$work/$name.pdf" --settings "$work/KVRSET.INI" 2>/dev/null
+  labels_of "$work/$name.pdf" >"$work/$name.labels"
+  { gnuplot_setup "$work/$name.labels"; gnuplot_plot "$work/$name.dat" "$curves" "$work/$name-gnuplot.pdf"; } >"$work/$name.gp"
 done
 
 echo "Kelvora against gnuplot on $(nproc) cores, medians of $runs runs"
@@ -99,29 +120,66 @@ printf '%-44s %11s %11s\n' "" "kelvora" "gnuplot"
 for name in survey801 sample; do
   k=$(QT_QPA_PLATFORM=offscreen median_ms "$runs" "$cli" chart "$work/$name.KVX" -o "$work/$name.pdf" --settings "$work/KVRSET.INI")
   g=$(median_ms "$runs" gnuplot "$work/$name.gp")
-  target=$([ "$name" = survey801 ] && echo "≥ 2" || echo "> 1")
-  printf '%-44s %8s ms %8s ms   %s× faster (target %s)\n' "one chart, $name" "$k" "$g" "$(ratio "$g" "$k")" "$target"
+  target=$([ "$name" = survey801 ] && echo "≥ 5" || echo "> 1")
+  printf '%-44s %8s ms %8s ms   %s× faster (target %s; %s words of text)\n' "one chart, $name" "$k" "$g" "$(ratio "$g" "$k")" \
+    "$target" "$(wc -l <"$work/$name.labels")"
 done
+printf '%-44s %8s KB %8s KB   (target ≤ 70 KB)\n' "PDF of the 801-row chart" "$(($(stat -c %s "$work/survey801.pdf") / 1000))" \
+  "$(($(stat -c %s "$work/survey801-gnuplot.pdf") / 1000))"
 
-# 100 charts: the sample survey under 100 names.
-mkdir -p "$work/many" "$work/many-out"
+# 100 charts: the sample survey under 100 names; gnuplot writes the 100 files from one script.
+mkdir -p "$work/many" "$work/many-out" "$work/many-gnuplot"
 for i in $(seq -w 1 100); do cp "$sample" "$work/many/S$i.KVX"; done
-hundred_gnuplot() { for ((i = 0; i < 100; i++)); do gnuplot "$work/sample.gp" || return 1; done; }
+{
+  gnuplot_setup "$work/sample.labels"
+  for i in $(seq -w 1 100); do gnuplot_plot "$work/sample.dat" "$(cat "$work/sample.curves")" "$work/many-gnuplot/S$i.pdf"; done
+} >"$work/hundred.gp"
 hundred_runs() {
   for f in "$work"/many/*.KVX; do
     "$cli" chart "$f" -o "$work/many-out/$(basename "$f" .KVX).pdf" --settings "$work/KVRSET.INI" || return 1
   done
 }
 many_runs=$(((runs + 4) / 5))
-g=$(median_ms "$many_runs" hundred_gnuplot)
-if QT_QPA_PLATFORM=offscreen "$cli" --help 2>&1 | grep -q -- '--out-dir'; then
-  k=$(QT_QPA_PLATFORM=offscreen median_ms "$many_runs" "$cli" chart "$work/many" --out-dir "$work/many-out" --settings "$work/KVRSET.INI")
-  printf '%-44s %8s ms %8s ms   %s× faster (target ≥ 5)\n' "100 charts: one kelvora-cli | 100 gnuplot" "$k" "$g" "$(ratio "$g" "$k")"
-else
-  echo "100 charts in one kelvora-cli run: this kelvora-cli takes one input per run (no --out-dir)"
-fi
+g=$(median_ms "$many_runs" gnuplot "$work/hundred.gp")
+k=$(QT_QPA_PLATFORM=offscreen median_ms "$many_runs" "$cli" chart "$work/many" --out-dir "$work/many-out" --settings "$work/KVRSET.INI")
+printf '%-44s %8s ms %8s ms   %s× faster (target ≥ 5)\n' "100 charts: one kelvora-cli | one gnuplot" "$k" "$g" "$(ratio "$g" "$k")"
 k=$(QT_QPA_PLATFORM=offscreen median_ms "$many_runs" hundred_runs)
-printf '%-44s %8s ms %8s ms   %s× faster\n' "100 charts: 100 kelvora-cli | 100 gnuplot" "$k" "$g" "$(ratio "$g" "$k")"
+printf '%-44s %8s ms %8s ms   %s× faster\n' "100 charts: 100 kelvora-cli | one gnuplot" "$k" "$g" "$(ratio "$g" "$k")"
+
+# The delivery of 20 full surveys: one package run against the single-file runs that make the
+# same contents, 15 surveys at a time.
+mkdir -p "$work/twenty" "$work/separate"
+"$build/bench/kelvora-bench-survey" delivery "$work/twenty" 20
+separate_runs() {
+  ls "$work"/twenty/*.KVX | xargs -P 15 -I{} sh -c '
+    b="$2/$(basename "$1" .KVX)"
+    "$0" chart "$1" -o "$b.pdf" --sections --settings "$3" && "$0" sheet "$1" -o "$b-sheet.pdf" --settings "$3" &&
+      "$0" xml "$1" -o "$b.XML" --settings "$3"' "$cli" {} "$work/separate" "$work/KVRSET.INI"
+}
+package_run() { rm -rf "$work/delivery"; "$cli" package "$work/twenty" -o "$work/delivery" --settings "$work/KVRSET.INI"; }
+k=$(QT_QPA_PLATFORM=offscreen median_ms "$many_runs" package_run)
+s=$(QT_QPA_PLATFORM=offscreen median_ms "$many_runs" separate_runs)
+printf '%-44s %8s ms %8s ms   %s× faster (target ≥ 2)\n' "20 surveys: package | separate runs, 15 at once" "$k" "$s" "$(ratio "$s" "$k")"
+
+if [ "${KELVORA_BENCH_SKIP_1000:-}" != 1 ]; then
+  mkdir -p "$work/thousand"
+  for i in $(seq 0 49); do
+    for f in "$work"/twenty/*.KVX; do cp "$f" "$work/thousand/$(basename "$f" .KVX)-$i.KVX"; done
+  done
+  package_1000() {  # [taskset -c 0]: peak KB and milliseconds
+    rm -rf "$work/delivery"
+    local t0 t1
+    t0=$(date +%s%N)
+    "$@" /usr/bin/time -f %M -o "$work/peak" "$cli" package "$work/thousand" -o "$work/delivery" --settings "$work/KVRSET.INI" >/dev/null 2>&1
+    t1=$(date +%s%N)
+    echo "$(cat "$work/peak") $(((t1 - t0) / 1000000))"
+  }
+  read -r peak all < <(package_1000)
+  read -r peak1 one < <(package_1000 taskset -c 0)
+  printf '%-44s %8s ms %8s ms   %s× faster on %s cores (target ≥ 10)\n' "1000 surveys: every core | taskset -c 0" "$all" "$one" \
+    "$(ratio "$one" "$all")" "$(nproc)"
+  printf '%-44s %8s MB %8s MB   (target ≤ 300 MB)\n' "1000 surveys: peak memory" "$((peak / 1024))" "$((peak1 / 1024))"
+fi
 
 if [ -n "${DISPLAY:-}" ]; then
   window_part

@@ -139,8 +139,25 @@ void tableFile(const std::uint8_t* data, std::size_t size) {
   require(lineNumbers.size() == table.size());
   MeasurementRecord rec;
   rec.resetForNew("");
-  applyTable(rec, table, lineNumbers);
+  const TableRead whole = applyTable(rec, table, lineNumbers);
   require(rec.lastRow >= -1 && rec.lastRow <= kMaxRow);
+  // The file reader, which holds one line at a time, reads what the whole table gives as long
+  // as no cell is longer than it keeps.
+  MeasurementRecord streamed;
+  streamed.resetForNew("");
+  const TableRead lines = readTableBytes(bytesOf(data, size), streamed);
+  if (size <= kMaxLineBytes) {
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    require(lines.takenLines == whole.takenLines && lines.badLineCount == whole.badLineCount &&
+            lines.badLines == whole.badLines && lines.badCellCount == whole.badCellCount &&
+            lines.badCells == whole.badCells && streamed.lastRow == rec.lastRow);
+    for (int row = 0; row < kRowCount; ++row) {
+      require(same(streamed.depths[row], rec.depths[row]));
+      for (int c = 0; c < kTimeColumns; ++c) require(same(streamed.resistivity[row][c], rec.resistivity[row][c]));
+    }
+    for (int c = 0; c < kTimeColumns; ++c)
+      require(same(streamed.waterLevels[c], rec.waterLevels[c]) && streamed.timeLabels[c] == rec.timeLabels[c]);
+  }
   // The same block pasted at the grid's first box, near its last row and into the water
   // levels stays inside the grid.
   for (const PasteAnchor anchor : {PasteAnchor{false, 0, -1}, PasteAnchor{false, 790, 5}, PasteAnchor{true, 0, 3}}) {

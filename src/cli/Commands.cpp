@@ -67,14 +67,24 @@ const std::vector<Command>& commands() {
         kSettings,
         kDpi},
        runSheet},
-      {"package", "package IN.KVX|FOLDER ... -o DIR [--exchange KVXEXCH.INI] [--settings FILE] [--dtd FILE] [--json]",
-       "write the electronic delivery: DIR/BRGnnnn/TS000mmm.XML and .PDF",
-       {{"-o, --output DIR", "the delivery folder to write into"},
+      {"package",
+       "package IN.KVX|FOLDER ... -o DIR [--exchange KVXEXCH.INI] [--settings FILE] [--dtd FILE] "
+       "[--grndtst-dtd FILE] [--positions FILE] [--replace] [--json]",
+       "write the electronic delivery: DIR/BRGnnnn/TS000mmm.XML and .PDF, and DIR/GRNDTST.XML",
+       {{"-o, --output DIR", "the delivery's TEST folder to write into"},
         kExchange,
         kSettings,
         {"--dtd FILE", "copy this document type file beside the XML files under the name they give"},
+        {"--grndtst-dtd FILE", "copy this document type file beside GRNDTST.XML as GTST0120.DTD"},
+        {"--positions FILE", "each boring's 緯度, 経度 and 測地系: a CSV with the header ボーリング番号,緯度_度,"
+                             "緯度_分,緯度_秒,経度_度,経度_分,経度_秒,測地系"},
+        {"--replace", "write over the pairs this program wrote before for the borings of the run"},
         {"--json", "print the summary as JSON"}},
        runPackage},
+      {"check", "check DIR [--json]",
+       "list what a delivery check would reject in a TEST folder (exit 3 when anything)",
+       {{"--json", "print the faults as JSON"}},
+       runCheck},
   };
   return list;
 }

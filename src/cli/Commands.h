@@ -33,6 +33,7 @@ int runAnalyse(const std::vector<std::string>& args);
 int runChart(const std::vector<std::string>& args);
 int runPackage(const std::vector<std::string>& args);
 int runSheet(const std::vector<std::string>& args);
+int runCheck(const std::vector<std::string>& args);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& commands();

@@ -2,9 +2,12 @@
 // the JGS 1317 data sheet (what `xml` writes) and its PDF twin (the chart, every depth section,
 // then the record sheet) under one base name, in one folder per boring:
 //   DIR/BRG0001/TS000001.XML, TS000001.PDF, TS000002.XML, …   DIR/BRG0002/…
-// Boring folders are numbered in the order in which each boring number first appears, the
-// tests in the order of the inputs within their boring. A survey that cannot be delivered is
-// reported and skipped: nothing of it is written and its number goes to the next one.
+// and the management file GRNDTST.XML listing them, merged into the one the folder holds.
+// A boring the management file lists keeps its folder; the others take the next free folder
+// numbers in the order in which each boring number first appears; tests take the numbers
+// after the highest their folder uses, in the order of the inputs (with --replace, first the
+// numbers of this program's earlier pairs of those borings). A survey that cannot be
+// delivered is reported and skipped: nothing of it is written and its number goes to the next.
 
 #include <unistd.h>
 #ifdef __GLIBC__
@@ -20,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -29,9 +33,12 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "core/chart/ChartPages.h"
+#include "core/exchange/BoringPositions.h"
 #include "core/exchange/DeliveryNames.h"
 #include "core/exchange/DeliveryPdf.h"
 #include "core/exchange/ExchangeXml.h"
+#include "core/exchange/ManagementFile.h"
+#include "core/strata/BoringExchange.h"
 #include "core/platform/FolderLock.h"
 #include "core/platform/StopRequest.h"
 #include "core/platform/UsableCores.h"
@@ -200,10 +207,22 @@ std::string summaryJson(const std::string& folder, const std::vector<SurveyResul
 // A boring's folder in the delivery, made when its first survey is written.
 struct BoringFolder {
   int number = 0;
+  std::string name;        // BRGnnnn
   std::string path;
   bool made = false;       // exists (made by this run or found)
   bool madeHere = false;   // this run created it
   int tests = 0;           // the surveys written into it
+  DeliveredBoring entry;   // as its first data sheet describes it
+  std::set<int> used;      // test numbers the folder or the management file already uses
+  std::vector<int> ours;   // with --replace: numbers of our earlier pairs, to be written over
+  std::size_t reused = 0;  // how many of those this run wrote over
+
+  // The number the next pair takes: one of our earlier pairs' (with --replace), else the one
+  // after the highest used.
+  int nextNumber() const {
+    if (reused < ours.size()) return ours[reused];
+    return used.empty() ? 1 : *used.rbegin() + 1;
+  }
 };
 
 // One survey of a run: read and checked, then (when deliverable) drawn.
@@ -226,9 +245,19 @@ PackagedSurvey startSurvey(const std::string& in, const std::optional<std::strin
   return p;
 }
 
+// Where each boring's position comes from: the table given with --positions, else (for a run
+// of one boring) the exchange texts.
+struct PositionSource {
+  const std::map<std::string, BoringPosition>* table = nullptr;
+  bool oneBoring = true;
+};
+
+constexpr const char* kNoPositionWarning = "no position (緯度・経度): not deliverable yet";
+
 // Reads the survey as the program opens it and checks that it can be delivered; the reason
-// in result.skipped when not.
-void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory) {
+// in result.skipped when not. 標高 is the boring's own 孔口標高, 緯度 and 経度 its row of the
+// positions table.
+void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory, const PositionSource& positions) {
   SurveyResult& r = p.result;
   const std::string& in = r.input;
   AppState& state = *p.state;
@@ -247,6 +276,18 @@ void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory) {
   }
   resetExchangeFields(state.exchange, rec);
   if (memory) loadExchangeMemoryFile(state.exchange, *memory);
+  state.exchange.titleInfo[10] = format(rec.collarElevation, "0.00");
+  const BoringPosition* position = nullptr;
+  if (positions.table) {
+    const auto row = positions.table->find(boringKey(rec.boringNo));
+    if (row != positions.table->end()) position = &row->second;
+  }
+  if (position) {
+    applyBoringPosition(state.exchange, *position);
+  } else if (positions.table || !positions.oneBoring) {
+    clearBoringPosition(state.exchange);
+    r.warnings.push_back(kNoPositionWarning);
+  }
   const SheetChecks checks = checkSheetFields(rec, state.exchange);
   if (!checks.clean()) {
     std::string why;
@@ -261,7 +302,7 @@ void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory) {
   p.deliverable = true;
 }
 
-// Reads and checks the surveys and draws the PDF twins and the data sheets of the deliverable
+// Reads and checks the surveys and draws the PDF twins of the deliverable
 // ones on worker threads, one for each processor the run may use, while the caller numbers and
 // writes those before them: reading, drawing and writing overlap, and no survey waits for a
 // slow one beside it. The workers keep at most `ahead` surveys done or in hand beyond the one
@@ -269,13 +310,14 @@ void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory) {
 class SurveyPipeline {
  public:
   SurveyPipeline(const std::vector<std::string>& inputs, const std::optional<std::string>& settings,
-                 const std::optional<std::string>& memory, std::size_t threads)
-      : inputs_(inputs), settings_(settings), memory_(memory), ahead_(2 * threads), slots_(ahead_) {
+                 const std::optional<std::string>& memory, const PositionSource& positions, std::size_t threads)
+      : inputs_(inputs), settings_(settings), memory_(memory), positions_(positions), ahead_(2 * threads),
+        slots_(ahead_) {
 #ifdef __GLIBC__
-    // Each thread's heap grows in steps of some megabytes: in small ones the memory manager
-    // spends more time changing page protections, under a lock all threads share, than the
-    // drawing takes. What it keeps at the top of each heap stays small beside the surveys in
-    // hand (64 MB a thread held 450 MB on 15 cores for no gain in time).
+    // Each thread's heap grows in steps of 4 MB: in steps of a page the memory manager spends
+    // more time changing page protections, under a lock all threads share, than the drawing
+    // takes. It is also what a heap keeps when it shrinks, so more only holds memory: 64 MB
+    // held 450 MB for 1000 surveys on 15 cores, 16 MB 254 MB, 4 MB 218 MB, in the same time.
     static const bool padded = mallopt(M_TOP_PAD, 4 << 20) == 1;
     (void)padded;
 #endif
@@ -313,6 +355,8 @@ class SurveyPipeline {
   };
 
   void work() {
+    // The caller names the files as they come: it has the processor first.
+    lowerThisThreadsPriority();
     for (;;) {
       std::size_t n;
       {
@@ -322,11 +366,11 @@ class SurveyPipeline {
         n = next_++;
       }
       PackagedSurvey p = startSurvey(inputs_[n], settings_);
-      checkSurvey(p, memory_);
+      checkSurvey(p, memory_, positions_);
       if (p.deliverable) {
+        // The data sheet is made when its folder is known, in order.
         const PainterDeferral noPainterHere;
         p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
-        p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
       }
       {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -341,6 +385,7 @@ class SurveyPipeline {
 
   const std::vector<std::string>& inputs_;
   const std::optional<std::string> settings_, memory_;
+  const PositionSource positions_;
   const std::size_t ahead_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -363,10 +408,13 @@ std::string pairPath(const BoringFolder& boring, int number, const char* extensi
   return joinPath(boring.path, testBaseName(number) + extension);
 }
 
-// Puts every pair's two files on the disk side by side, each under no name yet.
+// Makes every pair's data sheet (it names the boring's folder, known only in order) and puts
+// the pair's two files on the disk side by side, each under no name yet.
 void stageSideBySide(std::vector<PlannedPair>& pairs) {
   auto stage = [](PlannedPair& pair) {
-    pair.xml.emplace(pair.boring->path, pair.survey->xml);
+    PackagedSurvey& p = *pair.survey;
+    p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+    pair.xml.emplace(pair.boring->path, p.xml);
     if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, pair.survey->pdf.bytes);
   };
   std::vector<std::thread> threads;
@@ -375,12 +423,39 @@ void stageSideBySide(std::vector<PlannedPair>& pairs) {
   for (std::thread& t : threads) t.join();
 }
 
+// Writes the management file as the merge now stands (staged, then named at once). False,
+// with a message, when it cannot be written.
+bool writeManagementFile(const std::string& folder, const ManagementFile& management) {
+  const std::string path = joinPath(folder, std::string(kManagementFileName));
+  StagedFile staged(folder, managementFileBytes(management.root()));
+  WriteResult w = staged.staged();
+  if (w.ok) w = staged.commit(path);
+  if (!w.ok) std::cerr << "kelvora-cli: cannot write " << path << ": " << w.reason << "\n";
+  return w.ok;
+}
+
+// The in-situ test numbers that the files of a folder use (TS000001.XML, TS000001_1.JPG …).
+std::set<int> numbersInFolder(const std::string& folder) {
+  std::set<int> out;
+  std::error_code ec;
+  const std::u8string path(folder.begin(), folder.end());
+  for (std::filesystem::directory_iterator it(std::filesystem::path(path), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    // A folder or a device at a pair's name is no file of another program: writing there fails.
+    if (!it->is_regular_file(ec)) continue;
+    const std::u8string name = it->path().filename().u8string();
+    if (const auto n = inSituTestNumber(std::string(name.begin(), name.end()))) out.insert(*n);
+  }
+  return out;
+}
+
 // Names a staged pair as the next test of its boring. Both names are checked and readied
 // first, so that between the two names nothing but one system call stands: the twin is named,
 // then the data sheet right after it, whose name completes the pair (a run killed between the
 // two leaves the last twin of a boring without its sheet, and never a sheet without its twin).
-// When the sheet cannot take its name the twin is taken back. The folder's sync comes once,
-// after both names. The path that failed and why, or empty.
+// When the sheet cannot take its name the twin is taken back. The path that failed and why, or
+// empty. The folder is not synced here: the management file's name, given right after, syncs
+// it.
 std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
   const std::string xmlPath = pairPath(*pair.boring, number, ".XML");
   const std::string pdfPath = pairPath(*pair.boring, number, ".PDF");
@@ -389,7 +464,7 @@ std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
   if (const WriteResult w = pair.xml->prepare(xmlPath); !w.ok) return {xmlPath, w.reason};
   if (const WriteResult w = pair.pdf->prepare(pdfPath); !w.ok) return {pdfPath, w.reason};
   if (const WriteResult w = pair.pdf->name(false); !w.ok) return {pdfPath, w.reason};
-  if (const WriteResult w = pair.xml->name(); !w.ok) {
+  if (const WriteResult w = pair.xml->name(false); !w.ok) {
     removeQuietly(pdfPath);
     return {xmlPath, w.reason};
   }
@@ -399,7 +474,8 @@ std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
 }  // namespace
 
 int runPackage(const std::vector<std::string>& argv) {
-  Args args(argv, {"-o", "--output", "--exchange", "--settings", "--dtd"}, {"--json"});
+  Args args(argv, {"-o", "--output", "--exchange", "--settings", "--dtd", "--grndtst-dtd", "--positions"},
+            {"--json", "--replace"});
   if (!args.ok()) return usageError(args.error());
   auto out = args.option("-o");
   if (!out) out = args.option("--output");
@@ -431,6 +507,41 @@ int runPackage(const std::vector<std::string>& argv) {
     std::cerr << "kelvora-cli: cannot open " << *dtdPath << "; nothing written\n";
     return kExitInput;
   }
+  // Each boring's position: from the table when one is given; else the exchange texts hold
+  // the position of a run's only boring.
+  PositionSource positions;
+  BoringPositionsRead table;
+  if (const auto path = args.option("--positions")) {
+    table = readBoringPositions(*path);
+    if (table.outcome != BoringPositionsRead::Outcome::Read) {
+      std::string why = unreadableInput(*path);
+      if (table.outcome == BoringPositionsRead::Outcome::OtherHeader)
+        why = *path + ": line " + std::to_string(table.line) + ": not the header " +
+              "ボーリング番号,緯度_度,緯度_分,緯度_秒,経度_度,経度_分,経度_秒,測地系";
+      if (table.outcome == BoringPositionsRead::Outcome::BadLine)
+        why = *path + ": line " + std::to_string(table.line) +
+              ": not eight items, a boring given twice, or a 測地系 that is no code";
+      std::cerr << "kelvora-cli: " << why << "; nothing written\n";
+      return kExitInput;
+    }
+    positions.table = &table.byBoring;
+  } else if (inputs.files.size() > 1) {
+    std::set<std::string> keys;
+    for (const std::string& in : inputs.files) {
+      AppState look;
+      (void)startAsProgram(look, args.option("--settings"));
+      (void)openAsProgram(look, in);
+      keys.insert(boringKey(look.record.boringNo));
+    }
+    positions.oneBoring = keys.size() <= 1;
+  }
+
+  std::string grndtstDtd;
+  const auto grndtstDtdPath = args.option("--grndtst-dtd");
+  if (grndtstDtdPath && !readFileBytes(*grndtstDtdPath, grndtstDtd)) {
+    std::cerr << "kelvora-cli: cannot open " << *grndtstDtdPath << "; nothing written\n";
+    return kExitInput;
+  }
   if (!dtdPath) {
     std::cerr << "kelvora-cli: notice: each XML names the document type " << kExchangeDtdName
               << ", which must sit beside it before delivery (--dtd FILE copies it there)\n";
@@ -454,8 +565,35 @@ int runPackage(const std::vector<std::string>& argv) {
     return kExitWriteFailed;
   }
 
+  // The management file is read before anything is written: one that cannot be merged
+  // leaves the run writing nothing.
+  const std::string managementPath = joinPath(*out, std::string(kManagementFileName));
+  const ManagementRead listed = readManagementFile(managementPath);
+  if (listed.outcome != ManagementRead::Outcome::Missing && listed.outcome != ManagementRead::Outcome::Read) {
+    std::string why = "cannot be read whole";
+    if (listed.outcome == ManagementRead::Outcome::OtherRoot) why = "is not a management file (root " + listed.detail + ")";
+    if (listed.outcome == ManagementRead::Outcome::OtherVersion)
+      why = "is of DTD_version \"" + listed.detail + "\", not " + std::string(kManagementVersion);
+    if (!listed.detail.empty() && listed.outcome == ManagementRead::Outcome::Unreadable)
+      why = "is in the encoding " + listed.detail + ", which cannot be read";
+    std::cerr << "kelvora-cli: " << managementPath << " " << why << "; it is left as it is and nothing written\n";
+    lock.release();
+    outFolder.dropIfUnused();
+    return kExitInput;
+  }
+  ManagementFile management(listed.outcome == ManagementRead::Outcome::Read ? listed.root : newManagementRoot());
+  const bool replace = args.flag("--replace");
+  if (grndtstDtdPath) {
+    const std::string path = joinPath(*out, std::string(kManagementDtdName));
+    if (const WriteResult w = writeFileAtomically(path, grndtstDtd); !w.ok) {
+      std::cerr << "kelvora-cli: cannot write " << path << ": " << w.reason << "\n";
+      return kExitWriteFailed;
+    }
+  }
+
   const bool progress = isatty(STDERR_FILENO) != 0;
   std::map<std::string, BoringFolder> borings;
+  std::set<std::string> takenFolders;
   int nextBoring = 1;
   int exit = kExitOk;
   std::vector<SurveyResult> results;
@@ -466,7 +604,7 @@ int runPackage(const std::vector<std::string>& argv) {
   // at a time, numbered and written in order, so numbering, messages and the summary are
   // those of one survey after the other.
   const std::size_t threads = std::min(total, static_cast<std::size_t>(usableCores()));
-  SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, threads);
+  SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, positions, threads);
   const std::size_t groupSize = threads;
   for (std::size_t first = 0; first < total && !stopRequested(); first += groupSize) {
     const std::size_t last = std::min(total, first + groupSize);
@@ -503,14 +641,28 @@ int runPackage(const std::vector<std::string>& argv) {
         r.warnings.push_back(std::move(empty));
       }
 
-      // The boring's folder, numbered when its first deliverable survey comes.
+      // The boring's folder, chosen when its first deliverable survey comes: the one the
+      // management file lists for it, else the next number no listed boring uses.
       const std::string key = boringKey(rec.boringNo);
       auto [it, fresh] = borings.try_emplace(key);
       BoringFolder& boring = it->second;
       if (fresh) {
-        boring.number = nextBoring++;
-        boring.path = joinPath(*out, boringFolderName(boring.number));
+        boring.name = management.folderOfSite(p.state->exchange.titleInfo[15]);
+        if (boring.name.empty()) {
+          const std::set<std::string> listed = management.listedFolders();
+          while (listed.count(boringFolderName(nextBoring)) || takenFolders.count(boringFolderName(nextBoring))) ++nextBoring;
+          boring.name = boringFolderName(nextBoring++);
+        }
+        takenFolders.insert(boring.name);
+        boring.path = joinPath(*out, boring.name);
+        boring.entry = deliveredBoring(p.state->exchange, boring.name, boringExchangeFileOf(p.state->record, parentFolder(r.input)));
+        boring.used = numbersInFolder(boring.path);
+        for (int n : management.numbersListed(boring.name)) boring.used.insert(n);
+        if (replace) boring.ours = management.numbersWrittenBy(boring.name, kKelvoraSoftwarePrefix);
       }
+      // The data sheet names the folder it is written to (it is made with the pair's files,
+      // side by side with the others of the group).
+      p.state->exchange.titleInfo[2] = boring.name;
       if (!boring.made) {
         const bool existed = isFolder(boring.path);
         if (!makeFolder(boring.path, reason)) {
@@ -548,7 +700,15 @@ int runPackage(const std::vector<std::string>& argv) {
         r.skipped = "not written: the run was stopped";
         continue;
       }
-      const int number = boring.tests + 1;
+      const int number = boring.nextNumber();
+      // The management file listing the pair is put on the disk and readied first and named
+      // right after the pair, so that it lists exactly the pairs there are whenever the run
+      // ends (but for the one system call between the pair's last name and its own).
+      ManagementFile withPair = management;
+      withPair.putTest(boring.entry, deliveredTest(pair.survey->state->record, testBaseName(number)));
+      StagedFile listing(*out, managementFileBytes(withPair.root()));
+      WriteResult w = listing.staged();
+      if (w.ok) w = listing.prepare(managementPath);
       const auto [failedPath, failure] = namePair(pair, number);
       if (!failedPath.empty()) {
         std::cerr << "kelvora-cli: cannot write " << failedPath << ": " << failure << "\n";
@@ -556,11 +716,35 @@ int runPackage(const std::vector<std::string>& argv) {
         r.skipped = "could not be written";
         continue;
       }
+      if (w.ok) w = listing.name();
       ++boring.tests;
-      r.baseName = boringFolderName(boring.number) + "/" + testBaseName(boring.tests);
+      if (boring.reused < boring.ours.size()) ++boring.reused;
+      boring.used.insert(number);
+      r.baseName = boring.name + "/" + testBaseName(number);
       if (!pair.survey->xmlLossless) r.warnings.push_back("some characters were written as ?");
+      management = std::move(withPair);
+      if (!w.ok) {
+        std::cerr << "kelvora-cli: cannot write " << managementPath << ": " << w.reason << "\n";
+        exit = combineExit(exit, kExitWriteFailed);
+      }
     }
     for (PackagedSurvey& p : batch) results.push_back(p.result);
+  }
+
+  // With --replace: our earlier pairs of this run's borings that no new pair wrote over go,
+  // with their entries (the pairs first, so the management file never lists a missing one).
+  if (replace && !stopRequested()) {
+    bool removed = false;
+    for (auto& [key, boring] : borings) {
+      for (std::size_t k = boring.reused; k < boring.ours.size(); ++k) {
+        const int number = boring.ours[k];
+        removeQuietly(pairPath(boring, number, ".XML"));
+        removeQuietly(pairPath(boring, number, ".PDF"));
+        management.removeTest(boring.name, testBaseName(number));
+        removed = true;
+      }
+    }
+    if (removed && !writeManagementFile(*out, management)) exit = combineExit(exit, kExitWriteFailed);
   }
 
   // A folder this run made and left empty (its only surveys failed to write) goes again; when

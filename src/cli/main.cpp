@@ -23,8 +23,9 @@ void printHelp() {
   std::cout << "\n  COMMAND --help   that command's options\n  --help           this text\n"
                "  --version        the program version\n\n"
                "exit codes: 0 done, 1 an output could not be written, 2 usage error,\n"
-               "            3 an input (the file, --settings, --exchange, --dtd) cannot be opened, is over\n"
-               "            the 64 MiB limit or was read only in part (package: a survey was skipped)\n";
+               "            3 an input (the file, --settings, --exchange, --dtd, --grndtst-dtd,\n"
+               "            --positions) cannot be opened, is over the 64 MiB limit or was read only\n"
+               "            in part (package: a survey was skipped; check: the folder holds faults)\n";
 }
 
 }  // namespace

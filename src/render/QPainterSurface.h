@@ -22,8 +22,12 @@ struct SurfaceGeometry {
   QPointF originPx{0, 0};        // device position of the drawable area's top-left corner
 };
 
-// The drawable area of a real printer's page: its printable area, addressed from that area's
-// corner at the printer's resolution. Puts the printer out of full-page mode.
+// The printer's own printable area of its page, in millimetres from the paper's corner: the
+// paper less the margins its description declares (not Qt's default page margins).
+QRectF printerOwnPrintableAreaMm(const QPrinter& printer);
+
+// The drawable area of a real printer's page: its own printable area, addressed from that
+// area's corner at the printer's resolution. Puts the printer into full-page mode.
 SurfaceGeometry printableAreaGeometry(QPrinter& printer);
 
 class QPainterSurface : public DrawingSurface {

@@ -16,9 +16,8 @@ std::optional<PrinterPaper> currentPrinterPaper(const CurrentPrinter& printer) {
 }
 
 double halfUnprintableWidthMm(const QPrinter& printer) {
-  const QPageLayout layout = printer.pageLayout();
-  const double paper = layout.fullRect(QPageLayout::Millimeter).width();
-  const double printable = layout.paintRect(QPageLayout::Millimeter).width();
+  const double paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).width();
+  const double printable = printerOwnPrintableAreaMm(printer).width();
   return paper > printable ? (paper - printable) / 2 : 0.0;
 }
 

@@ -2,10 +2,12 @@
 // the job from the preview's 印刷 button; the page that arrives is checked for its count,
 // its paper and the ink of the outer frame.
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QtTest>
 #include <memory>
 
@@ -51,6 +53,10 @@ class TestChartPrinting : public QObject {
     state.record.clearRecordForLoad();
     QCOMPARE(readMeasurementFile(std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX", state.record).stop, ReadStop::None);
     state.record.recountRows();
+    // The job's title carries the file name, as the record sheet's do: this run's job is the
+    // file named with it.
+    const QString token = QStringLiteral("kvchart%1").arg(QRandomGenerator::global()->bounded(100000000, 999999999));
+    state.currentPath = (QStringLiteral("/surveys/") + token + QStringLiteral(".KVX")).toStdString();
     state.printer.attach(std::make_shared<QtPrintSystem>());
     QVERIFY(state.printer.makeCurrent(PrintScheduler::kQueue.toStdString()));
     QVERIFY(state.printer.setPaperSize(paperCode));
@@ -66,8 +72,14 @@ class TestChartPrinting : public QObject {
     QVERIFY(prompts.shown.isEmpty());
 
     // The job's file has arrived and is complete.
-    const auto file = cups_.waitForJob(before);
+    const auto file = cups_.waitForJob(before, token);
     if (!file) QFAIL("the printed page did not arrive");
+    // The PDF queue names the file after the job's title, a blank as "_" and each byte past
+    // ASCII as "_" and its octal value: the title is "<file> 解析図".
+    QString title = token + QStringLiteral(".KVX_");
+    for (const char b : QStringLiteral("解析図").toUtf8())
+      title += QStringLiteral("_%1").arg(static_cast<unsigned char>(b), 3, 8, QLatin1Char('0'));
+    QVERIFY2(QFileInfo(*file).fileName().startsWith(title), qPrintable(*file));
 
     const QString info = *runTool(QStringLiteral("pdfinfo"), {*file});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
@@ -82,7 +94,9 @@ class TestChartPrinting : public QObject {
     QVERIFY(!page.isNull());
     QPrinter printer(QPrinter::HighResolution);
     QVERIFY(preparePrintJob(printer, state.printer));
-    const QPointF origin = printer.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+    // The PDF queue's description declares no margins: the chart is drawn from the paper's
+    // corner (not from Qt's default page margins of 3.53 mm).
+    const QPointF origin(0, 0);
     const auto& f = state.record.format;
     const double plotHeight = (f.depthRange[2] - f.depthRange[1]) * 1000.0 / state.record.scaleDenominator;
     const double left = origin.x() + f.leftMargin, right = left + 160;

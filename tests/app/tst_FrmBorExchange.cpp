@@ -13,10 +13,12 @@
 #include <QProcess>
 #include <QtTest>
 #include <memory>
+#include <set>
 
 #include "app/exchange/ExchangeNavigation.h"
 #include "app/exchange/FrmBorExchange.h"
 #include "core/AppState.h"
+#include "core/exchange/ManagementFile.h"
 #include "core/record/FixedTables.h"
 #include "core/text/Codec.h"
 #include "core/text/FileIO.h"
@@ -245,7 +247,7 @@ class TestFrmBorExchange : public QObject {
     QString text = prompts_.shown[0].text;
     QVERIFY2(text.contains(QStringLiteral("標高「12.30」は前回記憶した値で、このデータの孔口標高 125.40 m と異なります。")),
              qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("緯度・経度は、前回 「B-7」 のときに入力された値です。")));
+    QVERIFY(text.contains(QStringLiteral("緯度・経度は、前回「B-7」のときに入力された値です。")));
     QVERIFY(!QFile::exists(path));
     // 標高 typed as this survey's: no longer marked, and only the position is named.
     elevation->setText(QStringLiteral("125.40"));
@@ -614,6 +616,55 @@ class TestFrmBorExchange : public QObject {
     FrmBorExchange* again = open();
     QVERIFY(again);
     QVERIFY(again->findChild<QCheckBox*>(QStringLiteral("ChkPdfTwin"))->isChecked());  // ticked at every opening
+  }
+
+  void listsThePairInTheDeliverysManagementFileWhenWrittenIntoABoringFolder() {
+    state_->record.boringNo = "BV-2";  // the dialog's 地点名
+    state_->record.surveyName = "納品の調査";
+    FrmBorExchange* d = open();
+    QVERIFY(d);
+    auto* grndtst = d->findChild<QCheckBox*>(QStringLiteral("ChkGrndtst"));
+    QVERIFY(grndtst);
+    QVERIFY(grndtst->isChecked());
+    QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("TEST/BRG0002")));
+    const QString managementPath = dir_->filePath("TEST/GRNDTST.XML");
+    prompts_.fileAnswers.push_back(dir_->filePath("TEST/BRG0002/TS000001.XML"));
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 1);  // only the save dialog
+    const ManagementRead listed = readManagementFile(managementPath.toStdString());
+    QCOMPARE(static_cast<int>(listed.outcome), static_cast<int>(ManagementRead::Outcome::Read));
+    const ManagementFile management(listed.root);
+    QCOMPARE(management.folderOfSite("BV-2"), std::string("BRG0002"));
+    QVERIFY(management.lists("BRG0002", "TS000001.XML"));
+    QVERIFY(management.lists("BRG0002", "TS000001.PDF"));
+
+    // A second pair joins the first; one outside a boring folder, or without its twin, leaves
+    // the file as it is.
+    prompts_.fileAnswers.push_back(dir_->filePath("TEST/BRG0002/TS000002.XML"));
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(ManagementFile(readManagementFile(managementPath.toStdString()).root).numbersListed("BRG0002"),
+             (std::set<int>{1, 2}));
+    const std::string before = fileText(managementPath);
+    prompts_.fileAnswers.push_back(dir_->filePath("TEST/TS000003.XML"));
+    button(d, "CmdBEDfile")->click();
+    d->findChild<QCheckBox*>(QStringLiteral("ChkPdfTwin"))->setChecked(false);
+    prompts_.fileAnswers.push_back(dir_->filePath("TEST/BRG0002/TS000004.XML"));
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(fileText(managementPath), before);
+
+    // One that cannot be merged is left as it is, and the user told.
+    d->findChild<QCheckBox*>(QStringLiteral("ChkPdfTwin"))->setChecked(true);
+    QFile broken(managementPath);
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("<GRNDTEST DTD_version=\"1.20\"><cut");
+    broken.close();
+    prompts_.shown.clear();
+    prompts_.fileAnswers.push_back(dir_->filePath("TEST/BRG0002/TS000005.XML"));
+    button(d, "CmdBEDfile")->click();
+    QCOMPARE(prompts_.shown.size(), 2);
+    QVERIFY2(prompts_.shown[1].text.contains(QStringLiteral("GRNDTST.XMLを読み込めない")), qPrintable(prompts_.shown[1].text));
+    QCOMPARE(fileText(managementPath), std::string("<GRNDTEST DTD_version=\"1.20\"><cut"));
+    closeBy(d, "CmdCancel");
   }
 
   void aTwinWithACharacterThePageFacesLackShowsIt() {

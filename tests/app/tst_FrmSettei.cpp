@@ -237,7 +237,6 @@ class TestFrmSettei : public QObject {
     QTest::newRow("left margin") << "LftMgn" << "40000";
     QTest::newRow("width") << "TxtFutosa_2" << "1e6";
     QTest::newRow("marker size") << "TxtOkisa_2" << "1e40";
-    QTest::newRow("maximum") << "CmbMax" << "1e40";
   }
   void numbersTheFieldsCannotHoldAreNotTaken() {
     QFETCH(QString, box);
@@ -395,6 +394,8 @@ class TestFrmSettei : public QObject {
     QTest::newRow("main interval 0") << "CmbMemori_0" << "0" << "深度目盛間隔の主目盛線が 0 以下です。\n1 ｍ以上の間隔を入力してください。";
     QTest::newRow("auxiliary interval 0.4") << "CmbMemori_1" << "0.4" << "深度目盛間隔の補助目盛線が 0 以下です。\n1 ｍ以上の間隔を入力してください。";
     QTest::newRow("label interval letters") << "CmbMemori_2" << "x" << "深度目盛間隔の目盛値が 0 以下です。\n1 ｍ以上の間隔を入力してください。";
+    // Stored as 0 it would draw the automatic maximum: refused, and kept as typed to be mended.
+    QTest::newRow("maximum 1e40") << "CmbMax" << "1e40" << "最大値が大きすぎて記録できません。\n32767 以下の値か「自動」を入力してください。";
   }
   void okRefusesWhatTheChartCannotDraw() {
     QFETCH(QString, box);
@@ -410,7 +411,9 @@ class TestFrmSettei : public QObject {
     QCOMPARE(h_.prompts.shown[0].caption, QStringLiteral("作図書式設定"));
     QCOMPARE(h_.prompts.shown[0].text, message);
     QVERIFY(h_.dialog->isVisible());
-    QTRY_VERIFY(w->hasFocus());
+    QTRY_VERIFY(w->hasFocus() || (qobject_cast<QComboBox*>(w) && qobject_cast<QComboBox*>(w)->lineEdit()->hasFocus()));
+    if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable() && box == QLatin1String("CmbMax"))
+      QCOMPARE(c->currentText(), text);
     QCOMPARE(h_.state->record.format.leftMargin, std::int16_t(35));  // nothing written
     QCOMPARE(h_.state->record.format.depthRange, (std::array<float, 3>{1, 10, 20}));
     QVERIFY(!h_.state->record.modified);

@@ -89,9 +89,12 @@ class TestSheetPrinting : public QObject {
     // The frame's ink on page 1, where the printable area and its left shift put it on the
     // landscape page, turned: the landscape page's top runs down the portrait page's left
     // edge, so a point (x, y) of the landscape page lies at (y, 297 − x) on the portrait one.
+    // The PDF queue's description declares no margins: the printable area is the whole
+    // paper (Qt's page layout would add 3.53 mm of its own), so the frame starts 12 mm from
+    // the left and 22 mm from the top.
     QPrinter printer(QPrinter::HighResolution);
     QVERIFY(preparePrintJob(printer, state.printer));
-    const QPointF area = printer.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+    const QPointF area(0, 0);
     const double shift = sheetPrintShiftMm(static_cast<float>(halfUnprintableWidthMm(printer)));
     const double left = area.x() + 12 - shift, top = area.y() + 22;
     const int dpi = 100;

@@ -71,6 +71,21 @@ class TestMainHelp : public QObject {
     QTRY_VERIFY(!h.window->helpWindow() || !h.window->helpWindow()->isVisible());
   }
 
+  // Escape closes the help window as it closes every other window, also from its text.
+  void escapeClosesTheHelpWindow() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    h.f().actHelp->trigger();
+    FrmHelp* help = h.window->helpWindow();
+    QVERIFY(help);
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    help->text()->setFocus();
+    QTRY_VERIFY(help->text()->hasFocus());
+    QTest::keyClick(help->text(), Qt::Key_Escape);
+    QTRY_VERIFY(!help->isVisible());
+  }
+
   void builtReadmeIsFoundBesideTheProgram() {
     // The build copies kvrreadme.txt beside the executables; the help text is no notice.
     const std::vector<std::string> folders = {QCoreApplication::applicationDirPath().toStdString() +

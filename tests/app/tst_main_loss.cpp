@@ -208,6 +208,15 @@ class TestMainLoss : public QObject {
       scroll->ensureWidgetVisible(h.f().User1);
       QVERIFY(scroll->verticalScrollBar()->value() > 0);
     }
+    // Scrolled to its end, nothing of the form is hidden below: 図名 with both its lines and
+    // the credit line under it lie inside the visible part.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const QRect visible = scroll->viewport()->rect();
+    for (QWidget* w : {static_cast<QWidget*>(h.f().ZuBan1), static_cast<QWidget*>(h.f().User1)}) {
+      const QRect at(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+      QVERIFY2(at.top() >= visible.top() && at.bottom() <= visible.bottom(), qPrintable(w->objectName()));
+    }
+    QVERIFY(h.f().ZuBan1->height() >= 2 * QFontMetrics(h.f().ZuBan1->font()).lineSpacing());
     // The form is never squeezed below its natural size.
     QVERIFY(content->height() >= content->minimumSizeHint().height());
     QVERIFY(h.f().R0[0]->width() == h.f().R0[149]->width());

@@ -308,7 +308,8 @@ TEST(PackageCommand, WritesEachBoringsFolderWithTheDataSheetAndItsPdfTwin) {
   EXPECT_EQ(filesUnder(p.out),
             (std::vector<std::string>{"BRG0001", "BRG0001/B1317_02.DTD", "BRG0001/TS000001.PDF", "BRG0001/TS000001.XML",
                                       "BRG0001/TS000002.PDF", "BRG0001/TS000002.XML", "BRG0002",
-                                      "BRG0002/B1317_02.DTD", "BRG0002/TS000001.PDF", "BRG0002/TS000001.XML"}));
+                                      "BRG0002/B1317_02.DTD", "BRG0002/TS000001.PDF", "BRG0002/TS000001.XML",
+                                      "GRNDTST.XML"}));
   EXPECT_EQ(readBytes(p.out + "/BRG0002/B1317_02.DTD"), readBytes(dtd));
 
   struct Expected {
@@ -319,10 +320,19 @@ TEST(PackageCommand, WritesEachBoringsFolderWithTheDataSheetAndItsPdfTwin) {
                                {p.inputs[2], "BRG0001/TS000002", "第2回検層", "No.1", 1, 1},  // blanks around it
                                {p.inputs[1], "BRG0002/TS000001", "第2孔の検層", "No.2", 2, 2}};
   for (const auto& e : expected) {
-    // The XML byte for byte as the xml command writes it.
+    // The XML byte for byte as the xml command writes it, but for the folder it names: the
+    // one it was written to,
     const std::string single = p.tmp.file("single.XML");
     ASSERT_EQ(p.run({"xml", e.input, "-o", single, "--exchange", p.memory}).exitCode, 0);
-    EXPECT_EQ(readBytes(p.out + "/" + e.base + ".XML"), readBytes(single)) << e.base;
+    std::string expectedXml = readCp932(single);
+    const std::string noFolder = "<フォルダ名></フォルダ名>";
+    ASSERT_TRUE(contains(expectedXml, noFolder));
+    expectedXml.replace(expectedXml.find(noFolder), noFolder.size(), "<フォルダ名>" + e.base.substr(0, 7) + "</フォルダ名>");
+    // and for the elevation: the boring's own 孔口標高, not the remembered exchange text.
+    const std::string noElevation = "<標高></標高>";
+    ASSERT_TRUE(contains(expectedXml, noElevation));
+    expectedXml.replace(expectedXml.find(noElevation), noElevation.size(), "<標高>0.00</標高>");
+    EXPECT_EQ(readCp932(p.out + "/" + e.base + ".XML"), expectedXml) << e.base;
 
     const std::string pdf = p.out + "/" + e.base + ".PDF";
     const std::string info = pdfInfo(pdf, "-f 1 -l 99");
@@ -352,7 +362,8 @@ TEST(PackageCommand, WritesEachBoringsFolderWithTheDataSheetAndItsPdfTwin) {
   EXPECT_TRUE(contains(run.out, "base name")) << run.out;
   EXPECT_TRUE(contains(run.out, "BRG0002/TS000001  第2孔の検層")) << run.out;
   EXPECT_TRUE(contains(run.out, "50    2            2")) << run.out;  // rows, chart pages, sheet pages
-  const CliRun json = p.package({"--json"});
+  // Again into the same folder, the earlier pairs replaced.
+  const CliRun json = p.package({"--json", "--replace"});
   ASSERT_EQ(json.exitCode, 0);
   EXPECT_TRUE(contains(json.err, "B1317_02.DTD")) << json.err;  // the notice without --dtd
   const auto doc = JsonReader::parse(json.out);
@@ -405,7 +416,7 @@ TEST(PackageCommand, SkipsSurveysThatCannotBeDeliveredWithoutUsingTheirNumbers) 
   const CliRun run = d.run(args);
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_EQ(filesUnder(out), (std::vector<std::string>{"BRG0001", "BRG0001/TS000001.PDF", "BRG0001/TS000001.XML",
-                                                       "BRG0001/TS000002.PDF", "BRG0001/TS000002.XML"}));
+                                                       "BRG0001/TS000002.PDF", "BRG0001/TS000002.XML", "GRNDTST.XML"}));
   EXPECT_TRUE(contains(pdfText(out + "/BRG0001/TS000002.PDF"), "次の検層"));
   for (const char* part : {"b_cut.KVX: skipped: read only in part", "c.KVX: skipped: no water level before injection",
                            "d.KVX: skipped: characters the delivery rules forbid in 調査件名", "missing.KVX: skipped: cannot open"})
@@ -468,7 +479,8 @@ TEST(PackageCommand, AFailedWriteLeavesNothingHalfWritten) {
     EXPECT_TRUE(contains(run.err, "cannot write")) << run.err;
     EXPECT_FALSE(fs::exists(p.out + "/BRG0001/TS000001.XML"));
     EXPECT_EQ(filesUnder(p.out), (std::vector<std::string>{"BRG0001", "BRG0001/TS000001.PDF", "BRG0002",
-                                                           "BRG0002/TS000001.PDF", "BRG0002/TS000001.XML"}));
+                                                           "BRG0002/TS000001.PDF", "BRG0002/TS000001.XML",
+                                                           "GRNDTST.XML"}));
   }
   // An output folder that cannot be made: nothing at all.
   {

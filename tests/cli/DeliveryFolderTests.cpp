@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "CliTestSupport.h"
+#include "MiniJson.h"
+#include "core/exchange/ManagementFile.h"
 #include "core/platform/FolderLock.h"
 #include "core/record/MeasurementFile.h"
 #include "core/record/MeasurementRecord.h"
@@ -121,14 +125,360 @@ TEST(PackageSummary, AHugeSurveyNameCostsLittle) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_LT(run.out.size(), 1000u);
   EXPECT_LT(fs::file_size(f.out + "/BRG0001/TS000001.PDF"), 2u << 20);
-  EXPECT_GT(fs::file_size(f.out + "/BRG0001/TS000001.XML"), kNameBytes);
+  const auto sheetBytes = fs::file_size(f.out + "/BRG0001/TS000001.XML");
+  EXPECT_GT(sheetBytes, kNameBytes);
   // The record holds the name once; the data sheet's bytes once more.
   EXPECT_LT(run.peakKb * 1024, static_cast<long>(5 * kNameBytes)) << run.peakKb;
 
   const CliRun xml = runCli({"xml", in, "-o", f.tmp.file("one.XML"), "--settings", f.settings});
   ASSERT_EQ(xml.exitCode, 0) << xml.err;
-  EXPECT_EQ(fs::file_size(f.tmp.file("one.XML")), fs::file_size(f.out + "/BRG0001/TS000001.XML"));
+  EXPECT_EQ(fs::file_size(f.tmp.file("one.XML")) + std::string("BRG0001").size(), sheetBytes);
   EXPECT_LT(xml.peakKb * 1024, static_cast<long>(4 * kNameBytes)) << xml.peakKb;
+}
+
+// ----- the management file -----
+
+const std::string kFixtures = KELVORA_FIXTURES_DIR "/delivery/";
+
+// A TEST folder that another program's run has delivered into: the fixture management file,
+// with an in-situ test of that program and a lab test with two photos in BRG0002 (boring
+// BV-2), and the boring BV-5 in BRG0005.
+struct OthersFolder : Folder {
+  const std::vector<std::string> othersFiles = {"BRG0002/TS000001.XML", "BRG0002/TS000001.PDF",
+                                                "BRG0002/TS001001.XML", "BRG0002/TS001001.PDF",
+                                                "BRG0002/TS001001_1.JPG", "BRG0002/TS001001_2.JPG",
+                                                "BRG0005/TS000001.XML", "BRG0005/TS000001.PDF"};
+  OthersFolder() {
+    fs::create_directories(out + "/BRG0002");
+    fs::create_directories(out + "/BRG0005");
+    fs::copy_file(kFixtures + "GRNDTST.XML", out + "/GRNDTST.XML");
+    for (const std::string& f : othersFiles) {
+      std::ofstream(out + "/" + f, std::ios::binary) << "written by another program: " << f;
+    }
+  }
+  void expectOthersUntouched() const {
+    for (const std::string& f : othersFiles)
+      EXPECT_EQ(readBytes(out + "/" + f), "written by another program: " + f) << f;
+  }
+};
+
+XmlElement managementRoot(const std::string& path) {
+  const ManagementRead r = readManagementFile(path);
+  EXPECT_EQ(r.outcome, ManagementRead::Outcome::Read) << path;
+  return r.root;
+}
+
+// The 試験情報 of the folder, or an empty element.
+XmlElement boringListed(const XmlElement& root, const std::string& folder) {
+  for (const XmlElement& e : root.children)
+    if (e.name == "試験情報" && e.childText("フォルダ名") == folder) return e;
+  return {};
+}
+
+std::vector<std::string> sheetsListed(const XmlElement& boring) {
+  std::vector<std::string> out;
+  for (const XmlElement& t : boring.children)
+    if (t.name == "各種試験情報") out.push_back(t.childText("データシート交換用データファイル名"));
+  return out;
+}
+
+bool wellFormed(const std::string& path) {
+  return toolOutput("xmllint --noout " + shellQuoted(path) + " >/dev/null 2>&1 && echo ok") == "ok\n";
+}
+bool validAgainstTestLayout(const std::string& path) {
+  return toolOutput("xmllint --noout --dtdvalid " + shellQuoted(kFixtures + "grndtst-layout.dtd") + " " +
+                    shellQuoted(path) + " >/dev/null 2>&1 && echo ok") == "ok\n";
+}
+
+TEST(ManagementFile, APackageIntoANewFolderWritesOneThatListsEveryPair) {
+  Folder f;
+  MeasurementRecord first = survey("第1回", "No.1", 12);
+  first.collarElevation = 7.18f;
+  const std::vector<std::string> inputs = {f.write("a.KVX", first), f.write("b.KVX", survey("第2孔", "No.2")),
+                                           f.write("c.KVX", survey("第2回", "No.1", 30))};
+  const std::string dtd = f.tmp.writeBytes("GTST0120.DTD", "<!-- the user's copy -->");
+  ASSERT_EQ(f.package(inputs, {"--grndtst-dtd", dtd}).exitCode, 0);
+  EXPECT_EQ(readBytes(f.out + "/GTST0120.DTD"), readBytes(dtd));
+  const std::string path = f.out + "/GRNDTST.XML";
+  const std::string text = readCp932(path);
+  EXPECT_TRUE(text.starts_with("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<!DOCTYPE GRNDTEST SYSTEM "
+                               "\"GTST0120.DTD\">\r\n<GRNDTEST DTD_version=\"1.20\">\r\n"))
+      << text;
+  EXPECT_TRUE(contains(text, "<適用要領基準>土木200406-01</適用要領基準>")) << text;
+  EXPECT_TRUE(wellFormed(path));
+  EXPECT_TRUE(validAgainstTestLayout(path)) << text;
+  const XmlElement root = managementRoot(path);
+  ASSERT_EQ(root.children.size(), 4u);
+  EXPECT_EQ(root.children.back().name, "ソフトメーカ用TAG");
+  const XmlElement one = boringListed(root, "BRG0001");
+  EXPECT_EQ(one.childText("地点名"), "No.1");
+  EXPECT_EQ(one.child("位置情報")->childText("標高"), "7.18");
+  EXPECT_EQ(one.child("ボーリング交換用データファイル名"), nullptr);
+  EXPECT_EQ(sheetsListed(one), (std::vector<std::string>{"TS000001.XML", "TS000002.XML"}));
+  const XmlElement& test = one.children.back();
+  const std::pair<const char*, const char*> expected[] = {
+      {"電子データシートファイル名", "TS000002.PDF"}, {"試験コード", "B1317"}, {"基準番号", "JGS 1317-2003"},
+      {"試験名称", "トレーサーによる地下水流動層検層"}, {"試験上端深度", "1.00"}, {"試験下端深度", "30.00"},
+      {"試験開始年月日", "2026-10-14"}, {"試験終了年月日", "2026-10-14"}, {"試験者", "検層 太郎"}};
+  for (const auto& [element, value] : expected) EXPECT_EQ(test.childText(element), value) << element;
+  EXPECT_TRUE(test.childText("電子データシート作成ソフトウェア名").starts_with("Kelvora "));
+  EXPECT_EQ(test.childText("データシート交換用データ作成ソフトウェア名"), test.childText("電子データシート作成ソフトウェア名"));
+  EXPECT_EQ(sheetsListed(boringListed(root, "BRG0002")), std::vector<std::string>{"TS000001.XML"});
+  for (const std::string& file : filesUnder(f.out)) {
+    EXPECT_TRUE(!file.ends_with(".XML") || wellFormed(f.out + "/" + file)) << file;
+  }
+}
+
+TEST(ManagementFile, AnotherProgramsEntriesAndFilesStayAsTheyWere) {
+  OthersFolder f;
+  const XmlElement before = managementRoot(f.out + "/GRNDTST.XML");
+  const std::vector<std::string> inputs = {f.write("a.KVX", survey("二号孔の検層", "BV-2")),
+                                           f.write("b.KVX", survey("七号孔の検層", "No.7")),
+                                           f.write("c.KVX", survey("二号孔の再検層", " BV-2", 25))};
+  const CliRun run = f.package(inputs);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  f.expectOthersUntouched();
+  // BV-2 keeps its folder and takes the numbers after the other program's test; the new boring
+  // takes the first folder no listed boring uses.
+  for (const char* pair : {"BRG0002/TS000002", "BRG0002/TS000003", "BRG0001/TS000001"}) {
+    EXPECT_TRUE(fs::exists(f.out + "/" + pair + ".PDF")) << pair;
+    EXPECT_TRUE(contains(readCp932(f.out + "/" + pair + ".XML"),
+                         "<フォルダ名>" + std::string(pair).substr(0, 7) + "</フォルダ名>")) << pair;
+  }
+  EXPECT_TRUE(contains(run.out, "BRG0002/TS000003  二号孔の再検層")) << run.out;
+
+  const std::string path = f.out + "/GRNDTST.XML";
+  EXPECT_TRUE(validAgainstTestLayout(path)) << readCp932(path);
+  const XmlElement after = managementRoot(path);
+  // In folder order: the new boring first; the others' elements exactly as before, ours added.
+  ASSERT_EQ(after.children.size(), 5u);
+  EXPECT_EQ(after.children[0], before.children[0]);
+  EXPECT_EQ(after.children[1].childText("フォルダ名"), "BRG0001");
+  EXPECT_EQ(after.children[1].childText("地点名"), "No.7");
+  const XmlElement& two = after.children[2];
+  const XmlElement& twoBefore = before.children[1];
+  ASSERT_EQ(two.children.size(), twoBefore.children.size() + 2);
+  for (std::size_t k = 0; k < twoBefore.children.size(); ++k) EXPECT_EQ(two.children[k], twoBefore.children[k]) << k;
+  EXPECT_EQ(sheetsListed(two), (std::vector<std::string>{"TS000001.XML", "TS001001.XML", "TS000002.XML", "TS000003.XML"}));
+  EXPECT_EQ(after.children[3], before.children[2]);
+  EXPECT_EQ(after.children[4], before.children[3]);
+
+  // --replace: this program's earlier pairs of the run's borings are written over in place and
+  // those no longer made go, with their entries; nothing else moves.
+  const CliRun again = f.package({f.write("d.KVX", survey("二号孔の三回目", "BV-2"))}, {"--replace"});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  f.expectOthersUntouched();
+  EXPECT_TRUE(contains(readCp932(f.out + "/BRG0002/TS000002.XML"), "二号孔の三回目"));
+  EXPECT_FALSE(fs::exists(f.out + "/BRG0002/TS000003.XML"));
+  EXPECT_FALSE(fs::exists(f.out + "/BRG0002/TS000003.PDF"));
+  EXPECT_TRUE(fs::exists(f.out + "/BRG0001/TS000001.XML"));
+  const XmlElement replaced = managementRoot(path);
+  EXPECT_EQ(sheetsListed(replaced.children[2]), (std::vector<std::string>{"TS000001.XML", "TS001001.XML", "TS000002.XML"}));
+  EXPECT_EQ(replaced.children[1], after.children[1]);
+  EXPECT_EQ(replaced.children[3], before.children[2]);
+
+  // Without it a new pair never writes over an earlier one: it takes the next number.
+  const CliRun more = f.package({f.write("e.KVX", survey("二号孔の四回目", "BV-2"))});
+  ASSERT_EQ(more.exitCode, 0) << more.err;
+  EXPECT_TRUE(contains(readCp932(f.out + "/BRG0002/TS000002.XML"), "二号孔の三回目"));
+  EXPECT_TRUE(contains(readCp932(f.out + "/BRG0002/TS000003.XML"), "二号孔の四回目"));
+}
+
+TEST(ManagementFile, OneThatCannotBeMergedIsLeftAsItIsAndNothingWritten) {
+  const std::string fixture = readBytes(kFixtures + "GRNDTST.XML");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;
+  };
+  std::string otherVersion = fixture, otherEncoding = fixture;
+  otherVersion.replace(otherVersion.find("DTD_version=\"1.20\""), 18, "DTD_version=\"1.10\"");
+  otherEncoding.replace(otherEncoding.find("Shift_JIS"), 9, "EUC-JP");
+  const Case cases[] = {
+      {"cut short", fixture.substr(0, fixture.size() / 2), "cannot be read whole"},
+      {"not code page 932", fixture + "\x80\xff", "cannot be read whole"},
+      {"another root", "<?xml version=\"1.0\"?>\r\n<DataSheet DTD_version=\"1.20\"/>\r\n", "not a management file (root DataSheet)"},
+      {"another version", otherVersion, "DTD_version \"1.10\""},
+      {"another encoding", otherEncoding, "EUC-JP"},
+  };
+  for (const Case& c : cases) {
+    Folder f;
+    fs::create_directories(f.out);
+    f.tmp.writeBytes("TEST/GRNDTST.XML", c.bytes);
+    const CliRun run = f.package({f.write("a.KVX", survey("検層", "BV-2"))});
+    EXPECT_EQ(run.exitCode, 3) << c.what;
+    EXPECT_TRUE(contains(run.err, "GRNDTST.XML")) << c.what << ": " << run.err;
+    EXPECT_TRUE(contains(run.err, c.why)) << c.what << ": " << run.err;
+    EXPECT_EQ(filesUnder(f.out), std::vector<std::string>{"GRNDTST.XML"}) << c.what;
+    EXPECT_EQ(readBytes(f.out + "/GRNDTST.XML"), c.bytes) << c.what;
+  }
+}
+
+// ----- each boring's position -----
+
+TEST(PackagePositions, EachBoringTakesItsOwnPositionAndElevation) {
+  Folder f;
+  MeasurementRecord one = survey("一号孔", "No.1"), two = survey("二号孔", "No.2"), three = survey("三号孔", "No.3");
+  one.collarElevation = 7.18f;
+  two.collarElevation = 12.5f;
+  const std::vector<std::string> inputs = {f.write("a.KVX", one), f.write("b.KVX", two), f.write("c.KVX", three)};
+  // The exchange texts hold one position and one elevation, which no boring of several takes.
+  std::string memoryLines;
+  for (int i = 1; i <= 25; ++i)
+    memoryLines += std::string(i == 4 ? "35" : i == 7 ? "139" : i == 11 ? "99.99" : "") + "\r\n";
+  const std::string memory = f.tmp.writeCp932("KVXEXCH.INI", memoryLines);
+  const std::string table = f.tmp.writeCp932(
+      "positions.csv",
+      "ボーリング番号,緯度_度,緯度_分,緯度_秒,経度_度,経度_分,経度_秒,測地系\r\n"
+      "No.1,36,09,21.3920,136,05,55.8060,1\r\n"
+      "\"No.2\",36,10,01.5,136,06,02.25,0\r\n");
+  const CliRun run = f.package(inputs, {"--exchange", memory, "--positions", table, "--json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  struct Expected {
+    const char* folder;
+    const char* lat[3];
+    const char* lon[3];
+    const char* datum;
+    const char* elevation;
+  };
+  const Expected expected[] = {{"BRG0001", {"36", "09", "21.3920"}, {"136", "05", "55.8060"}, "1", "7.18"},
+                               {"BRG0002", {"36", "10", "01.5"}, {"136", "06", "02.25"}, "0", "12.50"},
+                               {"BRG0003", {"", "", ""}, {"", "", ""}, "0", "0.00"}};
+  const XmlElement root = managementRoot(f.out + "/GRNDTST.XML");
+  const char* parts[] = {"_度", "_分", "_秒"};
+  for (const Expected& e : expected) {
+    const std::string sheet = readCp932(f.out + "/" + e.folder + "/TS000001.XML");
+    const XmlElement boring = boringListed(root, e.folder);
+    const XmlElement* place = boring.child("位置情報");
+    ASSERT_NE(place, nullptr) << e.folder;
+    for (int k = 0; k < 3; ++k) {
+      const std::string lat = "緯度" + std::string(parts[k]), lon = "経度" + std::string(parts[k]);
+      EXPECT_TRUE(contains(sheet, "<" + lat + ">" + e.lat[k] + "</" + lat + ">")) << e.folder << " " << lat;
+      EXPECT_TRUE(contains(sheet, "<" + lon + ">" + e.lon[k] + "</" + lon + ">")) << e.folder << " " << lon;
+      EXPECT_EQ(place->child("緯度")->childText(lat), e.lat[k]) << e.folder;
+      EXPECT_EQ(place->child("経度")->childText(lon), e.lon[k]) << e.folder;
+    }
+    EXPECT_TRUE(contains(sheet, std::string("<測地系>") + e.datum + "</測地系>")) << e.folder;
+    EXPECT_EQ(place->childText("測地系"), e.datum) << e.folder;
+    EXPECT_TRUE(contains(sheet, std::string("<標高>") + e.elevation + "</標高>")) << e.folder;
+    EXPECT_EQ(place->childText("標高"), e.elevation) << e.folder;
+  }
+  // The boring without a position is named as not deliverable yet.
+  const auto doc = testjson::JsonReader::parse(run.out);
+  EXPECT_EQ(doc["surveys"][2]["warnings"][0].text, "no position (緯度・経度): not deliverable yet") << run.out;
+  EXPECT_EQ(doc["surveys"][0]["warnings"].size(), 0u);
+
+  // Without a table, a run of one boring keeps the exchange texts' position; one of several
+  // writes none.
+  f.out = f.tmp.file("single");
+  ASSERT_EQ(f.package({inputs[0]}, {"--exchange", memory}).exitCode, 0);
+  EXPECT_TRUE(contains(readCp932(f.out + "/BRG0001/TS000001.XML"), "<緯度_度>35</緯度_度>"));
+  EXPECT_TRUE(contains(readCp932(f.out + "/BRG0001/TS000001.XML"), "<標高>7.18</標高>"));
+  f.out = f.tmp.file("several");
+  const CliRun several = f.package({inputs[0], inputs[1]}, {"--exchange", memory});
+  ASSERT_EQ(several.exitCode, 0);
+  EXPECT_TRUE(contains(readCp932(f.out + "/BRG0002/TS000001.XML"), "<緯度_度></緯度_度>"));
+  EXPECT_TRUE(contains(several.out, "not deliverable yet")) << several.out;
+
+  // A table that cannot be read writes nothing.
+  struct Bad {
+    const char* text;
+    const char* why;
+  };
+  const Bad bad[] = {{"番号,緯度\r\nNo.1,36\r\n", "line 1: not the header"},
+                     {"ボーリング番号,緯度_度,緯度_分,緯度_秒,経度_度,経度_分,経度_秒,測地系\r\nNo.1,36,09\r\n", "line 2"},
+                     {"ボーリング番号,緯度_度,緯度_分,緯度_秒,経度_度,経度_分,経度_秒,測地系\r\nNo.1,1,2,3,4,5,6,7\r\n", "line 2"}};
+  for (const Bad& b : bad) {
+    f.out = f.tmp.file("bad");
+    const CliRun refused = f.package(inputs, {"--positions", f.tmp.writeCp932("bad.csv", b.text)});
+    EXPECT_EQ(refused.exitCode, 3) << b.text;
+    EXPECT_TRUE(contains(refused.err, b.why)) << refused.err;
+    EXPECT_FALSE(fs::exists(f.out));
+  }
+}
+
+// ----- check -----
+
+TEST(CheckCommand, FindsNothingInACleanFolderAndEachFaultACheckerRejects) {
+  Folder f;
+  const std::string dtd = f.tmp.writeBytes("B1317_02.DTD", "<!-- the user's copy -->");
+  const std::vector<std::string> inputs = {f.write("a.KVX", survey("一号孔", "No.1")), f.write("b.KVX", survey("二号孔", "No.2"))};
+  ASSERT_EQ(f.package(inputs, {"--dtd", dtd, "--grndtst-dtd", dtd}).exitCode, 0);
+  const std::string clean = f.out;
+  const CliRun ok = runCli({"check", clean});
+  EXPECT_EQ(ok.exitCode, 0) << ok.out;
+  EXPECT_TRUE(contains(ok.out, "nothing a delivery check would reject")) << ok.out;
+  EXPECT_TRUE(testjson::JsonReader::parse(runCli({"check", clean, "--json"}).out)["clean"].boolean);
+
+  const std::string sheet = readBytes(clean + "/BRG0001/TS000001.XML");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> spoil;
+    std::vector<std::pair<std::string, std::string>> faults;  // path and code, among those found
+  };
+  auto write = [](const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+  const Case cases[] = {
+      {"a PDF missing", [](const std::string& d) { fs::remove(d + "/BRG0001/TS000001.PDF"); },
+       {{"BRG0001/TS000001.XML", "pair-without-twin"}, {"BRG0001/TS000001.PDF", "entry-without-file"}}},
+      {"a pair not listed",
+       [&](const std::string& d) {
+         fs::copy_file(d + "/BRG0001/TS000001.XML", d + "/BRG0001/TS000009.XML");
+         fs::copy_file(d + "/BRG0001/TS000001.PDF", d + "/BRG0001/TS000009.PDF");
+       },
+       {{"BRG0001/TS000009.XML", "not-listed"}, {"BRG0001/TS000009.PDF", "not-listed"}}},
+      {"a sheet in another boring's folder",
+       [&](const std::string& d) {
+         fs::remove(d + "/BRG0002/TS000001.XML");
+         write(d + "/BRG0002/TS000001.XML", sheet);
+       },
+       {{"BRG0002/TS000001.XML", "wrong-folder-name"}}},
+      {"the data sheet's DTD missing", [](const std::string& d) { fs::remove(d + "/BRG0001/B1317_02.DTD"); },
+       {{"BRG0001/TS000001.XML", "dtd-missing"}}},
+      {"the management file's DTD missing", [](const std::string& d) { fs::remove(d + "/GTST0120.DTD"); },
+       {{"GRNDTST.XML", "dtd-missing"}}},
+      {"names outside the patterns",
+       [&](const std::string& d) {
+         write(d + "/BRG0001/memo.txt", "x");
+         fs::create_directories(d + "/photos");
+         write(d + "/BRG0002/ts000001.xml", sheet);
+       },
+       {{"BRG0001/memo.txt", "name-outside-pattern"}, {"photos", "name-outside-pattern"},
+        {"BRG0002/ts000001.xml", "name-outside-pattern"}}},
+      {"a sheet cut short", [&](const std::string& d) { write(d + "/BRG0001/TS000001.XML", sheet.substr(0, 200)); },
+       {{"BRG0001/TS000001.XML", "not-well-formed"}}},
+      {"a sheet in UTF-8",
+       [&](const std::string& d) {
+         std::string utf8 = readCp932(d + "/BRG0001/TS000001.XML");
+         utf8.replace(utf8.find("Shift_JIS"), 9, "UTF-8");
+         write(d + "/BRG0001/TS000001.XML", utf8);
+       },
+       {{"BRG0001/TS000001.XML", "not-shift-jis"}}},
+      {"a sheet of bytes outside code page 932",
+       [&](const std::string& d) { write(d + "/BRG0001/TS000001.XML", sheet + "\x80\xA0"); },
+       {{"BRG0001/TS000001.XML", "not-shift-jis"}}},
+      {"no management file", [](const std::string& d) { fs::remove(d + "/GRNDTST.XML"); },
+       {{"GRNDTST.XML", "no-management-file"}, {"BRG0001/TS000001.XML", "not-listed"}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string spoilt = f.tmp.file("spoilt" + std::to_string(n++));
+    fs::copy(clean, spoilt, fs::copy_options::recursive);
+    c.spoil(spoilt);
+    const CliRun run = runCli({"check", spoilt, "--json"});
+    EXPECT_EQ(run.exitCode, 3) << c.what << "\n" << run.out;
+    const auto doc = testjson::JsonReader::parse(run.out);
+    EXPECT_FALSE(doc["clean"].boolean) << c.what;
+    std::set<std::pair<std::string, std::string>> found;
+    for (std::size_t k = 0; k < doc["faults"].size(); ++k)
+      found.insert({doc["faults"][k]["path"].text, doc["faults"][k]["fault"].text});
+    for (const auto& fault : c.faults)
+      EXPECT_TRUE(found.count(fault)) << c.what << ": " << fault.first << " " << fault.second << "\n" << run.out;
+    const CliRun text = runCli({"check", spoilt});
+    EXPECT_EQ(text.exitCode, 3);
+    EXPECT_TRUE(contains(text.out, c.faults.front().first + ": ")) << c.what << "\n" << text.out;
+  }
+  EXPECT_EQ(runCli({"check"}).exitCode, 2);
+  EXPECT_EQ(runCli({"check", f.tmp.file("no-such-folder")}).exitCode, 3);
 }
 
 // ----- one run at a time -----
@@ -149,7 +499,7 @@ TEST(PackageLock, ARunIntoAFolderThatAnotherRunHoldsWritesNothing) {
   }
   const CliRun run = f.package(inputs);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(filesUnder(f.out).size(), 4u);
+  EXPECT_EQ(filesUnder(f.out).size(), 5u);  // two pairs and the management file
 }
 
 // Two runs started together into one folder, each of different surveys of one boring: one
@@ -172,7 +522,7 @@ TEST(PackageLock, TwoRunsAtOnceNeverMixTheirPairs) {
     EXPECT_TRUE(b.exitCode == 0 || (b.exitCode == 1 && contains(b.err, "in use"))) << b.err;
     EXPECT_TRUE(a.exitCode == 0 || b.exitCode == 0);
     for (const std::string& file : filesUnder(f.out)) {
-      if (!file.ends_with(".XML")) continue;
+      if (!file.ends_with(".XML") || file == "GRNDTST.XML") continue;
       const std::string xml = readCp932(f.out + "/" + file);
       const std::string pdf = toolOutput("pdftotext " + shellQuoted(f.out + "/" + file.substr(0, file.size() - 4) + ".PDF") + " -");
       const auto name = xml.find("<調査件名>");
@@ -205,11 +555,14 @@ pid_t startCli(const std::vector<std::string>& args) {
 
 // What is wrong with a delivery folder left by a run: a file that is not one of a pair, a pair
 // without its twin, a gap in a boring's numbers, a sheet that differs from the one the whole
-// run wrote under its name. Empty when every pair is whole and numbered from 1 without gaps.
-// With cutTwin, one twin may stand without its sheet, right after the last pair of its boring:
-// what a run killed between the twin's name and its sheet's leaves (no system call names two
-// files at once).
-std::string faultsOf(const std::string& folder, const std::string& whole, bool cutTwin = false) {
+// run wrote under its name, a management file that does not list exactly the pairs there are.
+// Empty when every pair is whole, listed and numbered from 1 without gaps.
+// killed: the run was killed by SIGKILL, which can stop it between any two system calls. No
+// call names two files at once, so then one of these may be left of the pair it was naming:
+// its twin without its sheet, right after the last pair of its boring (the sheet's name
+// completes a pair); the whole pair not yet listed, as the last of its boring; the new
+// management file under its unique temporary name (which its next write removes).
+std::string faultsOf(const std::string& folder, const std::string& whole, bool killed = false) {
   std::string faults;
   std::map<std::string, std::set<int>> xml, pdf;
   for (const std::string& file : filesUnder(folder)) {
@@ -217,6 +570,7 @@ std::string faultsOf(const std::string& folder, const std::string& whole, bool c
     const std::string boring = file.substr(0, slash), name = file.substr(slash + 1);
     const bool pairName = slash == 7 && boring.starts_with("BRG") && name.size() == 12 && name.starts_with("TS000") &&
                           (name.ends_with(".XML") || name.ends_with(".PDF"));
+    if (file == "GRNDTST.XML" || (killed && file.starts_with(".GRNDTST.XML.kvtmp"))) continue;
     if (!pairName) {
       faults += "stray " + file + "; ";
       continue;
@@ -226,19 +580,38 @@ std::string faultsOf(const std::string& folder, const std::string& whole, bool c
     if (name.ends_with(".XML") && readBytes(folder + "/" + file) != readBytes(whole + "/" + file))
       faults += "other sheet " + file + "; ";
   }
-  int twinsAlone = 0;
+  int cut = 0;  // pairs the kill cut short
   for (auto& [boring, numbers] : pdf) {
     std::set<int>& sheets = xml[boring];
     const int next = sheets.empty() ? 1 : *sheets.rbegin() + 1;
-    if (cutTwin && numbers.count(next) && !sheets.count(next)) {
+    if (killed && numbers.count(next) && !sheets.count(next)) {
       numbers.erase(next);
-      ++twinsAlone;
+      ++cut;
     }
   }
   std::erase_if(xml, [](const auto& boring) { return boring.second.empty(); });
   std::erase_if(pdf, [](const auto& boring) { return boring.second.empty(); });
   if (xml != pdf) faults += "a sheet or a twin alone; ";
-  if (twinsAlone > 1) faults += "more than one twin alone; ";
+  // The management file lists exactly the pairs there are.
+  const ManagementRead listed = readManagementFile(folder + "/GRNDTST.XML");
+  if (listed.outcome == ManagementRead::Outcome::Read) {
+    const ManagementFile management(listed.root);
+    for (const std::string& boring : management.listedFolders())
+      if (!xml.count(boring)) faults += "listed without pairs " + boring + "; ";
+    for (const auto& [boring, numbers] : xml) {
+      std::set<int> unlisted = numbers;
+      for (int n : management.numbersListed(boring))
+        if (!unlisted.erase(n)) faults += "listed without its pair in " + boring + "; ";
+      if (killed && unlisted.size() == 1 && *unlisted.begin() == *numbers.rbegin()) {
+        unlisted.clear();
+        ++cut;
+      }
+      if (!unlisted.empty()) faults += "pairs not listed in " + boring + "; ";
+    }
+  } else if (!(xml.empty() || (killed && xml.size() == 1 && xml.begin()->second.size() == 1))) {
+    faults += "pairs without a management file; ";
+  }
+  if (cut > 1) faults += "more than one pair cut short; ";
   for (const auto& [boring, numbers] : xml)
     if (!numbers.empty() && *numbers.rbegin() != static_cast<int>(numbers.size())) faults += "a gap in " + boring + "; ";
   return faults;
@@ -246,8 +619,8 @@ std::string faultsOf(const std::string& folder, const std::string& whole, bool c
 
 // Runs killed at random moments (a fixed seed, so a failure can be repeated): by SIGTERM, which
 // the run honours between two pairs, and by SIGKILL, which nothing can catch. A stopped run
-// leaves whole pairs only; a killed one whole pairs and at most the twin of the pair it was
-// naming.
+// leaves whole, listed pairs only; a killed one as well, but for what faultsOf allows of the
+// one pair it was naming.
 TEST(PackageKilled, LeavesOnlyWholePairsNumberedWithoutGaps) {
   Folder f;
   std::vector<std::string> inputs;

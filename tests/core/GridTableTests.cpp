@@ -202,7 +202,20 @@ TEST(CsvFile, ReadsQuotesUtf8WithAByteOrderMarkAndTabsAndListsBadLines) {
     std::vector<BadTableCell> badCells;
     void (*check)(const MeasurementRecord&);
     int takenLines;
+    int badLineCount = -1;  // -1: as many as listed
+    int badCellCount = -1;
   };
+  std::string manyBadLines, manyBadCells;
+  std::vector<BadTableLine> firstBadLines;
+  std::vector<BadTableCell> firstBadCells;
+  for (int i = 1; i <= 150; ++i) {
+    manyBadLines += "x\n";
+    manyBadCells += "," + std::to_string(i) + ",a\n";
+    if (i <= static_cast<int>(kBadLinesListed)) {
+      firstBadLines.push_back({i, 0});
+      firstBadCells.push_back({i, {i - 1, 0, false}});
+    }
+  }
   const Case cases[] = {
       {"UTF-8 with a byte-order mark, quoted label with a comma",
        "\xEF\xBB\xBFNo.,深度(m),\"投入,前\",直後\r\n孔内水位,,3.5,\r\n1,1.00,5,6\r\n",
@@ -242,6 +255,21 @@ TEST(CsvFile, ReadsQuotesUtf8WithAByteOrderMarkAndTabsAndListsBadLines) {
       {"a file without one line of the table", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
        {{1, 0}, {2, 0}, {3, 0}, {4, 0}}, {},
        [](const MeasurementRecord&) {}, 0},
+      {"a cell longer than a line keeps makes its line bad; blanks around a cell do not count",
+       "1,2\r\n2," + std::string(kMaxLineBytes + 1, '9') + "\r\n3," + std::string(kMaxLineBytes, ' ') + "4" +
+           std::string(kMaxLineBytes, ' ') + "\r\n",
+       {{2, 2}},
+       {},
+       [](const MeasurementRecord& r) {
+         EXPECT_EQ(r.depths[0], 2.0f);
+         EXPECT_EQ(r.depths[1], 0.0f);
+         EXPECT_EQ(r.depths[2], 4.0f);
+       },
+       2},
+      {"bad lines past the listed ones are counted", manyBadLines + "1,2\n", firstBadLines, {},
+       [](const MeasurementRecord& r) { EXPECT_EQ(r.depths[0], 2.0f); }, 1, 150},
+      {"bad cells past the listed ones are counted", manyBadCells, {}, firstBadCells,
+       [](const MeasurementRecord& r) { EXPECT_EQ(r.depths[149], 150.0f); }, 150, 0, 150},
   };
   for (const Case& c : cases) {
     test::TempFolder tmp;
@@ -252,11 +280,48 @@ TEST(CsvFile, ReadsQuotesUtf8WithAByteOrderMarkAndTabsAndListsBadLines) {
     ASSERT_TRUE(r.opened) << c.what;
     EXPECT_EQ(r.badLines, c.badLines) << c.what;
     EXPECT_EQ(r.badCells, c.badCells) << c.what;
+    EXPECT_EQ(r.badLineCount, c.badLineCount < 0 ? static_cast<int>(c.badLines.size()) : c.badLineCount) << c.what;
+    EXPECT_EQ(r.badCellCount, c.badCellCount < 0 ? static_cast<int>(c.badCells.size()) : c.badCellCount) << c.what;
     EXPECT_EQ(r.takenLines, c.takenLines) << c.what;
     c.check(rec);
   }
   MeasurementRecord untouched = emptyRecord();
   EXPECT_FALSE(readCsvFile("/nonexistent/in.csv", untouched).opened);
+}
+
+// The file is read a block at a time: a line end, a doubled quote, a quoted line break or a
+// character of several bytes that straddles two blocks reads as it does in the whole text.
+TEST(CsvFile, ReadsBlockByBlockAsTheWholeTextReads) {
+  const std::string pieces[] = {
+      "No.,深度(m),\"投入\"\"前\",直後\r\n", "孔内水位,,3.5,\r\n", "\"1\",1.5,\"2\r\n3\",4\r\n",
+      "2,2.5,\"5\"\"\",6\r", "\n3,３．５,7,8\n", ",4.5,9,10\r\n", "\r\n\r\n", "x,1,2\r\n", "\"a\nb\",1\r\n", "No.,深度(m),B \t C,\"D\t \"\r\n",
+  };
+  for (const bool utf8 : {true, false}) {
+    // Lines of every kind, shifted by one byte after another against the block boundaries.
+    std::string text;
+    for (int round = 0; text.size() < 4 * 65536; ++round) {
+      text += std::string(static_cast<std::size_t>(round % 7), ' ');
+      for (const std::string& p : pieces) text += p;
+    }
+    const std::string bytes = utf8 ? text : encodeCp932(text);
+    test::TempFolder tmp;
+    MeasurementRecord streamed = emptyRecord();
+    const TableRead r = readCsvFile(tmp.writeBytes("in.csv", bytes), streamed);
+    MeasurementRecord whole = emptyRecord();
+    std::vector<int> lines;
+    const TableRead w = applyTable(whole, parseDelimitedText(decodeTableFile(bytes), &lines), lines);
+    ASSERT_TRUE(r.opened) << utf8;
+    EXPECT_EQ(r.takenLines, w.takenLines) << utf8;
+    EXPECT_EQ(r.badLineCount, w.badLineCount) << utf8;
+    EXPECT_EQ(r.badLines, w.badLines) << utf8;
+    EXPECT_EQ(r.badCellCount, w.badCellCount) << utf8;
+    EXPECT_EQ(r.badCells, w.badCells) << utf8;
+    EXPECT_EQ(streamed.depths, whole.depths) << utf8;
+    EXPECT_EQ(streamed.resistivity, whole.resistivity) << utf8;
+    EXPECT_EQ(streamed.timeLabels, whole.timeLabels) << utf8;
+    EXPECT_EQ(streamed.timeLabels[0], "B \t C") << utf8;
+    EXPECT_EQ(streamed.waterLevels, whole.waterLevels) << utf8;
+  }
 }
 
 TEST(EditHistory, UndoesAndRedoesEachStepAndKnowsTheSavedState) {

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "core/exchange/ExchangeFields.h"
+#include "core/record/GridTable.h"
 #include "core/record/SettingsFile.h"
 #include "core/strata/StratumFile.h"
 #include "core/text/Codec.h"
@@ -109,6 +110,16 @@ TEST(LineFiles, AHugeLineFileIsReadWithLittleMemory) {
                                         encodeCp932("2000 4.20 砂質土\r\n"));
   const std::string qxm = writeHugeFile(dir, "log.GAN", "QXM Lv305\r\n", '\n', size, "");
   const std::string memory = writeHugeFile(dir, "KVXEXCH.INI", "", 'x', size, "\r\n");
+  const std::string csvFeeds = writeHugeFile(dir, "feeds.csv", "No.,深度(m),A\r\n1,2,3\r\n", '\n', size, "5,6,7\r\n");
+  const std::string csvCells = writeHugeFile(dir, "cells.csv", "1,2,3\r\n7,1.5", ',', size, "\r\n8,4,5\r\n");
+  const std::string csvBadLines = dir.file("bad.csv");
+  {
+    std::ofstream out(csvBadLines, std::ios::binary);
+    std::string block;
+    while (block.size() < (1u << 20)) block += "x,1\n";
+    for (std::size_t done = 0; done + block.size() < size; done += block.size()) out << block;
+    out << "3,9\n";
+  }
 
   struct Case {
     const char* name;
@@ -151,6 +162,32 @@ TEST(LineFiles, AHugeLineFileIsReadWithLittleMemory) {
          const ExchangeMemoryRead m = loadExchangeMemoryFile(f, memory);
          EXPECT_TRUE(m.found);
          EXPECT_EQ(f.titleInfo[0].size(), kMaxLineBytes);
+       }},
+      {"CSV, line feeds",
+       [&] {
+         MeasurementRecord r;
+         r.resetForNew("");
+         const TableRead t = readCsvFile(csvFeeds, r);
+         EXPECT_EQ(t.takenLines, 3);
+         EXPECT_EQ(r.depths[4], 6.0f);
+       }},
+      {"CSV, one line of millions of cells",
+       [&] {
+         MeasurementRecord r;
+         r.resetForNew("");
+         const TableRead t = readCsvFile(csvCells, r);
+         EXPECT_EQ(t.badLineCount, 0) << "empty cells past the time columns are no fault";
+         EXPECT_EQ(r.depths[6], 1.5f);
+         EXPECT_EQ(r.depths[7], 4.0f);
+       }},
+      {"CSV, millions of bad lines",
+       [&] {
+         MeasurementRecord r;
+         r.resetForNew("");
+         const TableRead t = readCsvFile(csvBadLines, r);
+         EXPECT_GT(t.badLineCount, 1000000);
+         EXPECT_EQ(t.badLines.size(), kBadLinesListed);
+         EXPECT_EQ(r.depths[2], 9.0f);
        }},
   };
   for (const auto& c : cases) {

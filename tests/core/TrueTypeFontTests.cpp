@@ -79,17 +79,19 @@ bool isComposite(std::string_view glyph) { return glyph.size() >= 10 && be16(gly
 
 // The glyphs a composite glyph is built from, in order: where each one's number is, and the number.
 struct Component {
-  std::size_t at;
+  std::size_t at;  // of its glyph number
   std::uint32_t glyph;
+  std::size_t end;  // where its record ends
 };
 std::vector<Component> componentsOf(std::string_view glyph) {
   std::vector<Component> out;
   if (!isComposite(glyph)) return out;
   for (std::size_t at = 10; at + 4 <= glyph.size();) {
     const std::uint32_t flags = be16(glyph, at);
-    out.push_back({at + 2, be16(glyph, at + 2)});
+    const std::size_t number = at + 2;
     at += 4 + ((flags & 0x1) ? 4 : 2);
     at += (flags & 0x8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+    out.push_back({number, be16(glyph, number), at});
     if (!(flags & 0x20)) break;
   }
   return out;
@@ -130,8 +132,31 @@ std::vector<std::uint16_t> glyphsOf(const TrueTypeFont& font, std::string_view t
   return out;
 }
 
+// A glyph description as the subset holds it: the face's own without the hinting
+// instructions (a simple glyph's instruction length 0, no instructions after a composite's
+// components and no component flag announcing them).
+std::string withoutInstructions(std::string_view g) {
+  std::string out(g);
+  if (out.size() < 10) return out;
+  const auto contours = static_cast<std::int16_t>(be16(out, 0));
+  if (contours >= 0) {
+    const std::size_t at = 10 + 2 * static_cast<std::size_t>(contours);
+    out.erase(at + 2, be16(out, at));
+    out[at] = out[at + 1] = '\0';
+    return out;
+  }
+  std::size_t end = 0;
+  for (const Component& c : componentsOf(g)) {
+    const std::size_t flagsAt = c.at - 2;
+    out[flagsAt] = static_cast<char>(out[flagsAt] & ~0x01);  // WE_HAVE_INSTRUCTIONS, 0x0100
+    end = c.end;
+  }
+  out.resize(end);
+  return out;
+}
+
 // Everything a reader checks of a font program's structure, and that every glyph of the
-// subset is the face's glyph it stands for, component numbers aside.
+// subset is the face's glyph it stands for, component numbers and hinting aside.
 void expectWellFormedSubset(const Face& face, const std::vector<std::uint16_t>& glyphs, const std::string& program) {
   const Sfnt sub(program), own(face.bytes);
   ASSERT_GE(program.size(), 12u);
@@ -147,6 +172,7 @@ void expectWellFormedSubset(const Face& face, const std::vector<std::uint16_t>& 
 
   for (const char* tag : {"glyf", "head", "hhea", "hmtx", "loca", "maxp", "post"})
     EXPECT_FALSE(sub.table(tag).empty()) << tag;
+  for (const char* tag : {"cvt ", "fpgm", "prep"}) EXPECT_TRUE(sub.table(tag).empty()) << tag << ": hinting kept";
   for (std::size_t i = 0; i < sub.directory.size(); ++i) {
     const Sfnt::Entry& e = sub.directory[i];
     if (i > 0) {
@@ -175,7 +201,8 @@ void expectWellFormedSubset(const Face& face, const std::vector<std::uint16_t>& 
   for (std::size_t g = 0; g < n; ++g) {
     EXPECT_EQ(sub.advance(g), face.font->advance(glyphs[g])) << "glyph " << g;
     EXPECT_EQ(sub.advance(g), own.advance(glyphs[g])) << "glyph " << g;
-    const std::string_view theirs = own.glyph(glyphs[g]);
+    const std::string theirsUnhinted = withoutInstructions(own.glyph(glyphs[g]));
+    const std::string_view theirs = theirsUnhinted;
     std::string_view mine = sub.glyph(g);
     // Each glyph may be followed by the zeros that bring the next to a multiple of four.
     ASSERT_GE(mine.size(), theirs.size()) << "glyph " << g;

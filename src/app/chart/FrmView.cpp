@@ -150,6 +150,11 @@ bool FrmView::printChart() {
   const float pageHeight = static_cast<float>(pageMm_.height());
   if (state_.printer.available()) {
     QPrinter printer(QPrinter::HighResolution);
+    // The job's title names the survey, as the record sheet's jobs do: the file name first,
+    // since print queues shorten long titles from the end.
+    const QString file = state_.currentPath.empty() ? QStringLiteral("新規データ")
+                                                    : QFileInfo(QString::fromStdString(state_.currentPath)).fileName();
+    printer.setDocName(QStringLiteral("%1 解析図").arg(file));
     if (!preparePrintJob(printer, state_.printer) || !printChartOn(printer, state_, pageHeight)) {
       const QString name = printer.printerName().isEmpty() ? QString::fromStdString(state_.printer.deviceName())
                                                            : printer.printerName();

@@ -87,6 +87,8 @@ QString refusalText(FormatRefusal r) {
       return QStringLiteral("深度目盛間隔の補助目盛線が 0 以下です。\n1 ｍ以上の間隔を入力してください。");
     case FormatRefusal::LabelTicks:
       return QStringLiteral("深度目盛間隔の目盛値が 0 以下です。\n1 ｍ以上の間隔を入力してください。");
+    case FormatRefusal::PlotMax:
+      return QStringLiteral("最大値が大きすぎて記録できません。\n%1 以下の値か「自動」を入力してください。").arg(32767);
     case FormatRefusal::None: break;
   }
   return {};
@@ -445,9 +447,8 @@ void FrmSettei::rewriteOnLeaving(QObject* box) {
     if (shown != e->text()) e->setText(shown);
   };
   if (box == CmbMax || box == CmbMax->lineEdit()) {
-    if (restoreIfOutOfRange(CmbMax, CmbMax->currentText(), FormatBox::PlotMax,
-                            [this](const QString& t) { CmbMax->setEditText(t); }))
-      return;
+    // A maximum too large to hold stays as typed: ＯＫ refuses it and says why.
+    if (formatBoxOutOfRange(FormatBox::PlotMax, utf8(CmbMax->currentText()))) return;
     const QString shown = qs(formatBoxOnLeaving(FormatBox::PlotMax, utf8(CmbMax->currentText())));
     if (shown != CmbMax->currentText()) CmbMax->setEditText(shown);
     return;
@@ -549,6 +550,7 @@ void FrmSettei::refuse(FormatRefusal refusal) {
     case FormatRefusal::MainTicks: box = CmbMemori[0]; break;
     case FormatRefusal::AuxTicks: box = CmbMemori[1]; break;
     case FormatRefusal::LabelTicks: box = CmbMemori[2]; break;
+    case FormatRefusal::PlotMax: box = CmbMax; break;
     case FormatRefusal::None: return;
   }
   box->setFocus(Qt::OtherFocusReason);

@@ -29,6 +29,7 @@
 #include "core/AppState.h"
 #include "core/exchange/DeliveryNames.h"
 #include "core/exchange/ExchangeXml.h"
+#include "core/exchange/ManagementFile.h"
 #include "core/dialogs/OptionsForm.h"
 #include "core/text/NumberText.h"
 #include "core/exchange/DeliveryPdf.h"
@@ -102,6 +103,13 @@ FrmBorExchange::FrmBorExchange(AppState& state, UserPrompts& prompts, QWidget* p
   pdfTwin_->setChecked(true);
   pdfTwin_->setToolTip(QStringLiteral("解析図（全区間）と測定記録を、XMLファイルと同じ名前のPDFファイルに書き出します。"));
   buttons->addWidget(pdfTwin_);
+  grndtst_ = new QCheckBox(QStringLiteral("GRNDTST.XMLに登録(&U)"));
+  grndtst_->setObjectName(QStringLiteral("ChkGrndtst"));
+  grndtst_->setChecked(true);
+  grndtst_->setToolTip(QStringLiteral(
+      "電子納品のボーリングフォルダ（BRGnnnn）にXMLファイルとPDFファイルを作成したとき、"
+      "一つ上のフォルダの管理ファイル GRNDTST.XML にこの試験を登録します。"));
+  buttons->addWidget(grndtst_);
   button("CmdBEDfile", "XMLファイル作成(&X)", &FrmBorExchange::exportXml);
   button("CmdOK", "終了(&E)", &FrmBorExchange::finish);
   button("CmdCancel", "キャンセル(&Q)", &FrmBorExchange::reject);
@@ -121,6 +129,7 @@ FrmBorExchange::FrmBorExchange(AppState& state, UserPrompts& prompts, QWidget* p
   for (QLineEdit* e : shiken_) chain(e);
   chain(findChild<QPushButton*>(QStringLiteral("CmdClear")));
   chain(pdfTwin_);
+  chain(grndtst_);
   for (const char* name : {"CmdBEDfile", "CmdOK", "CmdCancel"}) chain(findChild<QPushButton*>(QString::fromLatin1(name)));
 
   for (QLineEdit* e : hyodai_) e->installEventFilter(this);
@@ -408,7 +417,28 @@ void FrmBorExchange::exportXml() {
       prompts_.inform(this, caption,
                       messages::pdfWriteFailed(qs(pdfPath), p) + QStringLiteral("\nXMLファイルも削除しました。"),
                       PromptIcon::Critical);
+      return;
     }
+  }
+  if (pdfTwin_->isChecked() && grndtst_->isChecked()) {
+    const ManagementUpdate u =
+        listPairInManagementFile(utf8(*path), state_.record, state_.exchange, utf8(surveyFolder(state_)));
+    QString problem;
+    switch (u.outcome) {
+      case ManagementUpdate::Outcome::Listed:
+      case ManagementUpdate::Outcome::NotInADelivery: break;
+      case ManagementUpdate::Outcome::InUse:
+        problem = QStringLiteral("別の処理が電子納品フォルダに書き込んでいるため、GRNDTST.XMLに登録できませんでした。");
+        break;
+      case ManagementUpdate::Outcome::CannotMerge:
+        problem = QStringLiteral("GRNDTST.XMLを読み込めないため（壊れているか、別の形式です）、登録していません。\n%1")
+                      .arg(qs(u.path));
+        break;
+      case ManagementUpdate::Outcome::WriteFailed:
+        problem = QStringLiteral("GRNDTST.XMLを書き込めませんでした。\n%1\n%2").arg(qs(u.path), qs(u.reason));
+        break;
+    }
+    if (!problem.isEmpty()) prompts_.inform(this, caption, problem, PromptIcon::Warning);
   }
 }
 

@@ -68,6 +68,10 @@ class FrmBorExchange : public QDialog {
   // Writes the PDF twin (chart and record sheet) beside the XML under its base name. Ticked
   // whenever the dialog opens; its state is not kept between runs.
   QCheckBox* pdfTwin_ = nullptr;
+  // Lists the pair in the delivery's management file GRNDTST.XML of the folder above when the
+  // XML is written into a boring folder (BRGnnnn) of a delivery with its twin. Ticked whenever
+  // the dialog opens.
+  QCheckBox* grndtst_ = nullptr;
   // What the memory file gave at opening: whether there was one, its 標高, and the survey its
   // texts were remembered for (none when not known).
   bool memoryFound_ = false;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/AppState.h"
@@ -50,6 +51,10 @@ FrmHelp::FrmHelp(const std::vector<std::string>& readmeFolders, QWidget* parent)
   close_ = new QPushButton(QStringLiteral("閉じる(&Q)"), this);
   close_->setObjectName(QStringLiteral("CmdClose"));
   connect(close_, &QPushButton::clicked, this, &QWidget::close);
+  // Escape closes the window, as it closes every other window of the program.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text_);

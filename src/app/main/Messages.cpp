@@ -216,9 +216,11 @@ QString cellName(int row, const QString& columnLabel) {
   return QStringLiteral("%1行目の「%2」").arg(row + 1).arg(columnLabel);
 }
 
-QString someNames(const QStringList& names, int named) {
-  QString text = names.mid(0, named).join(QStringLiteral("、"));
-  if (names.size() > named) text += QStringLiteral(" ほか %1 個").arg(names.size() - named);
+QString someNames(const QStringList& names, int named, int total) {
+  if (total < 0) total = static_cast<int>(names.size());
+  const QStringList shown = names.mid(0, named);
+  QString text = shown.join(QStringLiteral("、"));
+  if (total > shown.size()) text += QStringLiteral(" ほか %1 個").arg(total - shown.size());
   return text;
 }
 
@@ -230,13 +232,13 @@ QString pasteSkippedCellsNote(const QStringList& cellNames) {
   return QStringLiteral("数値でないため空欄にしたセル: %1").arg(someNames(cellNames));
 }
 
-QString csvBadLinesText(const QStringList& lineNames) {
-  return QStringLiteral("次の行は読み込めなかったため、取り込んでいません。\nファイルの%1").arg(someNames(lineNames, 20));
+QString csvBadLinesText(const QStringList& lineNames, int total) {
+  return QStringLiteral("次の行は読み込めなかったため、取り込んでいません。\nファイルの%1").arg(someNames(lineNames, 20, total));
 }
 
-QString csvBadCellsText(const QStringList& cellNames) {
+QString csvBadCellsText(const QStringList& cellNames, int total) {
   return QStringLiteral("次のセルは数値として読めないため、空欄にしました（行のほかの値は取り込んでいます）。\nファイルの%1")
-      .arg(someNames(cellNames, 20));
+      .arg(someNames(cellNames, 20, total));
 }
 
 QString emptySheetCellsParagraph(const QStringList& cellNames) {
@@ -257,7 +259,7 @@ QString carriedElevationParagraph(const QString& shownElevation, const QString& 
 QString carriedPositionParagraph(const QString& surveyName, const QString& boringNo) {
   const QString survey = surveyName.isEmpty() ? QStringLiteral("「%1」").arg(boringNo)
                                               : QStringLiteral("「%1」の「%2」").arg(surveyName, boringNo);
-  return QStringLiteral("緯度・経度は、前回 %1 のときに入力された値です。この地点の値か確かめてください。\n").arg(survey);
+  return QStringLiteral("緯度・経度は、前回%1のときに入力された値です。この地点の値か確かめてください。\n").arg(survey);
 }
 
 namespace {

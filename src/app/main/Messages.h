@@ -108,7 +108,8 @@ QString rowsLeftOutQuestion(int firstRow, int rowCount, const QString& label0, c
 QString cellName(int row, const QString& columnLabel);
 
 // The first few of a list of names, joined with "、", and how many more there are: "a、b、c ほか 4 個".
-QString someNames(const QStringList& names, int named = 5);
+// total, when given, is how many there are in all (names may list only the first of them).
+QString someNames(const QStringList& names, int named = 5, int total = -1);
 
 // A line of a table file named in a message: "21行目（No.19）", or "21行目" when it names no
 // grid row (gridNo 0).
@@ -118,9 +119,9 @@ QString tableLineName(int line, int gridNo);
 QString pasteSkippedCellsNote(const QStringList& cellNames);
 
 // After CSV読み込み: the lines of the file left out, and the cells that did not read and were
-// left empty ("ファイルの23行目（No.21）の「10分後」").
-QString csvBadLinesText(const QStringList& lineNames);
-QString csvBadCellsText(const QStringList& cellNames);
+// left empty ("ファイルの23行目（No.21）の「10分後」"); total as for someNames.
+QString csvBadLinesText(const QStringList& lineNames, int total = -1);
+QString csvBadCellsText(const QStringList& cellNames, int total = -1);
 
 // Before the data sheet is written: cells of the data rows that hold nothing, which the data
 // sheet writes as measured 0.00 (the first few named).

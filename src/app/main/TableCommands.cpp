@@ -50,22 +50,22 @@ QString pasteNote(const PasteResult& r, const MeasurementRecord& record) {
   return text;
 }
 
-QString badLinesText(const std::vector<BadTableLine>& lines) {
+QString badLinesText(const TableRead& read) {
   QStringList named;
-  for (const BadTableLine& l : lines) named << messages::tableLineName(l.line, l.gridNo);
-  return messages::csvBadLinesText(named);
+  for (const BadTableLine& l : read.badLines) named << messages::tableLineName(l.line, l.gridNo);
+  return messages::csvBadLinesText(named, read.badLineCount);
 }
 
-QString badCellsText(const std::vector<BadTableCell>& cells, const MeasurementRecord& record) {
+QString badCellsText(const TableRead& read, const MeasurementRecord& record) {
   QStringList named;
-  for (const BadTableCell& c : cells) {
+  for (const BadTableCell& c : read.badCells) {
     const int gridNo = c.cell.waterLevel ? 0 : c.cell.row + 1;
     QString cell = gridCellName(c.cell, record);
     // "7行目の「10分後」" names the grid row already given in the line's name: keep the column.
     if (!c.cell.waterLevel) cell = cell.mid(cell.indexOf(QStringLiteral("の「")));
     named << messages::tableLineName(c.line, gridNo) + cell;
   }
-  return messages::csvBadCellsText(named);
+  return messages::csvBadCellsText(named, read.badCellCount);
 }
 
 }  // namespace
@@ -242,18 +242,18 @@ void TableCommands::importCsv() {
 
 void TableCommands::importCsvFrom(const QString& path) {
   const std::optional<QString> chosen = path;
-  Table table;
-  std::vector<int> lines;
-  if (!readTableFile(chosen->toStdString(), table, lines)) {
+  // The file is read into a copy first: a file without one line of the table (a picture, a
+  // survey file chosen by mistake) would empty the grid, so it is refused before the
+  // question, and the grid stays as it is.
+  MeasurementRecord trial = state_.record;
+  const TableRead read = readCsvFile(chosen->toStdString(), trial);
+  if (!read.opened) {
     prompts_.inform(&window_, kCsvImportCaption,
                     QStringLiteral("ファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(*chosen)),
                     PromptIcon::Warning);
     return;
   }
-  // A file without one line of the table (a picture, a survey file chosen by mistake) would
-  // empty the grid: it is refused before the question, and the grid stays as it is.
-  MeasurementRecord trial = state_.record;
-  if (const TableRead tried = applyTable(trial, table, lines); tried.takenLines == 0) {
+  if (read.takenLines == 0) {
     prompts_.inform(&window_, kCsvImportCaption,
                     QStringLiteral("このファイルには表の行がないため、読み込みませんでした。\n%1")
                         .arg(QDir::toNativeSeparators(*chosen)),
@@ -265,19 +265,18 @@ void TableCommands::importCsvFrom(const QString& path) {
                          QStringLiteral("表に入力されているデータを、CSVファイルの内容で置き換えます。よろしいですか？"))) {
     return;
   }
-  TableRead read;
   {
     EditStep step(state_);
-    read = applyTable(state_.record, table, lines);
+    state_.record = std::move(trial);
     editor_.setTopRow(0);
     showRecord(false);
   }
-  if (!read.badLines.empty() || !read.badCells.empty()) {
+  if (read.badLineCount > 0 || read.badCellCount > 0) {
     QString text;
-    if (!read.badLines.empty()) text = badLinesText(read.badLines);
-    if (!read.badCells.empty()) {
+    if (read.badLineCount > 0) text = badLinesText(read);
+    if (read.badCellCount > 0) {
       if (!text.isEmpty()) text += QStringLiteral("\n\n");
-      text += badCellsText(read.badCells, state_.record);
+      text += badCellsText(read, state_.record);
     }
     prompts_.inform(&window_, kCsvImportCaption, text, PromptIcon::Warning);
   }

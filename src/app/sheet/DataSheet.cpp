@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
@@ -109,10 +110,23 @@ DataSheet::DataSheet(AppState& state, UserPrompts& prompts, QWidget* parent, std
 DataSheet::~DataSheet() = default;
 
 void DataSheet::fitToScreen() {
+  fittedFrame_ = frameGeometry().size() - geometry().size();
   previewScale_ = fitPreviewToScreen(*this, paperMm_);
   const double pxPerMm = logicalDpiX() / 25.4 * previewScale_;
   view_->setPageSize(QSizeF(paperMm_.width() * pxPerMm, paperMm_.height() * pxPerMm));
   view_->setGeometry(rect());
+}
+
+// The window manager frames the window only after it is shown: once the frame is known, the
+// whole window (frame included) is fitted again to 0.9 × the screen's height and centred.
+void DataSheet::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (refitted_ || !isVisible()) return;
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if ((frame.width() <= 0 && frame.height() <= 0) || frame == fittedFrame_) return;
+  refitted_ = true;
+  fitToScreen();
+  if (drawn_) view_->redraw();
 }
 
 void DataSheet::resizeEvent(QResizeEvent* event) {

@@ -62,10 +62,14 @@ class DataSheet : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void fitToScreen();
+  // The window frame the last fit counted (none before the window manager framed the window).
+  QSize fittedFrame_;
+  bool refitted_ = false;
   void drawPreview();
   bool printPages(int first, int last);
   // Asks for a PDF file and writes the page (every page when none); after askFirst's question

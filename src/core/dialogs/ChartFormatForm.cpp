@@ -109,6 +109,8 @@ ColumnStyle columnStyleOf(const ColumnStyleTexts& row) {
 }
 
 FormatRefusal refusedChartFormat(const ChartFormatForm& form) {
+  // Taken as typed, 1e40 would be stored as 0, which draws the automatic maximum.
+  if (form.plotMax != kAutomaticMax && formatBoxOutOfRange(FormatBox::PlotMax, form.plotMax)) return FormatRefusal::PlotMax;
   if (form.partialRange) {
     const auto from = static_cast<float>(typedLeadingNumber(form.range[0]));
     const auto to = static_cast<float>(typedLeadingNumber(form.range[1]));

@@ -85,6 +85,7 @@ enum class FormatRefusal {
   MainTicks,    // an interval that rounds to 0 or less: CmbMemori(0)
   AuxTicks,     //                                        CmbMemori(1)
   LabelTicks,   //                                        CmbMemori(2)
+  PlotMax,      // 最大値 neither 自動 nor a whole number the chart format can hold (1e40)
 };
 FormatRefusal refusedChartFormat(const ChartFormatForm& form);
 

@@ -109,10 +109,6 @@ class Document {
   bool lossless_ = true;
 };
 
-std::string sheetDate(const std::string& testDate) {
-  const auto d = parseDate(testDate);
-  return d ? formatDateIso(*d) : testDate;
-}
 
 // The first n characters (not bytes) of a UTF-8 text.
 std::string leadingCharacters(std::string_view text, std::size_t n) {
@@ -160,13 +156,13 @@ void buildExchangeXml(const MeasurementRecord& record, const ExchangeFields& fie
   doc.line(0, "<" + std::string(kRoot) + R"( DTD_version="02">)");
   doc.empty();
   doc.line(1, R"(<標題情報 DTD_version="02">)");
-  doc.raw(2, "試験コード", "B1317");
-  doc.raw(2, "試験名称", "トレーサーによる地下水流動層検層");
+  doc.raw(2, "試験コード", kSheetTestCode);
+  doc.raw(2, "試験名称", kSheetTestName);
   doc.raw(2, "規格番号", "");
-  doc.raw(2, "基準番号", "JGS 1317-2003");
+  doc.raw(2, "基準番号", kSheetStandardNo);
   doc.text(2, "調査件名", record.surveyName);
-  doc.text(2, "試験開始年月日", sheetDate(record.testDate));
-  doc.text(2, "試験終了年月日", sheetDate(record.testDate));
+  doc.text(2, "試験開始年月日", sheetDateText(record.testDate));
+  doc.text(2, "試験終了年月日", sheetDateText(record.testDate));
   doc.text(2, "試験者", record.tester);
   doc.text(2, "調査業者名", title[0]);
   doc.text(2, "発注機関名称", title[1]);
@@ -262,6 +258,11 @@ void buildExchangeXml(const MeasurementRecord& record, const ExchangeFields& fie
 }
 
 }  // namespace
+
+std::string sheetDateText(const std::string& testDate) {
+  const auto d = parseDate(testDate);
+  return d ? formatDateIso(*d) : testDate;
+}
 
 std::vector<std::string> exchangeXmlLines(const MeasurementRecord& record, const ExchangeFields& fields) {
   Document doc(Document::Output::Lines);

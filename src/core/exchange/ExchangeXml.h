@@ -16,6 +16,14 @@ struct MeasurementRecord;
 // The document type file the data sheet's DOCTYPE names; delivery wants it beside the XML.
 inline constexpr std::string_view kExchangeDtdName = "B1317_02.DTD";
 
+// The test the data sheet describes: its 試験コード, 基準番号 and 試験名称.
+inline constexpr std::string_view kSheetTestCode = "B1317";
+inline constexpr std::string_view kSheetStandardNo = "JGS 1317-2003";
+inline constexpr std::string_view kSheetTestName = "トレーサーによる地下水流動層検層";
+
+// A test date as the data sheet writes it: "YYYY-MM-DD" when it reads as a date, else as typed.
+std::string sheetDateText(const std::string& testDate);
+
 // The lines of the document, UTF-8, without line ends; nesting by 2 blanks per level. The rows
 // run from the shallow end to the deep end whichever way the grid was typed; columns 0 and 1
 // are the values before and immediately after injection, columns 2 to the last one with a label

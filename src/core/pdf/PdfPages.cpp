@@ -28,37 +28,37 @@ constexpr double kMaxTextPx = 4000.0;
 constexpr double kMaxPenPx = 1000.0;
 constexpr double kMaxPageMm = 200 * 25.4;
 
-// A number in the shortest fixed form with at most `decimals` decimals ("12.5", "-3", "0").
+// A number in the shortest fixed form with at most `decimals` decimals (0..4): "12.5", "-3",
+// "0". Written digit by digit into a small buffer: a page description is mostly such
+// numbers, two for every point of every curve.
 void putNumber(std::string& out, double v, int decimals = 2) {
-  if (!std::isfinite(v)) v = 0;
-  double scale = 1;
-  for (int i = 0; i < decimals; ++i) scale *= 10;
-  long long n = std::llround(v * scale);
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+  decimals = std::clamp(decimals, 0, 4);
+  // The callers hold their values within a million pixels; beyond 1e14 the scaled value
+  // would not fit the integer.
+  if (!std::isfinite(v) || std::fabs(v) > 1e14) v = 0;
+  const long long n = std::llround(v * kScale[decimals]);
   if (n == 0) {
     out += '0';
     return;
   }
-  if (n < 0) {
-    out += '-';
-    n = -n;
+  unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  int digits = decimals;
+  while (digits > 0 && u % 10 == 0) {
+    u /= 10;
+    --digits;
   }
-  const long long whole = n / static_cast<long long>(scale);
-  long long frac = n % static_cast<long long>(scale);
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, whole);
-  out.append(buf, r.ptr);
-  if (frac) {
-    int digits = decimals;
-    while (frac % 10 == 0) {
-      frac /= 10;
-      --digits;
-    }
-    char f[16];
-    auto fr = std::to_chars(f, f + sizeof f, frac);
-    out += '.';
-    out.append(static_cast<std::size_t>(digits - (fr.ptr - f)), '0');
-    out.append(f, fr.ptr);
-  }
+  char buf[40];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  for (int k = 0; k < digits; ++k, u /= 10) *--p = static_cast<char>('0' + u % 10);
+  if (digits > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (n < 0) *--p = '-';
+  out.append(p, end);
 }
 
 void putHex4(std::string& out, unsigned v) {
@@ -219,10 +219,18 @@ class PdfPages::Surface : public DrawingSurface {
         if (outside(op.mmX1, op.mmY1, op.mmX2, op.mmY2, penPx / 2 + kEdgePx)) return;
         double x1 = op.mmX1, y1 = op.mmY1, x2 = op.mmX2, y2 = op.mmY2;
         if (!cutToLimit(x1, y1, x2, y2)) return;
-        from_.clear();
-        point(from_, x1, y1);
+        // A curve's segment starts where the one before it ended: its point is written once.
+        if (haveEnd_ && x1 == endX_ && y1 == endY_) {
+          from_.swap(to_);
+        } else {
+          from_.clear();
+          point(from_, x1, y1);
+        }
         to_.clear();
         point(to_, x2, y2);
+        haveEnd_ = true;
+        endX_ = x2;
+        endY_ = y2;
         segment(out, op, penPx);
         return;
       }
@@ -453,6 +461,8 @@ class PdfPages::Surface : public DrawingSurface {
   bool pathOpen_ = false;
   std::size_t pathStart_ = 0;  // where the open path's first point is written
   std::string from_, to_, pathEnd_;
+  bool haveEnd_ = false;  // to_ holds the written end (endX_, endY_) of the last segment
+  double endX_ = 0, endY_ = 0;
   std::vector<std::uint16_t> codes_;
 };
 

@@ -1,6 +1,7 @@
 #include "core/pdf/TrueTypeFont.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 
@@ -321,29 +322,56 @@ bool TrueTypeFont::parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset
   const auto byFirst = [](const CmapRange& a, const CmapRange& b) { return a.first < b.first; };
   if (!std::is_sorted(cmap_.begin(), cmap_.end(), byFirst)) std::sort(cmap_.begin(), cmap_.end(), byFirst);
   if (cmap_.empty()) return false;
-  // The basic plane at once, so that laying out a text looks each character up directly.
+  // The basic plane, a block of 256 characters at a time when a text first needs one, so
+  // that laying out a text looks each character up directly and starting a face costs no
+  // pass over the 65536 characters it might map. Each character once, whatever a damaged
+  // map's ranges overlap: a range starts where the ones before it ended.
   basicPlane_.assign(0x10000, 0);
-  // Each character once, whatever a damaged map's ranges overlap: a range starts where the
-  // ones before it ended.
+  blockFilled_ = std::make_unique<std::atomic<bool>[]>(256);
+  coveredAfter_.resize(cmap_.size());
   char32_t filled = 0;
-  for (const CmapRange& r : cmap_) {
-    for (char32_t c = std::max(r.first, filled); c <= r.last && c < 0x10000; ++c) {
-      std::int64_t glyph;
-      if (r.glyphArrayAt) {
-        glyph = u16(bytes_, r.glyphArrayAt + 2 * static_cast<std::size_t>(c - r.first));
-        if (glyph != 0) glyph = (glyph + r.delta) & 0xFFFF;
-      } else {
-        glyph = r.modulo ? (static_cast<std::int64_t>(c) + r.delta) & 0xFFFF : static_cast<std::int64_t>(c) + r.delta;
-      }
-      basicPlane_[c] = glyph > 0 && glyph < glyphCount_ ? static_cast<std::uint16_t>(glyph) : 0;
-    }
+  for (std::size_t i = 0; i < cmap_.size(); ++i) {
+    const CmapRange& r = cmap_[i];
     if (r.last >= filled) filled = r.last >= 0xFFFF ? 0x10000 : r.last + 1;
+    coveredAfter_[i] = filled;
   }
   return true;
 }
 
+std::uint16_t TrueTypeFont::glyphInRange(const CmapRange& r, char32_t c) const {
+  std::int64_t glyph;
+  if (r.glyphArrayAt) {
+    glyph = u16(bytes_, r.glyphArrayAt + 2 * static_cast<std::size_t>(c - r.first));
+    if (glyph != 0) glyph = (glyph + r.delta) & 0xFFFF;
+  } else if (r.modulo) {
+    glyph = (static_cast<std::int64_t>(c) + r.delta) & 0xFFFF;  // format 4 adds modulo 65536
+  } else {
+    glyph = static_cast<std::int64_t>(c) + r.delta;
+  }
+  return glyph > 0 && glyph < glyphCount_ ? static_cast<std::uint16_t>(glyph) : 0;
+}
+
+void TrueTypeFont::fillBlock(unsigned block) const {
+  const std::lock_guard<std::mutex> lock(fillMutex_);
+  if (blockFilled_[block].load(std::memory_order_relaxed)) return;
+  const char32_t lo = static_cast<char32_t>(block) << 8, hi = lo + 255;
+  // The ranges before the first one that reaches beyond lo end before the block.
+  std::size_t i =
+      static_cast<std::size_t>(std::upper_bound(coveredAfter_.begin(), coveredAfter_.end(), lo) - coveredAfter_.begin());
+  for (; i < cmap_.size() && cmap_[i].first <= hi; ++i) {
+    const CmapRange& r = cmap_[i];
+    const char32_t from = std::max({r.first, i ? coveredAfter_[i - 1] : char32_t{0}, lo});
+    for (char32_t c = from; c <= r.last && c <= hi; ++c) basicPlane_[c] = glyphInRange(r, c);
+  }
+  blockFilled_[block].store(true, std::memory_order_release);
+}
+
 std::uint16_t TrueTypeFont::glyphFor(char32_t c) const {
-  if (c < basicPlane_.size()) return basicPlane_[c];
+  if (c < basicPlane_.size()) {
+    const unsigned block = static_cast<unsigned>(c >> 8);
+    if (!blockFilled_[block].load(std::memory_order_acquire)) fillBlock(block);
+    return basicPlane_[c];
+  }
   return lookUp(c);
 }
 
@@ -352,16 +380,7 @@ std::uint16_t TrueTypeFont::lookUp(char32_t c) const {
   if (it == cmap_.begin()) return 0;
   --it;
   if (c > it->last) return 0;
-  std::int64_t glyph;
-  if (it->glyphArrayAt) {
-    glyph = u16(bytes_, it->glyphArrayAt + 2 * static_cast<std::size_t>(c - it->first));
-    if (glyph != 0) glyph = (glyph + it->delta) & 0xFFFF;
-  } else if (it->modulo) {
-    glyph = (static_cast<std::int64_t>(c) + it->delta) & 0xFFFF;  // format 4 adds modulo 65536
-  } else {
-    glyph = static_cast<std::int64_t>(c) + it->delta;
-  }
-  return glyph > 0 && glyph < glyphCount_ ? static_cast<std::uint16_t>(glyph) : 0;
+  return glyphInRange(*it, c);
 }
 
 int TrueTypeFont::advance(std::uint16_t glyph) const {
@@ -401,6 +420,41 @@ void forEachComponent(std::string_view g, F f) {
   }
 }
 
+// Takes the hinting instructions out of a glyph's description: a simple glyph keeps its
+// contours and points with an instruction length of 0, a composite its component records
+// without the instructions after them. Hinting fits outlines to the pixels of a small screen
+// size; a PDF reader draws the outlines as they are, and on paper or at 600 dpi they are what
+// is seen. The instructions are close to half the bytes of the glyphs a page uses.
+void dropInstructions(std::string& g) {
+  if (g.size() < 10) return;
+  const std::int16_t contours = s16(g, 0);
+  if (contours >= 0) {
+    const std::size_t lengthAt = 10 + 2 * static_cast<std::size_t>(contours);
+    if (lengthAt + 2 > g.size()) return;
+    const std::size_t length = std::min<std::size_t>(u16(g, lengthAt), g.size() - lengthAt - 2);
+    g.erase(lengthAt + 2, length);
+    set16(g, lengthAt, 0);
+    return;
+  }
+  // Instructions follow the last component when a component's flags say so.
+  bool instructions = false;
+  std::size_t at = 10;
+  for (int guard = 0; guard < 1024 && at + 4 <= g.size(); ++guard) {
+    const std::uint16_t flags = u16(g, at);
+    instructions = instructions || (flags & 0x0100);
+    set16(g, at, flags & ~0x0100u);
+    std::size_t next = at + 4 + ((flags & 0x0001) ? 4 : 2);
+    if (flags & 0x0008) next += 2;
+    else if (flags & 0x0040) next += 4;
+    else if (flags & 0x0080) next += 8;
+    if (!(flags & 0x0020)) {
+      if (instructions && next < g.size()) g.resize(next);
+      return;
+    }
+    at = next;
+  }
+}
+
 }  // namespace
 
 std::string TrueTypeFont::subset(std::vector<std::uint16_t>& glyphs) const {
@@ -427,6 +481,7 @@ std::string TrueTypeFont::subset(std::vector<std::uint16_t>& glyphs) const {
       const std::uint16_t c = u16(data, at);
       set16(data, at, c < glyphCount_ && newId[c] >= 0 ? static_cast<std::uint32_t>(newId[c]) : 0u);
     });
+    dropInstructions(data);
     glyf += data;
     while (glyf.size() % 4) glyf += '\0';
     put16(hmtx, static_cast<std::uint32_t>(advance(g)));
@@ -455,8 +510,6 @@ std::string TrueTypeFont::subset(std::vector<std::uint16_t>& glyphs) const {
     if (!t.empty()) out.push_back({tag, std::string(t)});
   };
   keep("OS/2");
-  keep("cvt ");
-  keep("fpgm");
   out.push_back({"glyf", std::move(glyf)});
   out.push_back({"head", std::move(head)});
   out.push_back({"hhea", std::move(hhea)});
@@ -464,7 +517,6 @@ std::string TrueTypeFont::subset(std::vector<std::uint16_t>& glyphs) const {
   out.push_back({"loca", std::move(loca)});
   out.push_back({"maxp", std::move(maxp)});
   out.push_back({"post", std::move(post)});
-  keep("prep");
   std::sort(out.begin(), out.end(), [](const Out& a, const Out& b) { return std::memcmp(a.tag, b.tag, 4) < 0; });
 
   const auto tables = static_cast<std::uint16_t>(out.size());

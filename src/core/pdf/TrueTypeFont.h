@@ -3,8 +3,10 @@
 // writing PDF pages: its character map, advances and vertical metrics for laying out text,
 // and a subset of its glyphs as a font program to embed.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +41,9 @@ class TrueTypeFont {
 
   // A font program holding the given glyphs as glyphs 0, 1, 2, … in that order (glyphs[0]
   // should be 0, the missing glyph), with the glyphs their composites are built from appended
-  // after them. Their advances and outlines are the face's own; the hinting programs are
-  // kept. The glyph list is extended with the appended glyphs.
+  // after them. Their advances and outlines are the face's own, without hinting: the glyphs'
+  // instructions and the hinting tables (cvt, fpgm, prep) are left out, as PDF readers draw
+  // the outlines unhinted. The glyph list is extended with the appended glyphs.
   std::string subset(std::vector<std::uint16_t>& glyphs) const;
 
  ~TrueTypeFont();
@@ -70,7 +73,14 @@ class TrueTypeFont {
     bool modulo;                 // format 4: the sum wraps at 65536
   };
   std::vector<CmapRange> cmap_;
-  std::vector<std::uint16_t> basicPlane_;  // the glyph of each character below U+10000
+  std::vector<char32_t> coveredAfter_;  // the characters below it that cmap_[0..i] cover
+  std::uint16_t glyphInRange(const CmapRange& r, char32_t c) const;
+  // The glyph of each character below U+10000, filled a block of 256 characters at a time on
+  // first use (from any thread, under fillMutex_); a block's flag is set once it is filled.
+  mutable std::vector<std::uint16_t> basicPlane_;
+  mutable std::unique_ptr<std::atomic<bool>[]> blockFilled_;
+  mutable std::mutex fillMutex_;
+  void fillBlock(unsigned block) const;
   std::string_view hmtx_, loca_, glyf_;
   int hmetricCount_ = 0;
   bool longLoca_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "core/text/Codec.h"
 #include "core/text/NumberText.h"
@@ -33,40 +34,58 @@ std::string trimmed(std::string_view s) {
   return std::string(s);
 }
 
-bool validUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    unsigned cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      n = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
+// Checks bytes for UTF-8 a block at a time (a character may straddle two blocks).
+class Utf8Check {
+ public:
+  void feed(std::string_view s) {
+    for (const char ch : s) {
+      if (!ok_) return;
+      const auto c = static_cast<unsigned char>(ch);
+      if (need_ > 0) {
+        if ((c & 0xC0) != 0x80) {
+          ok_ = false;
+          return;
+        }
+        cp_ = (cp_ << 6) | (c & 0x3F);
+        if (--need_ == 0) {
+          // Overlong forms and surrogates are not UTF-8.
+          if ((length_ == 1 && cp_ < 0x80) || (length_ == 2 && cp_ < 0x800) ||
+              (length_ == 3 && (cp_ < 0x10000 || cp_ > 0x10FFFF)) || (cp_ >= 0xD800 && cp_ <= 0xDFFF))
+            ok_ = false;
+        }
+        continue;
+      }
+      if (c < 0x80) continue;
+      if ((c & 0xE0) == 0xC0) {
+        length_ = 1;
+        cp_ = c & 0x1F;
+      } else if ((c & 0xF0) == 0xE0) {
+        length_ = 2;
+        cp_ = c & 0x0F;
+      } else if ((c & 0xF8) == 0xF0) {
+        length_ = 3;
+        cp_ = c & 0x07;
+      } else {
+        ok_ = false;
+        return;
+      }
+      need_ = length_;
     }
-    for (std::size_t k = 1; k <= n; ++k) {
-      if (i + k >= s.size()) return false;
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    // Overlong forms and surrogates are not UTF-8.
-    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n + 1;
   }
-  return true;
+  // True when every byte fed was UTF-8 and no character is left unfinished.
+  bool valid() const { return ok_ && need_ == 0; }
+
+ private:
+  bool ok_ = true;
+  int need_ = 0;
+  int length_ = 0;
+  unsigned cp_ = 0;
+};
+
+bool validUtf8(std::string_view s) {
+  Utf8Check check;
+  check.feed(s);
+  return check.valid();
 }
 
 bool emptyLine(const TableRow& row) {
@@ -263,93 +282,280 @@ bool gridHoldsData(const MeasurementRecord& record) {
   return false;
 }
 
-TableRead applyTable(MeasurementRecord& record, const Table& table, const std::vector<int>& lineNumbers) {
-  TableRead read;
-  read.opened = true;
-  const auto lineOf = [&](std::size_t i) { return i < lineNumbers.size() ? lineNumbers[i] : static_cast<int>(i) + 1; };
-  for (auto& row : record.depths) row = 0.0f;
-  for (auto& row : record.resistivity)
-    for (int c = 0; c < kTimeColumns; ++c) row[c] = 0.0f;
-  for (int c = 0; c < kTimeColumns; ++c) record.waterLevels[c] = noWaterLevel;
+namespace {
 
-  int nextRow = 0;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const TableRow& line = table[i];
-    if (emptyLine(line)) continue;
-    const std::string first = trimmed(line[0]);
-    // Cells past the last time column must be empty: otherwise the line is not of the layout.
-    bool extra = false;
-    for (std::size_t k = 2 + kTimeColumns; k < line.size(); ++k)
-      if (!trimmed(line[k]).empty()) extra = true;
+// Applies the lines of a table in the layout, one at a time, to the record's grid, which it
+// empties first. It keeps nothing of a line once taken, and names at most kBadLinesListed bad
+// lines and bad cells (it counts them all), so a reader can feed it a file of any length line
+// by line.
+class TableApplier {
+ public:
+  explicit TableApplier(MeasurementRecord& record) : record_(record) {
+    read_.opened = true;
+    for (auto& row : record.depths) row = 0.0f;
+    for (auto& row : record.resistivity)
+      for (int c = 0; c < kTimeColumns; ++c) row[c] = 0.0f;
+    for (int c = 0; c < kTimeColumns; ++c) record.waterLevels[c] = noWaterLevel;
+  }
+
+  // One line of the table, starting on lineNumber: its first cells (those past the last time
+  // column are not looked at) and whether it is not of the layout for a reason its cells no
+  // longer show (a cell past the time columns holding something, a cell too long to keep).
+  void line(const TableRow& line, bool notOfLayout, int lineNumber) {
+    if (!notOfLayout && emptyLine(line)) return;
+    const std::string first = line.empty() ? std::string() : trimmed(line[0]);
     // The grid row number a line names (or would fill), for naming the line; 0 when none.
     const auto gridNoOf = [&] {
-      if (first.empty()) return nextRow + 1;
+      if (first.empty()) return nextRow_ + 1;
       const auto n = readTypedNumber(first);
       return n && *n == std::floor(*n) && *n >= 1.0f && *n < 100000.0f ? static_cast<int>(*n) : 0;
     };
-    if (extra) {
-      read.badLines.push_back({lineOf(i), first == kTableNumberCaption || first == kTableLevelCaption ? 0 : gridNoOf()});
-      continue;
+    if (notOfLayout) {
+      badLine({lineNumber, first == kTableNumberCaption || first == kTableLevelCaption ? 0 : gridNoOf()});
+      return;
     }
     if (first == kTableNumberCaption) {
       for (int c = 0; c < kTimeColumns; ++c) {
         const std::size_t k = 2 + static_cast<std::size_t>(c);
-        record.timeLabels[c] = k < line.size() ? trimmed(line[k]) : std::string();
+        record_.timeLabels[c] = k < line.size() ? trimmed(line[k]) : std::string();
       }
-      ++read.takenLines;
-      continue;
+      ++read_.takenLines;
+      return;
     }
     if (first == kTableLevelCaption) {
       std::array<float, kTimeColumns> levels{};
       std::vector<std::size_t> bad;
       readNumberCellsKeeping(line, 2, noWaterLevel, levels, bad);
-      for (const std::size_t k : bad) read.badCells.push_back({lineOf(i), {0, static_cast<int>(k), true}});
-      for (int c = 0; c < kTimeColumns; ++c) record.waterLevels[c] = levels[c];
-      ++read.takenLines;
-      continue;
+      for (const std::size_t k : bad) badCell({lineNumber, {0, static_cast<int>(k), true}});
+      for (int c = 0; c < kTimeColumns; ++c) record_.waterLevels[c] = levels[c];
+      ++read_.takenLines;
+      return;
     }
-    int row = nextRow;
+    int row = nextRow_;
     if (!first.empty()) {
       const auto n = readTypedNumber(first);
       if (!n || *n != std::floor(*n) || *n < 1.0f || *n > static_cast<float>(kRowCount)) {
-        read.badLines.push_back({lineOf(i), gridNoOf()});
-        continue;
+        badLine({lineNumber, gridNoOf()});
+        return;
       }
       row = static_cast<int>(*n) - 1;
     }
     if (row > kMaxRow) {
-      read.badLines.push_back({lineOf(i), 0});
-      continue;
+      badLine({lineNumber, 0});
+      return;
     }
     std::array<float, 1 + kTimeColumns> values{};  // the depth, then the ten time columns
     std::vector<std::size_t> bad;
     if (readNumberCellsKeeping(line, 1, 0.0f, values, bad) == 0) {
-      read.badLines.push_back({lineOf(i), row + 1});
-      continue;
+      badLine({lineNumber, row + 1});
+      return;
     }
-    for (const std::size_t k : bad) read.badCells.push_back({lineOf(i), {row, static_cast<int>(k) - 1, false}});
-    record.depths[row] = values[0];
-    for (int c = 0; c < kTimeColumns; ++c) record.resistivity[row][c] = values[1 + static_cast<std::size_t>(c)];
-    nextRow = row + 1;
-    ++read.takenLines;
+    for (const std::size_t k : bad) badCell({lineNumber, {row, static_cast<int>(k) - 1, false}});
+    record_.depths[row] = values[0];
+    for (int c = 0; c < kTimeColumns; ++c) record_.resistivity[row][c] = values[1 + static_cast<std::size_t>(c)];
+    nextRow_ = row + 1;
+    ++read_.takenLines;
   }
-  record.recountRows();
-  record.modified = true;
-  return read;
+
+  TableRead finish() {
+    record_.recountRows();
+    record_.modified = true;
+    return read_;
+  }
+
+ private:
+  void badLine(const BadTableLine& l) {
+    ++read_.badLineCount;
+    if (read_.badLines.size() < kBadLinesListed) read_.badLines.push_back(l);
+  }
+  void badCell(const BadTableCell& c) {
+    ++read_.badCellCount;
+    if (read_.badCells.size() < kBadLinesListed) read_.badCells.push_back(c);
+  }
+
+  MeasurementRecord& record_;
+  TableRead read_;
+  int nextRow_ = 0;
+};
+
+constexpr std::size_t kLayoutCells = 2 + kTimeColumns;
+
+// Splits delimited bytes as parseDelimitedText does, fed a block at a time, and hands each
+// line to a TableApplier. Of a line it keeps only the cells of the layout, each without its
+// surrounding blanks and at most kMaxLineBytes long; of the cells past them only whether one
+// holds anything. So it holds one line of the layout, whatever the length of the file or of
+// its lines.
+class TableStream {
+ public:
+  TableStream(TableApplier& applier, char separator, bool utf8)
+      : applier_(applier), separator_(separator), utf8_(utf8) {}
+
+  void feed(std::string_view bytes) {
+    for (const char c : bytes) take(c);
+  }
+
+  void finish() {
+    if (quoteInQuoted_) {
+      quoteInQuoted_ = false;
+      quoted_ = false;
+    }
+    if (inRow_) endRow();
+  }
+
+ private:
+  void take(char c) {
+    if (afterCr_) {
+      afterCr_ = false;
+      if (c == '\n') return;
+    }
+    if (!inRow_) {
+      inRow_ = true;
+      rowLine_ = line_;
+    }
+    if (quoteInQuoted_) {
+      // A quote inside a quoted cell: doubled it stands for itself, else it closed the quotes.
+      quoteInQuoted_ = false;
+      if (c == '"') {
+        crInQuoted_ = false;
+        append(c);
+        return;
+      }
+      quoted_ = false;
+    }
+    if (quoted_) {
+      if (c == '"') {
+        quoteInQuoted_ = true;
+        return;
+      }
+      // CR LF, a lone CR and a lone LF each count one line.
+      if (c == '\r' || (c == '\n' && !crInQuoted_)) ++line_;
+      crInQuoted_ = c == '\r';
+      append(c);
+      return;
+    }
+    if (c == '"' && !cellStarted_) {
+      quoted_ = true;
+      cellStarted_ = true;
+      crInQuoted_ = false;
+    } else if (c == separator_) {
+      endCell();
+    } else if (c == '\r' || c == '\n') {
+      afterCr_ = c == '\r';
+      endRow();
+      ++line_;
+    } else {
+      append(c);
+    }
+  }
+
+  void append(char c) {
+    cellStarted_ = true;
+    if (c == ' ' || c == '\t') {
+      // Blanks count only between other characters of the cell.
+      if (!cell_.empty() && cell_.size() + blanks_.size() < kMaxLineBytes) blanks_ += c;
+      return;
+    }
+    if (cells_.size() >= kLayoutCells) {
+      extraFilled_ = true;
+      return;
+    }
+    if (cell_.size() + blanks_.size() + 1 > kMaxLineBytes) {
+      overlong_ = true;
+      return;
+    }
+    cell_ += blanks_;
+    blanks_.clear();
+    cell_ += c;
+  }
+
+  void endCell() {
+    if (cells_.size() < kLayoutCells) cells_.push_back(utf8_ ? cell_ : decodeCp932(cell_));
+    cell_.clear();
+    blanks_.clear();
+    cellStarted_ = false;
+  }
+
+  void endRow() {
+    endCell();
+    applier_.line(cells_, extraFilled_ || overlong_, rowLine_);
+    cells_.clear();
+    extraFilled_ = overlong_ = false;
+    inRow_ = false;
+  }
+
+  TableApplier& applier_;
+  const char separator_;
+  const bool utf8_;
+  TableRow cells_;
+  std::string cell_;         // raw bytes of the cell being read, without its leading blanks
+  std::string blanks_;       // blanks read after the cell's last other character
+  bool cellStarted_ = false, quoted_ = false, quoteInQuoted_ = false, crInQuoted_ = false;
+  bool afterCr_ = false, inRow_ = false, extraFilled_ = false, overlong_ = false;
+  int line_ = 1;
+  int rowLine_ = 1;
+};
+
+// Reads a table from blocks of bytes that `blocks` passes on, twice: once to choose the
+// encoding (UTF-8 when every byte is, else code page 932) and the separator (the tab when the
+// first line holds one, else the comma), then to read the lines.
+TableRead readTableBlocks(const std::function<bool(const std::function<bool(std::string_view)>&)>& blocks,
+                          MeasurementRecord& record) {
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  Utf8Check check;
+  std::string head;  // the first bytes, for the byte-order mark
+  bool firstLineEnded = false;
+  char separator = ',';
+  if (!blocks([&](std::string_view b) {
+        if (head.size() < bom.size()) head.append(b.substr(0, bom.size() - head.size()));
+        check.feed(b);
+        for (std::size_t i = 0; i < b.size() && !firstLineEnded; ++i) {
+          if (b[i] == '\r' || b[i] == '\n') firstLineEnded = true;
+          else if (b[i] == '\t') separator = '\t';
+        }
+        return true;
+      }))
+    return {};
+  const bool withBom = head == bom;
+  TableApplier applier(record);
+  TableStream stream(applier, separator, withBom || check.valid());
+  std::size_t skip = withBom ? bom.size() : 0;
+  if (!blocks([&](std::string_view b) {
+        const std::size_t n = std::min(skip, b.size());
+        skip -= n;
+        stream.feed(b.substr(n));
+        return true;
+      }))
+    return {};
+  stream.finish();
+  return applier.finish();
 }
 
-bool readTableFile(const std::string& path, Table& table, std::vector<int>& lineNumbers) {
-  std::string bytes;
-  if (!readFileBytes(path, bytes)) return false;
-  table = parseDelimitedText(decodeTableFile(bytes), &lineNumbers);
-  return true;
+}  // namespace
+
+TableRead applyTable(MeasurementRecord& record, const Table& table, const std::vector<int>& lineNumbers) {
+  TableApplier applier(record);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const TableRow& line = table[i];
+    // Cells past the last time column must be empty: otherwise the line is not of the layout.
+    bool extra = false;
+    for (std::size_t k = kLayoutCells; k < line.size(); ++k)
+      if (!trimmed(line[k]).empty()) extra = true;
+    applier.line(line, extra, i < lineNumbers.size() ? lineNumbers[i] : static_cast<int>(i) + 1);
+  }
+  return applier.finish();
+}
+
+TableRead readTableBytes(std::string_view bytes, MeasurementRecord& record) {
+  return readTableBlocks([&](const std::function<bool(std::string_view)>& take) { return take(bytes); }, record);
 }
 
 TableRead readCsvFile(const std::string& path, MeasurementRecord& record) {
-  Table table;
-  std::vector<int> lines;
-  if (!readTableFile(path, table, lines)) return {};
-  return applyTable(record, table, lines);
+  // The file is read into a copy, so a file that cannot be read leaves the record untouched.
+  MeasurementRecord into = record;
+  const TableRead read = readTableBlocks(
+      [&](const std::function<bool(std::string_view)>& take) { return readFileChunks(path, take); }, into);
+  if (read.opened) record = std::move(into);
+  return read;
 }
 
 CsvWrite writeCsvFile(const std::string& path, const MeasurementRecord& record) {

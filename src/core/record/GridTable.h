@@ -100,10 +100,15 @@ struct BadTableCell {
   bool operator==(const BadTableCell&) const = default;
 };
 
+// Most bad lines, and most bad cells, a table read names; the rest are only counted.
+inline constexpr std::size_t kBadLinesListed = 100;
+
 struct TableRead {
   bool opened = false;
-  std::vector<BadTableLine> badLines;  // lines that could not be read at all; left out
-  std::vector<BadTableCell> badCells;  // cells left empty in lines that were taken
+  std::vector<BadTableLine> badLines;  // the first kBadLinesListed lines that could not be read at all; left out
+  std::vector<BadTableCell> badCells;  // the first kBadLinesListed cells left empty in lines that were taken
+  int badLineCount = 0;                // every line left out
+  int badCellCount = 0;                // every cell left empty
   int takenLines = 0;                  // lines of the layout taken: the caption, the levels, the rows
 };
 
@@ -115,15 +120,20 @@ bool gridHoldsData(const MeasurementRecord& record);
 // time labels, the water-level line the levels, each further line a row (the number in its
 // first cell places it, else it follows the previous row). Lines that are not of the layout
 // (a row number that is not one or outside 1..801, cells past the last time column, not one
-// cell that reads) are listed and left out; in the other lines a cell that is not a number
+// cell that reads) are counted, listed and left out; in the other lines a cell that is not a number
 // is left empty and listed, and the rest of its line is taken. The record's rows are recounted.
 TableRead applyTable(MeasurementRecord& record, const Table& table, const std::vector<int>& lineNumbers);
 
-// Reads a CSV file (decoded as decodeTableFile does) into a table; false when it cannot be read.
-bool readTableFile(const std::string& path, Table& table, std::vector<int>& lineNumbers);
+// Reads CSV bytes (decoded as decodeTableFile does, split as parseDelimitedText splits) into
+// the record as applyTable does, line by line: it holds one line's cells of the layout at a
+// time, never the table, so memory stays small for a file of any number or length of lines.
+// A line with a cell longer than kMaxLineBytes (without its surrounding blanks) is not of the
+// layout.
+TableRead readTableBytes(std::string_view bytes, MeasurementRecord& record);
 
-// Reads a CSV file into the record as applyTable does. opened is false (and the record
-// untouched) when the file cannot be read.
+// Reads a CSV file as readTableBytes reads bytes, a block at a time. opened is false (and the
+// record untouched) when the file cannot be read: not a regular file, larger than
+// kMaxInputFileBytes, or a read error.
 TableRead readCsvFile(const std::string& path, MeasurementRecord& record);
 
 struct CsvWrite {

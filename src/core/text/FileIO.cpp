@@ -78,6 +78,35 @@ bool readFileBytes(const std::string& path, std::string& bytes, bool* tooLarge) 
   return !in.bad();
 }
 
+bool readFileChunks(const std::string& path, const std::function<bool(std::string_view)>& take, bool* tooLarge) {
+  if (tooLarge) *tooLarge = false;
+  std::error_code ec;
+  const fs::path p = toPath(path);
+  // Only a regular file: a named pipe or a device would block the open or never end.
+  if (!fs::is_regular_file(p, ec)) return false;
+  if (const auto size = fs::file_size(p, ec); !ec && size > kMaxInputFileBytes) {
+    if (tooLarge) *tooLarge = true;
+    return false;
+  }
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::string block(65536, '\0');
+  std::size_t total = 0;
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto n = static_cast<std::size_t>(in.gcount());
+    if (n == 0) break;
+    total += n;
+    if (total > kMaxInputFileBytes) {
+      // The file grew while it was read.
+      if (tooLarge) *tooLarge = true;
+      return false;
+    }
+    if (!take(std::string_view(block.data(), n))) return true;
+  }
+  return !in.bad();
+}
+
 #ifdef _WIN32
 
 WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile) {
@@ -440,10 +469,10 @@ WriteResult StagedFile::prepare(const std::string& path) {
   std::optional<struct stat> old;
   if (!checkTarget(target, old, result)) return result;
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  removeStaleTemporaries(folder, fromPath(target.filename()));
   if (old) {
     // An existing file is replaced by a rename, from a name of the content's own given now,
     // so that naming is the rename alone.
-    removeStaleTemporaries(folder, fromPath(target.filename()));
     if (fd_ >= 0) {
       keepOwnerAndMode(fd_, old);
       const fs::path named = folder / toPath(uniqueTempName(fromPath(target.filename())));

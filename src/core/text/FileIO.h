@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,13 @@ constexpr std::size_t kMaxInputFileBytes = 64u * 1024u * 1024u;
 // Reads the whole file into bytes. False when it cannot be opened or read, or is larger than
 // kMaxInputFileBytes (then *tooLarge, when given, is set to true; otherwise to false).
 bool readFileBytes(const std::string& path, std::string& bytes, bool* tooLarge = nullptr);
+
+// Passes the file's bytes to take one block at a time (at most 64 KB, in order), holding no
+// more than that block, so a reader keeps only what it takes from them; take returns false to
+// stop there. False when the file cannot be opened or read, or is larger than
+// kMaxInputFileBytes (then *tooLarge, when given, is set to true; otherwise to false).
+bool readFileChunks(const std::string& path, const std::function<bool(std::string_view)>& take,
+                    bool* tooLarge = nullptr);
 
 struct WriteResult {
   bool ok = false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the release build with all layers, the core under ASan + UBSan,
-# and the core built alone without Qt.
+# the core built alone without Qt, and the Windows build (core, its tests, the batch tool)
+# under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -24,5 +25,8 @@ bash scripts/build.sh asan
 echo "== core alone, without Qt"
 bash scripts/build.sh core
 (cd build/core && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+
+echo "== Windows build with mingw-w64, its tests under Wine"
+bash scripts/windows.sh test || status=1
 
 exit $status

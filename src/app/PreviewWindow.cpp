@@ -25,6 +25,16 @@ float fitPreviewToScreen(QWidget& window, const QSizeF& paperMm) {
   return static_cast<float>(clientWidthMm / paperMm.width());
 }
 
+void FrameWatch::fitted(const QWidget& window) { frame_ = window.frameGeometry().size() - window.geometry().size(); }
+
+bool FrameWatch::framedSinceFit(const QWidget& window) {
+  if (refitted_ || !window.isVisible()) return false;
+  const QSize frame = window.frameGeometry().size() - window.geometry().size();
+  if ((frame.width() <= 0 && frame.height() <= 0) || frame == frame_) return false;
+  refitted_ = true;
+  return true;
+}
+
 QImage drawPreviewImage(const QWidget& window, QColor background, const std::function<void(QPainterSurface&)>& draw) {
   const double ratio = window.devicePixelRatioF() > 0 ? window.devicePixelRatioF() : 1.0;
   const QSize pixels(static_cast<int>(std::lround(window.width() * ratio)),

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "core/platform/ExecutablePath.h"
+#include "core/platform/PathText.h"
 #include "core/record/SettingsFile.h"
 #include "core/strata/StratumLink.h"
 #include "core/text/FileIO.h"
@@ -90,7 +91,7 @@ bool startAsProgram(AppState& state, const std::optional<std::string>& settingsP
 std::string unreadableInput(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path p(path);
+  const fs::path p = toPath(path);
   const fs::file_status st = fs::status(p, ec);
   if (!fs::exists(st)) return "cannot open " + path + ": no such file";
   if (fs::is_directory(st)) return "cannot open " + path + ": a folder, not a file";

@@ -9,11 +9,6 @@
 // numbers of this program's earlier pairs of those borings). A survey that cannot be
 // delivered is reported and skipped: nothing of it is written and its number goes to the next.
 
-#include <unistd.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -40,6 +35,8 @@
 #include "core/exchange/ManagementFile.h"
 #include "core/strata/BoringExchange.h"
 #include "core/platform/FolderLock.h"
+#include "core/platform/Memory.h"
+#include "core/platform/Process.h"
 #include "core/platform/StopRequest.h"
 #include "core/platform/UsableCores.h"
 #include "core/strata/StratumLink.h"
@@ -313,14 +310,7 @@ class SurveyPipeline {
                  const std::optional<std::string>& memory, const PositionSource& positions, std::size_t threads)
       : inputs_(inputs), settings_(settings), memory_(memory), positions_(positions), ahead_(2 * threads),
         slots_(ahead_) {
-#ifdef __GLIBC__
-    // Each thread's heap grows in steps of 4 MB: in steps of a page the memory manager spends
-    // more time changing page protections, under a lock all threads share, than the drawing
-    // takes. It is also what a heap keeps when it shrinks, so more only holds memory: 64 MB
-    // held 450 MB for 1000 surveys on 15 cores, 16 MB 254 MB, 4 MB 218 MB, in the same time.
-    static const bool padded = mallopt(M_TOP_PAD, 4 << 20) == 1;
-    (void)padded;
-#endif
+    growHeapsInLargeSteps();
     for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
   }
   ~SurveyPipeline() {
@@ -591,7 +581,7 @@ int runPackage(const std::vector<std::string>& argv) {
     }
   }
 
-  const bool progress = isatty(STDERR_FILENO) != 0;
+  const bool progress = standardErrorIsTerminal();
   std::map<std::string, BoringFolder> borings;
   std::set<std::string> takenFolders;
   int nextBoring = 1;

@@ -10,7 +10,7 @@
 #include "core/text/FileIO.h"
 
 #ifdef KELVORA_CLI_PAGES_MODULE
-#include <dlfcn.h>
+#include "core/platform/Module.h"
 #else
 #include "render/PageTarget.h"
 #endif
@@ -26,14 +26,9 @@ PagePainter* loadModule() {
   std::string error;
   for (const std::string& path : {joinPath(folder, name), joinPath(joinPath(folder, KELVORA_MODULE_FROM_BIN), name)}) {
     if (!fileExists(path)) continue;
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-      error = dlerror();
-      continue;
-    }
     using Entry = PagePainter* (*)();
-    if (auto entry = reinterpret_cast<Entry>(dlsym(module, "kelvora_cli_page_painter"))) return entry();
-    error = path + ": no page painter in it";
+    if (auto entry = reinterpret_cast<Entry>(loadModuleFunction(path, "kelvora_cli_page_painter", error)))
+      return entry();
   }
   std::cerr << "kelvora-cli: the Qt page module (" << name << ") cannot be loaded"
             << (error.empty() ? std::string(": not installed beside the tool") : ": " + error) << "\n";

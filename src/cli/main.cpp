@@ -8,6 +8,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/PagePainterLoader.h"
+#include "core/platform/CommandLine.h"
 
 namespace {
 
@@ -33,8 +34,9 @@ void printHelp() {
 int main(int argc, char** argv) {
   // The JSON of a big record goes out through the stream buffer, not line by line.
   std::ios::sync_with_stdio(false);
+  kelvora::useStandardStreamsAsBytes();
   kelvora::cli::installPagePainter();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = kelvora::commandLineArguments(argc, argv);
   if (args.empty()) return kelvora::cli::usageError("no command given");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     // "help COMMAND" is that command's help, as "COMMAND --help" is.

@@ -1,17 +1,15 @@
 #include "core/AppState.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "core/platform/OsVersion.h"
+#include "core/platform/PathText.h"
+#include "core/platform/UserFolders.h"
 #include "core/record/SettingsFile.h"
 #include "core/text/FileIO.h"
 #include "core/text/NumberText.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace kelvora {
 
@@ -41,37 +39,19 @@ AppFolderPolicy builtAppFolderPolicy() {
 }
 
 std::string perUserAppFolder() {
-#ifdef _WIN32
-  return {};
-#else
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::string(home) + "/.config";
-  } else {
-    return {};
-  }
-  const std::string folder = base + "/kelvora";
+  const std::string folder = perUserSettingsFolder();
+  if (folder.empty()) return {};
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  std::filesystem::create_directories(toPath(folder), ec);
   return folder;
-#endif
 }
 
 std::string chooseAppFolder(const std::string& executableFolder, AppFolderPolicy policy) {
-#ifdef _WIN32
-  (void)policy;
-  return executableFolder;
-#else
-  if (policy == AppFolderPolicy::BesideProgram && !executableFolder.empty() &&
-      ::access(executableFolder.c_str(), W_OK) == 0)
-    return executableFolder;
+  if (policy == AppFolderPolicy::BesideProgram && folderIsWritable(executableFolder)) return executableFolder;
   const std::string folder = perUserAppFolder();
   if (!folder.empty()) return folder;
   // No per-user folder: an installed program then keeps no files rather than write beside itself.
   return policy == AppFolderPolicy::PerUser ? std::string() : executableFolder;
-#endif
 }
 
 }  // namespace kelvora

@@ -63,8 +63,8 @@ enum class AppFolderPolicy { BesideProgram, PerUser };
 // The policy this build was configured with: PerUser for a build made for installation.
 AppFolderPolicy builtAppFolderPolicy();
 
-// The per-user configuration folder, $XDG_CONFIG_HOME/kelvora or ~/.config/kelvora (created
-// when missing); "" when neither variable is set.
+// The per-user configuration folder, $XDG_CONFIG_HOME/kelvora or ~/.config/kelvora on Linux,
+// %APPDATA%\Kelvora on Windows (created when missing); "" when the system names none.
 std::string perUserAppFolder();
 
 // The application folder under the given policy (created when missing). When there is no

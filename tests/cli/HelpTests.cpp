@@ -211,5 +211,22 @@ TEST(CliHelp, TheReadmeSynopsisSaysWhatEachCommandsHelpSays) {
   }
 }
 
+// The manual page lists every command the tool has, and no other.
+TEST(CliHelp, TheManualPageNamesEveryCommand) {
+  const std::string page = test::readBytes(std::string(KELVORA_SOURCE_DIR) + "/packaging/kelvora-cli.1");
+  ASSERT_FALSE(page.empty());
+  std::set<std::string> inPage;
+  bool inCommands = false;
+  std::string previous;
+  for (const std::string& l : lines(page)) {
+    if (l.rfind(".SH ", 0) == 0) inCommands = l == ".SH COMMANDS";
+    if (inCommands && previous == ".TP" && l.rfind(".B ", 0) == 0) inPage.insert(l.substr(3));
+    previous = l;
+  }
+  std::set<std::string> inHelp;
+  for (const auto& [name, forms] : topLevelForms()) inHelp.insert(name);
+  EXPECT_EQ(inPage, inHelp) << "packaging/kelvora-cli.1 and --help name other commands";
+}
+
 }  // namespace
 }  // namespace kelvora

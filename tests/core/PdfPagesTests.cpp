@@ -188,6 +188,7 @@ void checkTwoPageDocument(const PdfPages::Compressor& compress, bool flate, std:
 }
 
 TEST(PdfPages, TwoPagesOfTheirPapersWithTitleTextsAndEmbeddedFaces) {
+  KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();
   if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
   // Streams compressed with libdeflate, and streams stored as they are where a
   // compressor's result is no smaller.
@@ -209,6 +210,7 @@ TEST(PdfPages, TwoPagesOfTheirPapersWithTitleTextsAndEmbeddedFaces) {
 }
 
 TEST(PdfPages, TextCopiedFromThePageIsTheTextDrawn) {
+  KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();
   if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
   // Pairs of characters the Japanese faces draw with one glyph, each of them first once.
   const std::string lines[] = {"0.00～12.50 m", "0.00〜12.50 m", "単価 ￥100 ¥200", "区切り ―— 終"};
@@ -222,6 +224,7 @@ TEST(PdfPages, TextCopiedFromThePageIsTheTextDrawn) {
 }
 
 TEST(PdfPages, ControlCharactersShowNoMissingGlyphBox) {
+  KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();
   if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
   bool complete = false;
   const Written doc(
@@ -235,6 +238,7 @@ TEST(PdfPages, ControlCharactersShowNoMissingGlyphBox) {
 }
 
 TEST(PdfPages, LinesAreDrawnSolidDashedAndDottedWithTheirColour) {
+  KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();
   const Written doc(writePages({{210, 297, drawPortrait}}));
   TempFolder tmp;
   const int dpi = 100;
@@ -308,6 +312,7 @@ TEST(PdfPages, ConnectedSolidSegmentsAreOnePathThatDrawsAsTheSegmentsDid) {
   EXPECT_LT(bevel, joined.find(" m "));
   EXPECT_LT(miter, joined.find(" re S"));
 
+  KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();  // the pages drawn
   TempFolder tmp;
   const Written apart(writePages({{210, 297, draw(true)}}));
   const Written together(writePages({{210, 297, draw(false)}}));
@@ -330,6 +335,7 @@ TEST(PdfPages, ConnectedSolidSegmentsAreOnePathThatDrawsAsTheSegmentsDid) {
 }
 
 TEST(PdfPages, DocumentWithoutPagesIsNothingAndAnEmptyPageIsReadable) {
+  KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();
   PdfPages none;
   EXPECT_EQ(none.finish(), "");
   const Written doc(writePages({{210, 297, {}}}));
@@ -384,6 +390,7 @@ TEST(PdfPages, SourceDateEpochAndTheContentMakeTheDateAndIdentifier) {
 }
 
 TEST(PdfPages, TextsThePageFacesCannotShowMakeTheDocumentIncomplete) {
+  KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();
   if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
   struct Case {
     const char* face;
@@ -460,6 +467,7 @@ std::vector<double> numbersIn(const std::string& content) {
 }
 
 TEST(PdfPages, DamagedValuesGiveAReadableDocument) {
+  KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   const Written doc(writePages({{210, 297, [&](DrawingSurface& s) {
                                    const float bad[] = {nan, inf, -inf, 1e30f, -1e30f, 3e38f};
@@ -516,6 +524,7 @@ TEST(PdfPages, DamagedValuesGiveAReadableDocument) {
 }
 
 TEST(PdfPages, SegmentsReachingFarOffThePageKeepTheirCourse) {
+  KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();
   // The visible part of a segment whose ends lie far off the page is drawn where the whole
   // segment passes; one that passes beside the page leaves it blank.
   struct Case {
@@ -617,6 +626,7 @@ struct RecordingPainter : PagePainter {
 };
 
 TEST(PageDocument, TextsThePageFacesLackGoToThePainterWithEveryPageDrawnAgain) {
+  KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();
   if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
   struct Case {
     int missingOnPage;  // 0: none

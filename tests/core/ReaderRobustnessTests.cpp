@@ -180,5 +180,33 @@ TEST(LayerSplit, CoreFoldersIncludeNoneAboveThem) {
   EXPECT_GT(includes, 0);
 }
 
+// Every call into POSIX, Linux or Windows lives in core/platform: no other folder of src
+// includes a system header (standard C and C++ headers are the same everywhere).
+TEST(LayerSplit, OnlyThePlatformLayerIncludesSystemHeaders) {
+  const std::regex system(
+      R"(#\s*include\s*[<"]((sys|linux|asm|arpa|netinet|net|mach)/|(unistd|fcntl|dlfcn|signal|pthread|dirent|pwd|grp|termios|)"
+      R"(poll|spawn|iconv|malloc|sched|libgen|fnmatch|glob|syslog|langinfo|semaphore|mqueue|utime|io|direct|process|)"
+      R"(win[a-z0-9_]*|shlobj|shellapi|shlwapi|knownfolders|objbase|ole2|tlhelp32|psapi|fileapi|handleapi|)"
+      R"(processthreadsapi|synchapi|libloaderapi|stringapiset)\.h[>"]))",
+      std::regex::icase);
+  const fs::path src = fs::path(KELVORA_SOURCE_DIR) / "src";
+  const fs::path platform = src / "core" / "platform";
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file()) continue;
+    const auto [end, rest] = std::mismatch(platform.begin(), platform.end(), entry.path().begin(), entry.path().end());
+    if (end == platform.end()) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+      ++n;
+      EXPECT_FALSE(std::regex_search(line, system)) << entry.path() << ":" << n << ": " << line;
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
 }  // namespace
 }  // namespace kelvora

@@ -2,6 +2,8 @@
 // symbolic links and targets the user may not write.
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -276,3 +278,5 @@ TEST(StagedFile, APreparedFileNeverNamedLeavesNothingAndANameTakenSinceIsReplace
 
 }  // namespace
 }  // namespace kelvora
+
+#endif  // the POSIX safe write; the Windows one has SafeWriteWindowsTests.cpp

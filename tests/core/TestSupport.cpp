@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/platform/PathText.h"
 #include "core/text/Codec.h"
 
 namespace kelvora::test {
@@ -19,15 +20,15 @@ TempFolder::TempFolder() {
   const fs::path p = fs::temp_directory_path() /
                      ("kelvora-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
   fs::create_directories(p);
-  path_ = p.string();
+  path_ = fromPath(p);
 }
 
 TempFolder::~TempFolder() {
   std::error_code ec;
-  fs::remove_all(path_, ec);
+  fs::remove_all(toPath(path_), ec);
 }
 
-std::string TempFolder::file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+std::string TempFolder::file(const std::string& name) const { return fromPath(toPath(path_) / toPath(name)); }
 
 std::string TempFolder::writeCp932(const std::string& name, const std::string& utf8) const {
   return writeBytes(name, encodeCp932(utf8));
@@ -35,7 +36,7 @@ std::string TempFolder::writeCp932(const std::string& name, const std::string& u
 
 std::string TempFolder::writeBytes(const std::string& name, const std::string& bytes) const {
   const std::string p = file(name);
-  std::ofstream out(p, std::ios::binary);
+  std::ofstream out(toPath(p), std::ios::binary);
   out << bytes;
   return p;
 }
@@ -62,7 +63,7 @@ ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) 
 ScopedEnv::~ScopedEnv() { setEnv(name_, old_); }
 
 std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(toPath(path), std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -71,6 +72,14 @@ std::string readBytes(const std::string& path) {
 std::string readCp932(const std::string& path) { return decodeCp932(readBytes(path)); }
 
 std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
+
+bool checkingToolsRun() {
+#ifdef _WIN32
+  return false;
+#else
+  return true;
+#endif
+}
 
 std::string toolOutput(const std::string& command) {
   std::string out;

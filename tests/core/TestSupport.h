@@ -49,6 +49,15 @@ std::string readCp932(const std::string& path);
 // The text in single quotes for a shell command line (for paths without quotes in them).
 std::string shellQuoted(const std::string& s);
 
+// True where this machine's checking tools (poppler's pdftotext, pdftoppm, pdfinfo and
+// pdffonts; xmllint) can be run: the Linux build. The Windows build runs under Wine without
+// them; the batch tool's checks compare its documents with the Linux build's byte for byte.
+bool checkingToolsRun();
+
+#define KELVORA_SKIP_WITHOUT_CHECKING_TOOLS()                                                     \
+  if (!::kelvora::test::checkingToolsRun())                                                       \
+  GTEST_SKIP() << "poppler's tools and xmllint run on Linux only"
+
 // What a shell command prints on its standard output ("" when it cannot be run).
 std::string toolOutput(const std::string& command);
 

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -17,6 +21,12 @@
 #include "core/draw/Utf8Chars.h"
 #include "core/pdf/PageFonts.h"
 #include "core/pdf/TrueTypeFont.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kelvora::test {
 namespace {
@@ -325,6 +335,85 @@ TEST(TrueTypeFont, FilesThatAreNoTrueTypeFaceAreRefused) {
   }
   for (const std::string& p : paths) EXPECT_EQ(TrueTypeFont::load(p), nullptr) << p;
 }
+
+// A face's embedding licence (the OS/2 table's fsType) decides whether the PDF writer may
+// embed it; a face that forbids it is passed over for the next family of the face name.
+TEST(TrueTypeFont, AFaceWhoseLicenceForbidsEmbeddingIsPassedOver) {
+  const std::string real = pageFontFile("LiberationSerif-Regular.ttf");
+  if (real.empty()) GTEST_SKIP() << "Liberation Serif is not installed";
+  const std::string bytes = readBytes(real);
+  auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) << 8 | static_cast<unsigned char>(bytes[at + 1]));
+  };
+  auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+  std::size_t os2 = 0;
+  for (std::size_t k = 0; k < u16(4); ++k)
+    if (bytes.compare(12 + 16 * k, 4, "OS/2") == 0) os2 = u32(12 + 16 * k + 8);
+  ASSERT_GT(os2, 0u);
+
+  struct Case {
+    std::uint16_t fsType;
+    bool embedded;
+  };
+  const Case cases[] = {
+      {0x0000, true},   // installable
+      {0x0004, true},   // preview and print
+      {0x0008, true},   // editable
+      {0x0002, false},  // restricted licence
+      {0x0104, false},  // no subsetting: the writer embeds subsets only
+      {0x0208, false},  // bitmaps only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fsType " << std::hex << c.fsType);
+    TempFolder tmp;
+    std::string patched = bytes;
+    patched[os2 + 8] = static_cast<char>(c.fsType >> 8);
+    patched[os2 + 9] = static_cast<char>(c.fsType & 0xFF);
+    const std::string path = tmp.writeBytes("LiberationSerif-Regular.ttf", patched);
+    const auto face = TrueTypeFont::load(path);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->mayBeEmbedded(), c.embedded);
+    EXPECT_EQ(PageFonts({tmp.path()}).face("Times New Roman") != nullptr, c.embedded);
+    // With the installed face after it, the face name is still drawn, by a face that may be embedded.
+    const auto fallback = PageFonts({tmp.path(), std::filesystem::path(real).parent_path().string()}).face("Times New Roman");
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_TRUE(fallback->mayBeEmbedded());
+  }
+}
+
+#ifndef _WIN32
+// A named pipe in a font folder (named like a face file) is refused at once: nobody writes to
+// it, so opening it to read would wait for ever. The face is still found in the folder.
+TEST(TrueTypeFont, ANamedPipeInAFontFolderIsPassedOver) {
+  TempFolder tmp;
+  const std::string pipe = tmp.file("a-pipe.ttf");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string real = pageFontFile("ipagp.ttf");
+  if (!real.empty()) std::filesystem::copy_file(real, tmp.file("renamed.ttf"));
+  const struct {
+    const char* what;
+    std::function<bool()> run;  // true when it did what it should
+  } cases[] = {
+      {"the face loader", [&] { return TrueTypeFont::load(pipe) == nullptr; }},
+      {"the folder search",
+       [&] { return (PageFonts(std::vector<std::string>{tmp.path()}).face(kFontPGothic) != nullptr) == !real.empty(); }},
+  };
+  for (const auto& c : cases) {
+    std::packaged_task<bool()> task(c.run);
+    std::future<bool> done = task.get_future();
+    std::thread(std::move(task)).detach();
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Let the blocked reader go: a writer at the other end ends its wait.
+      const int writer = open(pipe.c_str(), O_WRONLY);
+      if (writer >= 0) close(writer);
+      done.wait();
+      ADD_FAILURE() << c.what << " waited on the named pipe";
+      continue;
+    }
+    EXPECT_TRUE(done.get()) << c.what;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace kelvora::test

@@ -1,6 +1,7 @@
 #include "app/chart/FrmView.h"
 
 #include <QFileInfo>
+#include <QMoveEvent>
 #include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -93,10 +94,19 @@ FrmView::FrmView(AppState& state, UserPrompts& prompts, QWidget* parent)
 }
 
 void FrmView::fitToScreen() {
+  frameWatch_.fitted(*this);
   pageScale_ = fitPreviewToScreen(*this, pageMm_);
   const double pxPerMm = logicalDpiX() / 25.4 * pageScale_;
   view_->setPageSize(QSizeF(pageMm_.width() * pxPerMm, pageMm_.height() * pxPerMm));
   view_->setGeometry(rect());
+}
+
+// Once the window manager has framed the window, the whole window is fitted again.
+void FrmView::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  if (!frameWatch_.framedSinceFit(*this)) return;
+  fitToScreen();
+  if (drawn_) drawPreview();
 }
 
 void FrmView::resizeEvent(QResizeEvent* event) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSizeF>
 
+#include "app/PreviewWindow.h"
 #include "core/AppState.h"
 #include "core/pdf/PageDocument.h"
 
@@ -47,6 +48,7 @@ class FrmView : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -57,6 +59,7 @@ class FrmView : public QDialog {
   UserPrompts& prompts_;
   QSizeF pageMm_;
   float pageScale_ = 1.0f;
+  FrameWatch frameWatch_;
   bool drawn_ = false;
   QImage none_;
   PageView* view_;

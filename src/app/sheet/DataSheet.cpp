@@ -110,7 +110,7 @@ DataSheet::DataSheet(AppState& state, UserPrompts& prompts, QWidget* parent, std
 DataSheet::~DataSheet() = default;
 
 void DataSheet::fitToScreen() {
-  fittedFrame_ = frameGeometry().size() - geometry().size();
+  frameWatch_.fitted(*this);
   previewScale_ = fitPreviewToScreen(*this, paperMm_);
   const double pxPerMm = logicalDpiX() / 25.4 * previewScale_;
   view_->setPageSize(QSizeF(paperMm_.width() * pxPerMm, paperMm_.height() * pxPerMm));
@@ -121,10 +121,7 @@ void DataSheet::fitToScreen() {
 // whole window (frame included) is fitted again to 0.9 × the screen's height and centred.
 void DataSheet::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  if (refitted_ || !isVisible()) return;
-  const QSize frame = frameGeometry().size() - geometry().size();
-  if ((frame.width() <= 0 && frame.height() <= 0) || frame == fittedFrame_) return;
-  refitted_ = true;
+  if (!frameWatch_.framedSinceFit(*this)) return;
   fitToScreen();
   if (drawn_) view_->redraw();
 }

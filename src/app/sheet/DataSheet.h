@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 
+#include "app/PreviewWindow.h"
 #include "app/sheet/SheetPrinter.h"
 #include "core/AppState.h"
 #include "core/sheet/RecordSheet.h"
@@ -67,9 +68,7 @@ class DataSheet : public QWidget {
 
  private:
   void fitToScreen();
-  // The window frame the last fit counted (none before the window manager framed the window).
-  QSize fittedFrame_;
-  bool refitted_ = false;
+  FrameWatch frameWatch_;
   void drawPreview();
   bool printPages(int first, int last);
   // Asks for a PDF file and writes the page (every page when none); after askFirst's question

@@ -1,10 +1,14 @@
 #include "core/pdf/PageFonts.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
+
+#include "core/platform/ExecutablePath.h"
+#include "core/platform/PathText.h"
+#include "core/platform/UserFolders.h"
+#include "core/text/FileIO.h"
 
 namespace kelvora {
 
@@ -22,6 +26,9 @@ std::string usualFile(const std::string& family) {
       {"IPAPGothic", "ipagp.ttf"},       {"IPAGothic", "ipag.ttf"},      {"IPAMincho", "ipam.ttf"},
       {"IPAPMincho", "ipamp.ttf"},       {"IPAexGothic", "ipaexg.ttf"},  {"IPAexMincho", "ipaexm.ttf"},
       {"Liberation Serif", "LiberationSerif-Regular.ttf"}, {"Liberation Sans", "LiberationSans-Regular.ttf"},
+      // The faces of a Japanese Windows, in its fonts folder.
+      {"ＭＳ ゴシック", "msgothic.ttc"},  {"ＭＳ Ｐゴシック", "msgothic.ttc"}, {"ＭＳ 明朝", "msmincho.ttc"},
+      {"ＭＳ Ｐ明朝", "msmincho.ttc"},   {"Times New Roman", "times.ttf"},
   };
   const auto it = files.find(family);
   return it == files.end() ? std::string() : it->second;
@@ -30,21 +37,25 @@ std::string usualFile(const std::string& family) {
 std::vector<std::string> fontFilesIn(const std::string& folder) {
   std::vector<std::string> out;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string ext = it->path().extension().string();
+  for (std::filesystem::directory_iterator it(toPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    std::string ext = fromPath(it->path().extension());
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".ttf" || ext == ".ttc") out.push_back(it->path().string());
+    // Only regular files (a named pipe is passed over without being opened).
+    std::error_code kind;
+    if ((ext == ".ttf" || ext == ".ttc") && it->is_regular_file(kind)) out.push_back(fromPath(it->path()));
   }
   std::sort(out.begin(), out.end());
   return out;
 }
 
+// The face, or nothing when its licence forbids embedding it: the next family stands in.
+std::shared_ptr<const TrueTypeFont> embeddable(std::shared_ptr<const TrueTypeFont> face) {
+  return face && face->mayBeEmbedded() ? face : nullptr;
+}
+
 }  // namespace
 
 std::vector<std::string> pageFamiliesFor(const std::string& faceName) {
-#ifdef _WIN32
-  return {faceName};
-#else
   static const std::map<std::string, std::vector<std::string>> table = {
       {"ＭＳ Ｐゴシック", {"IPAPGothic", "IPAexGothic"}},
       {"ＭＳ ゴシック", {"IPAGothic", "IPAexGothic"}},
@@ -53,8 +64,12 @@ std::vector<std::string> pageFamiliesFor(const std::string& faceName) {
       {"Times New Roman", {"Times New Roman", "Liberation Serif"}},
   };
   const auto it = table.find(faceName);
-  return it == table.end() ? std::vector<std::string>{faceName} : it->second;
+  std::vector<std::string> families = it == table.end() ? std::vector<std::string>{faceName} : it->second;
+#ifdef _WIN32
+  // The Windows face itself first; the IPA and Liberation faces where it is missing.
+  if (families.front() != faceName) families.insert(families.begin(), faceName);
 #endif
+  return families;
 }
 
 std::vector<std::string> defaultPageFontFolders() {
@@ -69,7 +84,9 @@ std::vector<std::string> defaultPageFontFolders() {
   }
 #endif
 #ifdef _WIN32
-  if (const char* windows = std::getenv("WINDIR")) out.push_back(std::string(windows) + "\\Fonts");
+  // The Windows fonts folder, then a "fonts" folder beside the program for the faces it lacks.
+  if (const std::string system = systemFontFolder(); !system.empty()) out.push_back(system);
+  if (const std::string program = executableFolder(); !program.empty()) out.push_back(joinPath(program, "fonts"));
 #endif
   return out;
 }
@@ -101,9 +118,8 @@ std::shared_ptr<const TrueTypeFont> PageFonts::face(const std::string& faceName)
     const std::string usual = usualFile(family);
     for (const std::string& folder : d_->folders) {
       if (usual.empty()) break;
-      const std::filesystem::path path = std::filesystem::path(folder) / usual;
-      std::error_code ec;
-      if (std::filesystem::is_regular_file(path, ec) && (found = TrueTypeFont::load(path.string(), family))) break;
+      const std::string path = joinPath(folder, usual);
+      if (fileExists(path) && (found = embeddable(TrueTypeFont::load(path, family)))) break;
     }
     if (found) break;
     // Not where its package puts it: every font file of the folders, by its family names.
@@ -114,7 +130,7 @@ std::shared_ptr<const TrueTypeFont> PageFonts::face(const std::string& faceName)
         bool holds = false;
         for (const auto& names : listed->second)
           for (const std::string& n : names) holds = holds || sameAscii(n, family) || n == family;
-        if (holds && (found = TrueTypeFont::load(file, family))) break;
+        if (holds && (found = embeddable(TrueTypeFont::load(file, family)))) break;
       }
       if (found) break;
     }

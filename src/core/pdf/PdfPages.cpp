@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,29 @@ std::string colourOperands(Rgb c) {
   out += ' ';
   putNumber(out, ((c >> 16) & 0xFF) / 255.0, 3);
   return out;
+}
+
+// The PDF date of a time in UTC, "D:YYYYMMDDHHMMSSZ", by the calendar itself: the C library's
+// gmtime stops at the year 3000 on Windows.
+std::string pdfDate(std::time_t when) {
+  const std::int64_t t = static_cast<std::int64_t>(when);
+  std::int64_t days = t / 86400, seconds = t % 86400;
+  if (seconds < 0) seconds += 86400, --days;
+  // Days since 1970-01-01 to the civil date (proleptic Gregorian), in eras of 400 years.
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+  const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  char text[128];
+  std::snprintf(text, sizeof text, "D:%04lld%02lld%02lld%02lld%02lld%02lldZ", static_cast<long long>(year),
+                static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  return text;
 }
 
 // The time a document is made: SOURCE_DATE_EPOCH (seconds since 1970 in UTC) when the
@@ -540,15 +564,7 @@ std::string PdfPages::finish(const Compressor& compress) {
   end();
   begin(3);
   {
-    char date[32] = "";
-    const std::time_t when = documentTime();
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &when);
-#else
-    gmtime_r(&when, &utc);
-#endif
-    std::strftime(date, sizeof date, "D:%Y%m%d%H%M%SZ", &utc);
+    const std::string date = pdfDate(documentTime());
     file += "<<";
     if (!title_.empty()) file += " /Title " + pdfTextString(title_);
     file += " /Creator " + pdfTextString(creator_) + " /Producer " + pdfTextString("Kelvora") + " /CreationDate (" +

@@ -5,14 +5,8 @@
 #include <cstring>
 #include <fstream>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "core/draw/Utf8Chars.h"
+#include "core/platform/MappedFile.h"
 
 namespace kelvora {
 
@@ -131,61 +125,23 @@ std::vector<std::string> familyNames(std::string_view d, std::size_t faceOffset)
 
 }  // namespace
 
-// The bytes of a font file: mapped into memory where the system can, so that only the pages
-// of the tables and glyphs a document uses are ever read from the disk.
+// The bytes of a font file: mapped into memory, so that only the pages of the tables and
+// glyphs a document uses are ever read from the disk.
 class TrueTypeFont::FileBytes {
  public:
-  ~FileBytes() {
-#ifndef _WIN32
-    if (mapped_) munmap(mapped_, size_);
-#endif
-  }
   static std::unique_ptr<FileBytes> open(const std::string& path) {
+    std::unique_ptr<MappedFile> mapped = MappedFile::open(path, 12, kMaxFontFileBytes);
+    if (!mapped) return nullptr;
     std::unique_ptr<FileBytes> f(new FileBytes);
-#ifndef _WIN32
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 12 ||
-        static_cast<std::uint64_t>(st.st_size) > kMaxFontFileBytes) {
-      ::close(fd);
-      return nullptr;
-    }
-    void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (p == MAP_FAILED) return nullptr;
-    f->mapped_ = p;
-    f->size_ = static_cast<std::size_t>(st.st_size);
-    f->view_ = std::string_view(static_cast<const char*>(p), f->size_);
-#else
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<std::streamoff>(in.tellg());
-    if (size <= 12 || static_cast<std::uint64_t>(size) > kMaxFontFileBytes) return nullptr;
-    in.seekg(0);
-    f->copy_.resize(static_cast<std::size_t>(size));
-    if (!in.read(f->copy_.data(), size)) return nullptr;
-    f->view_ = f->copy_;
-#endif
+    f->mapped_ = std::move(mapped);
     return f;
   }
-  std::string_view bytes() const { return view_; }
+  std::string_view bytes() const { return mapped_->bytes(); }
 
  private:
   FileBytes() = default;
-  std::string_view view_;
-#ifndef _WIN32
-  void* mapped_ = nullptr;
-  std::size_t size_ = 0;
-#else
-  std::string copy_;
-#endif
+  std::unique_ptr<MappedFile> mapped_;
 };
-
-namespace {
-
-}  // namespace
 
 std::vector<std::vector<std::string>> TrueTypeFont::familiesOf(const std::string& path) {
   // Mapped, so that listing a folder of large faces reads only their name tables.
@@ -264,6 +220,12 @@ bool TrueTypeFont::parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset
     descent_ = -static_cast<int>(u16(os2, 76));
   }
   capHeight_ = os2.size() >= 90 && u16(os2, 0) >= 2 ? s16(os2, 88) : ascent_;
+  // The embedding licence (fsType): restricted, bitmaps only, or no subsets (the PDF writer
+  // embeds subsets only) forbid what the writer does.
+  if (os2.size() >= 10) {
+    const std::uint16_t fsType = u16(os2, 8);
+    embeddable_ = (fsType & 0x000F) != 0x0002 && (fsType & 0x0300) == 0;
+  }
   if (capHeight_ <= 0) capHeight_ = ascent_;
 
   // PostScript name (id 6); only the characters a PDF name may hold without escapes.

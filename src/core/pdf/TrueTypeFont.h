@@ -39,6 +39,11 @@ class TrueTypeFont {
   const std::string& postScriptName() const { return psName_; }
   int glyphCount() const { return glyphCount_; }
 
+  // False when the face's embedding licence (the OS/2 table's fsType) forbids embedding it
+  // as the PDF writer does (a subset of its outlines): restricted licence, bitmaps only, or
+  // no subsetting.
+  bool mayBeEmbedded() const { return embeddable_; }
+
   // A font program holding the given glyphs as glyphs 0, 1, 2, … in that order (glyphs[0]
   // should be 0, the missing glyph), with the glyphs their composites are built from appended
   // after them. Their advances and outlines are the face's own, without hinting: the glyphs'
@@ -89,6 +94,7 @@ class TrueTypeFont {
   int ascent_ = 800, descent_ = -200, capHeight_ = 700;
   int bbox_[4] = {0, 0, 0, 0};
   std::string psName_;
+  bool embeddable_ = true;
 };
 
 }  // namespace kelvora

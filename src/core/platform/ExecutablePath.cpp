@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/platform/PathText.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -31,9 +33,7 @@ std::string installedDataFolder() {
 #endif
   const std::string exe = executableFolder();
   if (exe.empty()) return {};
-  const std::u8string s =
-      (std::filesystem::path(exe) / std::filesystem::path(KELVORA_DATA_FROM_BIN)).lexically_normal().u8string();
-  std::string folder(reinterpret_cast<const char*>(s.data()), s.size());
+  std::string folder = fromPath((toPath(exe) / toPath(KELVORA_DATA_FROM_BIN)).lexically_normal());
   while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   return folder;
 }

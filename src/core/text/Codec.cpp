@@ -1,8 +1,8 @@
 #include "core/text/Codec.h"
 
 #include <array>
-#include <vector>
 #include <cstdint>
+#include <vector>
 
 #include "core/draw/Utf8Chars.h"
 

@@ -1,0 +1,83 @@
+#pragma once
+// The safe write: a file replaced only by complete, synced content.
+
+#include <string>
+#include <string_view>
+
+namespace kelvora {
+
+struct WriteResult {
+  bool ok = false;
+  int errorNumber = 0;  // the system's error number (errno) when ok is false; 0 when unknown
+  std::string reason;   // the system's reason text when ok is false (not shown as it is: the
+                        // app turns errorNumber into its own message)
+
+  // Marks the write failed with the system's error number.
+  void fail(int systemError);
+};
+
+// How the safe write holds the new content until it replaces the target.
+enum class TempFile {
+  Unnamed,  // an unnamed file (O_TMPFILE) where the file system has them, else a named one
+  Named,    // always a named file "." + name + ".kvtmp" + writer's process id + "_" + …
+};
+
+// Replaces the file at `path` with `bytes` safely: the content goes to a temporary file in
+// the target's folder and replaces the target (by rename) only when it is complete and on
+// disk, so a failure or a killed run never leaves a mixed or lost file. An unnamed temporary
+// file leaves nothing behind when the run is killed; a named one of a writer that no longer
+// runs is removed by the next write of the same target. A symbolic link at `path` is
+// followed and its target replaced. The old file's permission bits are kept (a new file gets
+// 0666 less the umask). A target that is a folder fails with EISDIR; one this user may not
+// write (or, for a privileged user, one that is read-only for everyone) fails with EACCES and
+// is left as it is.
+WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile temp = TempFile::Unnamed);
+
+// A file written safely in two steps, for files that must appear together: the content goes
+// to a temporary file in the folder and is synced at once (the slow part); naming it then is
+// quick, so several staged files appear one right after the other. Naming is itself two steps:
+// prepare does every check of the target and all that may fail (the rules of
+// writeFileAtomically apply), and name gives the name in one system call: a new file is linked
+// to its name at once (no other name ever stands in the folder), an existing one is replaced by
+// a rename. So files that must appear together are all prepared before the first is named.
+// A staged file never named leaves nothing (where the file system has unnamed files; else its
+// named temporary is removed when the object goes, or by a later write of a killed writer's
+// target).
+class StagedFile {
+ public:
+  StagedFile(const std::string& folder, std::string_view bytes);
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&&) = delete;
+
+  // ok when the content is on the disk, waiting for its name.
+  const WriteResult& staged() const { return staged_; }
+  // Checks that the content may take the name `path` (in the staging folder) and readies all
+  // but the name itself; nothing is named yet. Once only.
+  WriteResult prepare(const std::string& path);
+  // Gives the prepared content its name (replacing any file there). Without syncFolder the
+  // new name reaches the disk with the folder's next sync (a later name's).
+  WriteResult name(bool syncFolder = true);
+  // prepare, then name.
+  WriteResult commit(const std::string& path, bool syncFolder = true);
+
+ private:
+  void discard();
+  std::string folder_;
+  WriteResult staged_;
+  int fd_ = -1;           // the unnamed file, while not named
+  std::string tempPath_;  // the named temporary, while not named
+  std::string target_;    // the prepared name (links followed); empty until prepared
+  bool prepared_ = false;
+  unsigned long targetAttributes_ = 0;  // Windows: the prepared target's attributes
+};
+
+// On Windows the new content goes to a named temporary file in the target's folder, is
+// flushed (FlushFileBuffers) and replaces the target by ReplaceFileW, which keeps the
+// target's attributes and security; a target that does not exist yet is made by
+// MoveFileExW (write-through). A read-only target fails with EACCES; a link (symbolic or
+// junction) is followed. TempFile::Unnamed is a named file there, and so is a staged file's temporary.
+
+}  // namespace kelvora

@@ -465,7 +465,7 @@ std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
 
 int runPackage(const std::vector<std::string>& argv) {
   Args args(argv, {"-o", "--output", "--exchange", "--settings", "--dtd", "--grndtst-dtd", "--positions"},
-            {"--json", "--replace"});
+            {"--json", "--replace", "--progress"});
   if (!args.ok()) return usageError(args.error());
   auto out = args.option("-o");
   if (!out) out = args.option("--output");
@@ -582,6 +582,16 @@ int runPackage(const std::vector<std::string>& argv) {
   }
 
   const bool progress = standardErrorIsTerminal();
+  // For a program that runs this one: a line "kelvora-cli: progress N/M" on the error stream
+  // whenever survey N of M is done with (written, skipped or not written).
+  const bool progressLines = args.flag("--progress");
+  std::size_t done = 0;
+  const auto reportDone = [&](std::size_t count) {
+    if (!progressLines) return;
+    for (std::size_t k = 0; k < count; ++k)
+      std::cerr << "kelvora-cli: progress " << ++done << "/" << inputs.files.size() << "\n";
+    std::cerr.flush();
+  };
   std::map<std::string, BoringFolder> borings;
   std::set<std::string> takenFolders;
   int nextBoring = 1;
@@ -719,6 +729,7 @@ int runPackage(const std::vector<std::string>& argv) {
       }
     }
     for (PackagedSurvey& p : batch) results.push_back(p.result);
+    reportDone(batch.size());
   }
 
   // With --replace: our earlier pairs of this run's borings that no new pair wrote over go,

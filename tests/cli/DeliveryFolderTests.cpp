@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,27 @@ std::vector<std::string> filesUnder(const std::string& folder) {
 }
 
 // ----- the summary -----
+
+// --progress: one line per survey done with, written and skipped alike, in order, on the error
+// stream; the JSON summary on standard output stays whole.
+TEST(PackageProgress, OneLinePerSurveyDoneWith) {
+  Folder f;
+  const std::string bad = f.tmp.writeBytes("bad.KVX", "not a survey");
+  const CliRun run = f.package({f.write("a.KVX", survey("一号孔", "No.1")), bad, f.write("c.KVX", survey("二号孔", "No.2"))},
+                               {"--progress", "--json"});
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  std::vector<std::string> lines;
+  std::istringstream err(run.err);
+  for (std::string line; std::getline(err, line);)
+    if (line.rfind("kelvora-cli: progress ", 0) == 0) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"kelvora-cli: progress 1/3", "kelvora-cli: progress 2/3",
+                                             "kelvora-cli: progress 3/3"}));
+  EXPECT_EQ(run.out.find("progress"), std::string::npos);
+  EXPECT_EQ(run.out.front(), '{');
+  // Without the flag, no such line.
+  Folder g;
+  EXPECT_FALSE(contains(g.package({g.write("a.KVX", survey("一号孔", "No.1"))}).err, "progress"));
+}
 
 TEST(PackageSummary, ShowsControlCharactersEscapedAndLongNamesCutToTheirColumn) {
   Folder f;

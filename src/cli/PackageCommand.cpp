@@ -439,21 +439,24 @@ std::set<int> numbersInFolder(const std::string& folder) {
   return out;
 }
 
-// Names a staged pair as the next test of its boring: the data sheet, then its twin right after
-// it, so that the pair appears together. When the twin cannot take its name the sheet is taken
-// back. The path that failed and why, or empty. The folder is not synced here: the management
-// file's name, given right after, syncs it.
+// Names a staged pair as the next test of its boring. Both names are checked and readied
+// first, so that between the two names nothing but one system call stands: the twin is named,
+// then the data sheet right after it, whose name completes the pair (a run killed between the
+// two leaves the last twin of a boring without its sheet, and never a sheet without its twin).
+// When the sheet cannot take its name the twin is taken back. The path that failed and why, or
+// empty. The folder is not synced here: the management file's name, given right after, syncs
+// it.
 std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
   const std::string xmlPath = pairPath(*pair.boring, number, ".XML");
   const std::string pdfPath = pairPath(*pair.boring, number, ".PDF");
   if (!pair.xml->staged().ok) return {xmlPath, pair.xml->staged().reason};
   if (!pair.pdf->staged().ok) return {pdfPath, pair.pdf->staged().reason};
-  const WriteResult xml = pair.xml->commit(xmlPath, false);
-  if (!xml.ok) return {xmlPath, xml.reason};
-  const WriteResult pdf = pair.pdf->commit(pdfPath, false);
-  if (!pdf.ok) {
-    removeQuietly(xmlPath);
-    return {pdfPath, pdf.reason};
+  if (const WriteResult w = pair.xml->prepare(xmlPath); !w.ok) return {xmlPath, w.reason};
+  if (const WriteResult w = pair.pdf->prepare(pdfPath); !w.ok) return {pdfPath, w.reason};
+  if (const WriteResult w = pair.pdf->name(false); !w.ok) return {pdfPath, w.reason};
+  if (const WriteResult w = pair.xml->name(false); !w.ok) {
+    removeQuietly(pdfPath);
+    return {xmlPath, w.reason};
   }
   return {};
 }
@@ -698,11 +701,14 @@ int runPackage(const std::vector<std::string>& argv) {
         continue;
       }
       const int number = boring.nextNumber();
-      // The management file listing the pair is put on the disk first and named right after
-      // the pair, so that it lists exactly the pairs there are whenever the run ends.
+      // The management file listing the pair is put on the disk and readied first and named
+      // right after the pair, so that it lists exactly the pairs there are whenever the run
+      // ends (but for the one system call between the pair's last name and its own).
       ManagementFile withPair = management;
       withPair.putTest(boring.entry, deliveredTest(pair.survey->state->record, testBaseName(number)));
       StagedFile listing(*out, managementFileBytes(withPair.root()));
+      WriteResult w = listing.staged();
+      if (w.ok) w = listing.prepare(managementPath);
       const auto [failedPath, failure] = namePair(pair, number);
       if (!failedPath.empty()) {
         std::cerr << "kelvora-cli: cannot write " << failedPath << ": " << failure << "\n";
@@ -710,14 +716,13 @@ int runPackage(const std::vector<std::string>& argv) {
         r.skipped = "could not be written";
         continue;
       }
+      if (w.ok) w = listing.name();
       ++boring.tests;
       if (boring.reused < boring.ours.size()) ++boring.reused;
       boring.used.insert(number);
       r.baseName = boring.name + "/" + testBaseName(number);
       if (!pair.survey->xmlLossless) r.warnings.push_back("some characters were written as ?");
       management = std::move(withPair);
-      WriteResult w = listing.staged();
-      if (w.ok) w = listing.commit(managementPath);
       if (!w.ok) {
         std::cerr << "kelvora-cli: cannot write " << managementPath << ": " << w.reason << "\n";
         exit = combineExit(exit, kExitWriteFailed);

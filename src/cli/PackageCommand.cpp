@@ -443,9 +443,11 @@ std::set<int> numbersInFolder(const std::string& folder) {
 // first, so that between the two names nothing but one system call stands: the twin is named,
 // then the data sheet right after it, whose name completes the pair (a run killed between the
 // two leaves the last twin of a boring without its sheet, and never a sheet without its twin).
-// When the sheet cannot take its name the twin is taken back. The path that failed and why, or
-// empty. The folder is not synced here: the management file's name, given right after, syncs
-// it.
+// A pair written over an earlier one withdraws the earlier sheet first, so that a replacement
+// cut short leaves a twin alone (which the next run removes), never a new twin beside an old
+// sheet. When a name cannot be given the twin goes as well, so nothing of the number is left
+// but a whole pair. The path that failed and why, or empty. The folder is not synced here: the
+// management file's name, given right after, syncs it.
 std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
   const std::string xmlPath = pairPath(*pair.boring, number, ".XML");
   const std::string pdfPath = pairPath(*pair.boring, number, ".PDF");
@@ -453,12 +455,122 @@ std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
   if (!pair.pdf->staged().ok) return {pdfPath, pair.pdf->staged().reason};
   if (const WriteResult w = pair.xml->prepare(xmlPath); !w.ok) return {xmlPath, w.reason};
   if (const WriteResult w = pair.pdf->prepare(pdfPath); !w.ok) return {pdfPath, w.reason};
-  if (const WriteResult w = pair.pdf->name(false); !w.ok) return {pdfPath, w.reason};
+  const bool replacing = fileExists(xmlPath);
+  if (replacing) removeQuietly(xmlPath);
+  if (const WriteResult w = pair.pdf->name(false); !w.ok) {
+    if (replacing) removeQuietly(pdfPath);
+    return {pdfPath, w.reason};
+  }
   if (const WriteResult w = pair.xml->name(false); !w.ok) {
     removeQuietly(pdfPath);
     return {xmlPath, w.reason};
   }
   return {};
+}
+
+// Whether a PDF was written by this program: its document information names it as the
+// producer or the creator (a literal or a UTF-16 hex text beginning "Kelvora").
+bool pdfIsOurs(const std::string& path) {
+  std::string bytes;
+  if (!readFileBytes(path, bytes)) return false;
+  const std::string hexMark = "FEFF004B0065006C0076006F00720061";  // BOM + "Kelvora"
+  for (const std::string key : {"/Producer", "/Creator"}) {
+    for (std::size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
+      std::size_t i = at + key.size();
+      while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+      if (bytes.compare(i, 8, "(Kelvora") == 0) return true;
+      if (i < bytes.size() && bytes[i] == '<') {
+        std::string hex;
+        for (++i; i < bytes.size() && bytes[i] != '>' && hex.size() < hexMark.size(); ++i)
+          if (bytes[i] != ' ' && bytes[i] != '\r' && bytes[i] != '\n')
+            hex += static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[i])));
+        if (hex == hexMark) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Removes the safe write's named temporaries (".NAME.kvtmp" + process id + "_" …) in a folder
+// whose writing process no longer runs.
+void removeDeadTemporaries(const std::string& folder) {
+  std::error_code ec;
+  const std::u8string path(folder.begin(), folder.end());
+  std::vector<std::filesystem::path> dead;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(path), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::u8string name8 = it->path().filename().u8string();
+    const std::string name(name8.begin(), name8.end());
+    const std::size_t mark = name.rfind(".kvtmp");
+    if (name.empty() || name[0] != '.' || mark == std::string::npos || mark == 0) continue;
+    std::size_t i = mark + 6;
+    long long pid = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1000000000LL) pid = pid * 10 + (name[i++] - '0');
+    if (i == mark + 6 || i >= name.size() || name[i] != '_' || pid <= 0 || pid >= 1000000000LL) continue;
+    if (pid == currentProcessId() || !processHasEnded(pid)) continue;
+    dead.push_back(it->path());
+  }
+  for (const auto& p : dead) std::filesystem::remove(p, ec);
+}
+
+// Mends what a run killed while naming a pair can leave in a delivery folder, before the
+// numbers in use are read (the folder is held, so no other run of ours writes in it):
+// - a twin of ours without its sheet goes (the sheet's name would have completed the pair;
+//   a replacement cut short leaves the same), with any entry that lists it;
+// - the last pair of a boring, ours and whole but not listed, goes: the run that wrote it was
+//   stopped before it could list it or report it, and the listing's fields (taken from the
+//   measurement record) cannot be had back whole from the data sheet; as the last of its
+//   boring, its going leaves no gap;
+// - the temporaries of writers that no longer run go.
+// Files of other programs are left as they are. True when the management file must be
+// written again (an entry went).
+bool recoverCutPairs(const std::string& out, ManagementFile& management) {
+  removeDeadTemporaries(out);
+  bool changed = false;
+  std::error_code ec;
+  const std::u8string top(out.begin(), out.end());
+  std::vector<std::string> borings;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(top), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    if (!it->is_directory(kind)) continue;
+    const std::u8string name = it->path().filename().u8string();
+    const std::string boring(name.begin(), name.end());
+    if (boring.size() == 7 && boring.starts_with("BRG")) borings.push_back(boring);
+  }
+  for (const std::string& boring : borings) {
+    const std::string folder = joinPath(out, boring);
+    removeDeadTemporaries(folder);
+    std::set<int> sheets, twins;
+    const std::u8string dir(folder.begin(), folder.end());
+    for (std::filesystem::directory_iterator it(std::filesystem::path(dir), ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code kind;
+      if (!it->is_regular_file(kind)) continue;
+      const std::u8string name8 = it->path().filename().u8string();
+      const std::string name(name8.begin(), name8.end());
+      if (name.size() != 12 || name.compare(0, 2, "TS") != 0) continue;
+      const auto n = inSituTestNumber(name);
+      if (!n || testBaseName(*n) != name.substr(0, 8)) continue;
+      if (name.ends_with(".XML")) sheets.insert(*n);
+      if (name.ends_with(".PDF")) twins.insert(*n);
+    }
+    const std::set<int> listed = management.numbersListed(boring);
+    for (int n : twins) {
+      const std::string pdf = joinPath(folder, testBaseName(n) + ".PDF");
+      if (sheets.count(n) || !pdfIsOurs(pdf)) continue;
+      removeQuietly(pdf);
+      if (listed.count(n)) {
+        management.removeTest(boring, testBaseName(n));
+        changed = true;
+      }
+    }
+    if (sheets.empty()) continue;
+    const int last = *sheets.rbegin();
+    const std::string pdf = joinPath(folder, testBaseName(last) + ".PDF");
+    if (twins.count(last) && !listed.count(last) && pdfIsOurs(pdf)) {
+      removeQuietly(joinPath(folder, testBaseName(last) + ".XML"));
+      removeQuietly(pdf);
+    }
+  }
+  return changed;
 }
 
 }  // namespace
@@ -572,6 +684,10 @@ int runPackage(const std::vector<std::string>& argv) {
     return kExitInput;
   }
   ManagementFile management(listed.outcome == ManagementRead::Outcome::Read ? listed.root : newManagementRoot());
+  if (recoverCutPairs(*out, management) && !writeManagementFile(*out, management)) {
+    lock.release();
+    return kExitWriteFailed;
+  }
   const bool replace = args.flag("--replace");
   if (grndtstDtdPath) {
     const std::string path = joinPath(*out, std::string(kManagementDtdName));
@@ -714,6 +830,12 @@ int runPackage(const std::vector<std::string>& argv) {
         std::cerr << "kelvora-cli: cannot write " << failedPath << ": " << failure << "\n";
         exit = combineExit(exit, kExitWriteFailed);
         r.skipped = "could not be written";
+        // A replacement that failed has withdrawn the earlier pair: its entry goes too.
+        if (management.numbersListed(boring.name).count(number) &&
+            !fileExists(pairPath(boring, number, ".XML"))) {
+          management.removeTest(boring.name, testBaseName(number));
+          if (!writeManagementFile(*out, management)) exit = combineExit(exit, kExitWriteFailed);
+        }
         continue;
       }
       if (w.ok) w = listing.name();

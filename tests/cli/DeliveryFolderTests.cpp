@@ -669,6 +669,100 @@ TEST(PackageKilled, LeavesOnlyWholePairsNumberedWithoutGaps) {
     // The run catches SIGTERM before it writes anything.
     EXPECT_EQ(faultsOf(f.out, whole, signal == SIGKILL), "")
         << "run " << k << ", signal " << signal << " after " << delay << " s";
+    // The next run into the folder first mends what the kill left; replacing our pairs, it
+    // then leaves the folder the whole run would have, which a delivery check finds clean
+    // (but for the document type, which these runs do not copy).
+    const CliRun again = f.package(inputs, {"--replace"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(faultsOf(f.out, whole), "") << "run " << k << " run again";
+    const auto doc = testjson::JsonReader::parse(runCli({"check", f.out, "--json"}).out);
+    for (std::size_t n = 0; n < doc["faults"].size(); ++n)
+      EXPECT_EQ(doc["faults"][n]["fault"].text, "dtd-missing") << "run " << k << ": " << doc["faults"][n]["path"].text;
+  }
+}
+
+// The faults a delivery check finds in a folder, but for the document type that these runs do
+// not copy: "path fault; " each.
+std::string checkFaults(const std::string& folder) {
+  const auto doc = testjson::JsonReader::parse(runCli({"check", folder, "--json"}).out);
+  std::string faults;
+  for (std::size_t n = 0; n < doc["faults"].size(); ++n)
+    if (doc["faults"][n]["fault"].text != "dtd-missing")
+      faults += doc["faults"][n]["path"].text + " " + doc["faults"][n]["fault"].text + "; ";
+  return faults;
+}
+
+// What a kill can leave in a folder of three pairs of one boring (or a replacement cut short),
+// mended by the next run into it before it numbers its pairs; another program's files stay.
+TEST(PackageKilled, TheNextRunMendsWhatAKillLeftBeforeItNumbers) {
+  Folder f;
+  const std::vector<std::string> firstTwo = {f.write("a.KVX", survey("一回目", "No.1")), f.write("b.KVX", survey("二回目", "No.1"))};
+  const std::string third = f.write("c.KVX", survey("三回目", "No.1"));
+  const std::string next = f.write("d.KVX", survey("次の回", "No.1"));
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string deadTemp = ".kvtmp" + std::to_string(ended) + "_1_1";
+  auto writeBytesTo = [](const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& boring, const std::string& listedTwo)> spoil;
+    std::vector<std::string> extra;     // the next run's options
+    std::vector<std::string> after;     // the boring's files after the next run
+    std::string nextSheet;              // the one the next run wrote
+    bool clean;                         // a delivery check then finds nothing
+  };
+  const std::vector<Case> cases = {
+      {"the last twin without its sheet, not listed",
+       [&](const std::string& b, const std::string& two) {
+         fs::remove(b + "/TS000003.XML");
+         writeBytesTo(f.out + "/GRNDTST.XML", two);
+       },
+       {}, {"TS000001", "TS000002", "TS000003"}, "TS000003", true},
+      {"the last whole pair, not listed",
+       [&](const std::string&, const std::string& two) { writeBytesTo(f.out + "/GRNDTST.XML", two); },
+       {}, {"TS000001", "TS000002", "TS000003"}, "TS000003", true},
+      {"temporaries of a writer that has ended",
+       [&](const std::string& b, const std::string&) {
+         writeBytesTo(f.out + "/.GRNDTST.XML" + deadTemp, "half");
+         writeBytesTo(b + "/.TS000004.PDF" + deadTemp, "half");
+       },
+       {}, {"TS000001", "TS000002", "TS000003", "TS000004"}, "TS000004", true},
+      {"a replacement cut short: a listed twin alone in the middle",
+       [&](const std::string& b, const std::string&) { fs::remove(b + "/TS000002.XML"); },
+       {"--replace"}, {"TS000001"}, "TS000001", true},
+      {"another program's twin alone stays",
+       [&](const std::string& b, const std::string&) {
+         writeBytesTo(b + "/TS000004.PDF", "%PDF-1.4\n1 0 obj << /Producer (Other) /Creator (Other) >> endobj\n");
+       },
+       {}, {"TS000001", "TS000002", "TS000003", "TS000004", "TS000005"}, "TS000005", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(f.out);
+    ASSERT_EQ(f.package(firstTwo).exitCode, 0);
+    const std::string listedTwo = readBytes(f.out + "/GRNDTST.XML");
+    ASSERT_EQ(f.package({third}).exitCode, 0);
+    const std::string boring = f.out + "/BRG0001";
+    c.spoil(boring, listedTwo);
+    EXPECT_NE(checkFaults(f.out), "");  // reported while no run has mended it
+
+    const CliRun run = f.package({next}, c.extra);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> pairs;
+    for (const std::string& file : filesUnder(boring)) {
+      if (!file.ends_with(".XML")) continue;
+      pairs.push_back(file.substr(0, 8));
+      EXPECT_TRUE(fs::exists(boring + "/" + file.substr(0, 8) + ".PDF")) << file;
+    }
+    if (!c.clean) pairs.push_back("TS000004");  // the other program's lone twin
+    std::sort(pairs.begin(), pairs.end());
+    EXPECT_EQ(pairs, c.after);
+    EXPECT_TRUE(contains(readCp932(boring + "/" + c.nextSheet + ".XML"), "次の回"));
+    EXPECT_FALSE(fs::exists(f.out + "/.GRNDTST.XML" + deadTemp));
+    EXPECT_FALSE(fs::exists(boring + "/.TS000004.PDF" + deadTemp));
+    EXPECT_EQ(checkFaults(f.out),
+              c.clean ? "" : "BRG0001/TS000004.PDF pair-without-twin; BRG0001/TS000004.PDF not-listed; ");
   }
 }
 

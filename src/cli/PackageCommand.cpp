@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <filesystem>
 #include <atomic>
@@ -399,8 +400,9 @@ std::string pairPath(const BoringFolder& boring, int number, const char* extensi
 }
 
 // Makes every pair's data sheet (it names the boring's folder, known only in order) and puts
-// the pair's two files on the disk side by side, each under no name yet.
-void stageSideBySide(std::vector<PlannedPair>& pairs) {
+// the pair's two files on the disk side by side, each under no name yet; `alongside` (the
+// group's management file) is put on the disk at the same time.
+void stageSideBySide(std::vector<PlannedPair>& pairs, const std::function<void()>& alongside) {
   auto stage = [](PlannedPair& pair) {
     PackagedSurvey& p = *pair.survey;
     p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
@@ -409,7 +411,9 @@ void stageSideBySide(std::vector<PlannedPair>& pairs) {
   };
   std::vector<std::thread> threads;
   for (std::size_t k = 1; k < pairs.size(); ++k) threads.emplace_back(stage, std::ref(pairs[k]));
+  std::thread other(alongside);
   if (!pairs.empty()) stage(pairs[0]);
+  other.join();
   for (std::thread& t : threads) t.join();
 }
 
@@ -675,42 +679,94 @@ int runPackage(const std::vector<std::string>& argv) {
       pairs.push_back(std::move(pair));
     }
 
-    stageSideBySide(pairs);
+    // The group's pairs are named one right after the other, in order, and the management
+    // file listing them right after the last: the numbers each pair takes when every name is
+    // given are planned first, so that the management file is made once for the group and put
+    // on the disk with the pairs' files, side by side, and nothing slow stands between the
+    // first name and the last. A request to stop is honoured between two groups of pairs.
+    std::vector<int> planned;
+    {
+      std::map<const BoringFolder*, std::pair<std::size_t, int>> next;  // our numbers used, highest used
+      for (const PlannedPair& pair : pairs) {
+        const BoringFolder& boring = *pair.boring;
+        auto [at, fresh] = next.try_emplace(&boring, boring.reused, boring.used.empty() ? 0 : *boring.used.rbegin());
+        auto& [reused, highest] = at->second;
+        planned.push_back(reused < boring.ours.size() ? boring.ours[reused++] : ++highest);
+      }
+    }
+    ManagementFile withGroup = management;
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+      withGroup.putTest(pairs[k].boring->entry, deliveredTest(pairs[k].survey->state->record, testBaseName(planned[k])));
+    std::optional<StagedFile> listing;
+    stageSideBySide(pairs, [&] {
+      if (!pairs.empty()) listing.emplace(*out, managementFileBytes(withGroup.root()));
+    });
+    if (stopRequested()) {
+      for (PlannedPair& pair : pairs) pair.survey->result.skipped = "not written: the run was stopped";
+      for (PackagedSurvey& p : batch) results.push_back(p.result);
+      break;
+    }
 
-    // In order: each pair takes the next number of its boring when it is named, so that a
-    // pair that cannot be written leaves no gap; a request to stop is honoured between two
-    // pairs, never inside one.
-    for (PlannedPair& pair : pairs) {
+    // Records a pair that took its name.
+    auto named = [&](PlannedPair& pair, int number) {
       SurveyResult& r = pair.survey->result;
       BoringFolder& boring = *pair.boring;
-      if (stopRequested()) {
-        r.skipped = "not written: the run was stopped";
-        continue;
-      }
-      const int number = boring.nextNumber();
-      // The management file listing the pair is put on the disk first and named right after
-      // the pair, so that it lists exactly the pairs there are whenever the run ends.
-      ManagementFile withPair = management;
-      withPair.putTest(boring.entry, deliveredTest(pair.survey->state->record, testBaseName(number)));
-      StagedFile listing(*out, managementFileBytes(withPair.root()));
-      const auto [failedPath, failure] = namePair(pair, number);
-      if (!failedPath.empty()) {
-        std::cerr << "kelvora-cli: cannot write " << failedPath << ": " << failure << "\n";
-        exit = combineExit(exit, kExitWriteFailed);
-        r.skipped = "could not be written";
-        continue;
-      }
       ++boring.tests;
       if (boring.reused < boring.ours.size()) ++boring.reused;
       boring.used.insert(number);
       r.baseName = boring.name + "/" + testBaseName(number);
       if (!pair.survey->xmlLossless) r.warnings.push_back("some characters were written as ?");
-      management = std::move(withPair);
-      WriteResult w = listing.staged();
-      if (w.ok) w = listing.commit(managementPath);
-      if (!w.ok) {
-        std::cerr << "kelvora-cli: cannot write " << managementPath << ": " << w.reason << "\n";
-        exit = combineExit(exit, kExitWriteFailed);
+    };
+    auto failed = [&](PlannedPair& pair, const std::string& path, const std::string& why) {
+      std::cerr << "kelvora-cli: cannot write " << path << ": " << why << "\n";
+      exit = combineExit(exit, kExitWriteFailed);
+      pair.survey->result.skipped = "could not be written";
+    };
+    auto listingFailed = [&](const WriteResult& w) {
+      std::cerr << "kelvora-cli: cannot write " << managementPath << ": " << w.reason << "\n";
+      exit = combineExit(exit, kExitWriteFailed);
+    };
+    std::size_t k = 0;
+    for (; k < pairs.size(); ++k) {
+      const auto [failedPath, failure] = namePair(pairs[k], planned[k]);
+      if (!failedPath.empty()) {
+        failed(pairs[k], failedPath, failure);
+        break;
+      }
+      named(pairs[k], planned[k]);
+    }
+    if (k == pairs.size()) {
+      if (!pairs.empty()) {
+        WriteResult w = listing->staged();
+        if (w.ok) w = listing->commit(managementPath);
+        if (!w.ok) listingFailed(w);
+        management = std::move(withGroup);
+      }
+    } else {
+      // A pair could not take its name: the numbers after it in its boring change, so the
+      // management file is made again for the pairs named so far, and the rest of the group
+      // is named one pair at a time, each with the management file listing it.
+      listing.reset();
+      for (std::size_t done = 0; done < k; ++done)
+        management.putTest(pairs[done].boring->entry,
+                           deliveredTest(pairs[done].survey->state->record, testBaseName(planned[done])));
+      if (k > 0 && !writeManagementFile(*out, management)) exit = combineExit(exit, kExitWriteFailed);
+      for (++k; k < pairs.size(); ++k) {
+        PlannedPair& pair = pairs[k];
+        const int number = pair.boring->nextNumber();
+        ManagementFile withPair = management;
+        withPair.putTest(pair.boring->entry, deliveredTest(pair.survey->state->record, testBaseName(number)));
+        StagedFile one(*out, managementFileBytes(withPair.root()));
+        const auto [failedPath, failure] = namePair(pair, number);
+        if (!failedPath.empty()) {
+          failed(pair, failedPath, failure);
+          continue;
+        }
+        named(pair, number);
+        management = std::move(withPair);
+        WriteResult w = one.staged();
+        if (w.ok) w = one.commit(managementPath);
+        if (!w.ok) listingFailed(w);
       }
     }
     for (PackagedSurvey& p : batch) results.push_back(p.result);

@@ -233,6 +233,24 @@ struct PackagedSurvey {
   bool xmlLossless = true;
 };
 
+// What the data sheet made ahead of the writer names as its folder, of the length of every
+// folder name BRGnnnn; the writer puts the folder's own name in its place.
+constexpr std::string_view kFolderStandIn = "BRG0000";
+
+// Puts the folder's name in place of the stand-in in a data sheet's bytes (its element is the
+// only "<フォルダ名>" tag: a text of the record holds no "<"). False, with the bytes as they
+// were, when the name is of another length or the stand-in is not found; the sheet is then
+// made again with the name.
+bool putFolderName(std::string& sheet, const std::string& folder) {
+  static const std::string open = encodeCp932("<フォルダ名>");
+  static const std::string element = open + std::string(kFolderStandIn) + encodeCp932("</フォルダ名>");
+  if (folder.size() != kFolderStandIn.size()) return false;
+  const std::size_t at = sheet.find(element);
+  if (at == std::string::npos) return false;
+  sheet.replace(at + open.size(), folder.size(), folder);
+  return true;
+}
+
 // A survey about to be read: the program started as for it (the settings file was found
 // readable before the first survey).
 PackagedSurvey startSurvey(const std::string& in, const std::optional<std::string>& settings) {
@@ -359,9 +377,12 @@ class SurveyPipeline {
       PackagedSurvey p = startSurvey(inputs_[n], settings_);
       checkSurvey(p, memory_, positions_);
       if (p.deliverable) {
-        // The data sheet is made when its folder is known, in order.
         const PainterDeferral noPainterHere;
         p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
+        // The data sheet, with a stand-in for the folder it names, which is known only in
+        // order: the writer puts the folder's name in its place.
+        p.state->exchange.titleInfo[2] = kFolderStandIn;
+        p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
       }
       {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -399,13 +420,14 @@ std::string pairPath(const BoringFolder& boring, int number, const char* extensi
   return joinPath(boring.path, testBaseName(number) + extension);
 }
 
-// Makes every pair's data sheet (it names the boring's folder, known only in order) and puts
-// the pair's two files on the disk side by side, each under no name yet; `alongside` (the
+// Puts the boring's folder in every pair's data sheet (known only in order) and puts the
+// pair's two files on the disk side by side, each under no name yet; `alongside` (the
 // group's management file) is put on the disk at the same time.
 void stageSideBySide(std::vector<PlannedPair>& pairs, const std::function<void()>& alongside) {
   auto stage = [](PlannedPair& pair) {
     PackagedSurvey& p = *pair.survey;
-    p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+    if (!putFolderName(p.xml, pair.boring->name))
+      p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
     pair.xml.emplace(pair.boring->path, p.xml);
     if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, pair.survey->pdf.bytes);
   };
@@ -651,7 +673,7 @@ int runPackage(const std::vector<std::string>& argv) {
         for (int n : management.numbersListed(boring.name)) boring.used.insert(n);
         if (replace) boring.ours = management.numbersWrittenBy(boring.name, kKelvoraSoftwarePrefix);
       }
-      // The data sheet names the folder it is written to (it is made with the pair's files,
+      // The data sheet names the folder it is written to (put in it with the pair's files,
       // side by side with the others of the group).
       p.state->exchange.titleInfo[2] = boring.name;
       if (!boring.made) {

@@ -159,6 +159,27 @@ std::optional<QString> QtUserPrompts::openFileName(QWidget* parent, const QStrin
   return dlg.selectedFiles().first();
 }
 
+std::optional<QStringList> QtUserPrompts::openFileNames(QWidget* parent, const QString& caption,
+                                                        const QString& folder, const QString& filter) {
+  QFileDialog dlg(parent, caption, folder, anyCaseFileFilter(filter));
+  prepareFileDialog(dlg);
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(QFileDialog::ExistingFiles);
+  dlg.setOption(QFileDialog::HideNameFilterDetails);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+  return dlg.selectedFiles();
+}
+
+std::optional<QString> QtUserPrompts::folderName(QWidget* parent, const QString& caption, const QString& folder) {
+  QFileDialog dlg(parent, caption, folder);
+  prepareFileDialog(dlg);
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+  return dlg.selectedFiles().first();
+}
+
 std::optional<QString> QtUserPrompts::saveFileName(QWidget* parent, const QString& caption, const QString& presetPath,
                                                    const QString& filter) {
   const auto choice = saveFileChoice(parent, caption, presetPath, filter);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QDateTime;
@@ -46,6 +47,25 @@ class UserPrompts {
   // not exist is accepted. Nothing when cancelled.
   virtual std::optional<QString> openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                               const QString& filter) = 0;
+
+  // The file-open dialog for several existing files at once. Nothing when cancelled. The
+  // default form asks for one file.
+  virtual std::optional<QStringList> openFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                                   const QString& filter) {
+    const auto one = openFileName(parent, caption, folder, filter);
+    if (!one) return std::nullopt;
+    return QStringList{*one};
+  }
+
+  // The folder dialog, starting in folder; a folder that does not exist yet may be named (it
+  // is made by whoever writes into it). Nothing when cancelled. The default form has no such
+  // dialog and answers nothing.
+  virtual std::optional<QString> folderName(QWidget* parent, const QString& caption, const QString& folder) {
+    (void)parent;
+    (void)caption;
+    (void)folder;
+    return std::nullopt;
+  }
 
   // The file-save dialog with a preset name (or, when presetPath is a folder, starting there
   // with no name); no overwrite question, no default extension. Nothing when cancelled.
@@ -98,6 +118,9 @@ class QtUserPrompts : public UserPrompts {
   void inform(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon) override;
   std::optional<QString> openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                       const QString& filter) override;
+  std::optional<QStringList> openFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                           const QString& filter) override;
+  std::optional<QString> folderName(QWidget* parent, const QString& caption, const QString& folder) override;
   std::optional<QString> saveFileName(QWidget* parent, const QString& caption, const QString& presetPath,
                                       const QString& filter) override;
   std::optional<SaveChoice> saveFileChoice(QWidget* parent, const QString& caption, const QString& presetPath,

@@ -69,7 +69,7 @@ const std::vector<Command>& commands() {
        runSheet},
       {"package",
        "package IN.KVX|FOLDER ... -o DIR [--exchange KVXEXCH.INI] [--settings FILE] [--dtd FILE] "
-       "[--grndtst-dtd FILE] [--positions FILE] [--replace] [--json]",
+       "[--grndtst-dtd FILE] [--positions FILE] [--replace] [--json] [--progress]",
        "write the electronic delivery: DIR/BRGnnnn/TS000mmm.XML and .PDF, and DIR/GRNDTST.XML",
        {{"-o, --output DIR", "the delivery's TEST folder to write into"},
         kExchange,
@@ -79,7 +79,8 @@ const std::vector<Command>& commands() {
         {"--positions FILE", "each boring's 緯度, 経度 and 測地系: a CSV with the header ボーリング番号,緯度_度,"
                              "緯度_分,緯度_秒,経度_度,経度_分,経度_秒,測地系"},
         {"--replace", "write over the pairs this program wrote before for the borings of the run"},
-        {"--json", "print the summary as JSON"}},
+        {"--json", "print the summary as JSON"},
+        {"--progress", "print \"kelvora-cli: progress N/M\" on the error stream as each survey is done with"}},
        runPackage},
       {"check", "check DIR [--json]",
        "list what a delivery check would reject in a TEST folder (exit 3 when anything)",

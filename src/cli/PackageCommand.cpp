@@ -465,21 +465,24 @@ std::set<int> numbersInFolder(const std::string& folder) {
   return out;
 }
 
-// Names a staged pair as the next test of its boring: the data sheet, then its twin right after
-// it, so that the pair appears together. When the twin cannot take its name the sheet is taken
-// back. The path that failed and why, or empty. The folder is not synced here: the management
-// file's name, given right after, syncs it.
+// Names a staged pair as the next test of its boring. Both names are checked and readied
+// first, so that between the two names nothing but one system call stands: the twin is named,
+// then the data sheet right after it, whose name completes the pair (a run killed between the
+// two leaves the last twin of a boring without its sheet, and never a sheet without its twin).
+// When the sheet cannot take its name the twin is taken back. The path that failed and why, or
+// empty. The folder is not synced here: the management file's name, given right after, syncs
+// it.
 std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
   const std::string xmlPath = pairPath(*pair.boring, number, ".XML");
   const std::string pdfPath = pairPath(*pair.boring, number, ".PDF");
   if (!pair.xml->staged().ok) return {xmlPath, pair.xml->staged().reason};
   if (!pair.pdf->staged().ok) return {pdfPath, pair.pdf->staged().reason};
-  const WriteResult xml = pair.xml->commit(xmlPath, false);
-  if (!xml.ok) return {xmlPath, xml.reason};
-  const WriteResult pdf = pair.pdf->commit(pdfPath, false);
-  if (!pdf.ok) {
-    removeQuietly(xmlPath);
-    return {pdfPath, pdf.reason};
+  if (const WriteResult w = pair.xml->prepare(xmlPath); !w.ok) return {xmlPath, w.reason};
+  if (const WriteResult w = pair.pdf->prepare(pdfPath); !w.ok) return {pdfPath, w.reason};
+  if (const WriteResult w = pair.pdf->name(false); !w.ok) return {pdfPath, w.reason};
+  if (const WriteResult w = pair.xml->name(false); !w.ok) {
+    removeQuietly(pdfPath);
+    return {xmlPath, w.reason};
   }
   return {};
 }
@@ -488,7 +491,7 @@ std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
 
 int runPackage(const std::vector<std::string>& argv) {
   Args args(argv, {"-o", "--output", "--exchange", "--settings", "--dtd", "--grndtst-dtd", "--positions"},
-            {"--json", "--replace"});
+            {"--json", "--replace", "--progress"});
   if (!args.ok()) return usageError(args.error());
   auto out = args.option("-o");
   if (!out) out = args.option("--output");
@@ -605,6 +608,16 @@ int runPackage(const std::vector<std::string>& argv) {
   }
 
   const bool progress = standardErrorIsTerminal();
+  // For a program that runs this one: a line "kelvora-cli: progress N/M" on the error stream
+  // whenever survey N of M is done with (written, skipped or not written).
+  const bool progressLines = args.flag("--progress");
+  std::size_t done = 0;
+  const auto reportDone = [&](std::size_t count) {
+    if (!progressLines) return;
+    for (std::size_t k = 0; k < count; ++k)
+      std::cerr << "kelvora-cli: progress " << ++done << "/" << inputs.files.size() << "\n";
+    std::cerr.flush();
+  };
   std::map<std::string, BoringFolder> borings;
   std::set<std::string> takenFolders;
   int nextBoring = 1;
@@ -726,6 +739,7 @@ int runPackage(const std::vector<std::string>& argv) {
     if (stopRequested()) {
       for (PlannedPair& pair : pairs) pair.survey->result.skipped = "not written: the run was stopped";
       for (PackagedSurvey& p : batch) results.push_back(p.result);
+      reportDone(batch.size());
       break;
     }
 
@@ -748,6 +762,13 @@ int runPackage(const std::vector<std::string>& argv) {
       std::cerr << "kelvora-cli: cannot write " << managementPath << ": " << w.reason << "\n";
       exit = combineExit(exit, kExitWriteFailed);
     };
+    // Everything of the management file's name that may fail is done before the first pair
+    // is named, so that only its one system call follows the group's last name.
+    WriteResult listed;
+    if (listing) {
+      listed = listing->staged();
+      if (listed.ok) listed = listing->prepare(managementPath);
+    }
     std::size_t k = 0;
     for (; k < pairs.size(); ++k) {
       const auto [failedPath, failure] = namePair(pairs[k], planned[k]);
@@ -759,9 +780,8 @@ int runPackage(const std::vector<std::string>& argv) {
     }
     if (k == pairs.size()) {
       if (!pairs.empty()) {
-        WriteResult w = listing->staged();
-        if (w.ok) w = listing->commit(managementPath);
-        if (!w.ok) listingFailed(w);
+        if (listed.ok) listed = listing->name();
+        if (!listed.ok) listingFailed(listed);
         management = std::move(withGroup);
       }
     } else {
@@ -779,6 +799,8 @@ int runPackage(const std::vector<std::string>& argv) {
         ManagementFile withPair = management;
         withPair.putTest(pair.boring->entry, deliveredTest(pair.survey->state->record, testBaseName(number)));
         StagedFile one(*out, managementFileBytes(withPair.root()));
+        WriteResult w = one.staged();
+        if (w.ok) w = one.prepare(managementPath);
         const auto [failedPath, failure] = namePair(pair, number);
         if (!failedPath.empty()) {
           failed(pair, failedPath, failure);
@@ -786,12 +808,12 @@ int runPackage(const std::vector<std::string>& argv) {
         }
         named(pair, number);
         management = std::move(withPair);
-        WriteResult w = one.staged();
-        if (w.ok) w = one.commit(managementPath);
+        if (w.ok) w = one.name();
         if (!w.ok) listingFailed(w);
       }
     }
     for (PackagedSurvey& p : batch) results.push_back(p.result);
+    reportDone(batch.size());
   }
 
   // With --replace: our earlier pairs of this run's borings that no new pair wrote over go,

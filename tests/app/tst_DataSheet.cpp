@@ -349,6 +349,19 @@ class TestDataSheet : public QObject {
     QCOMPARE(f.sheet->pageShown(), 2);
     const auto info = run(QStringLiteral("pdfinfo"), {out});
     QVERIFY(info && info->contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+    // Saving onto that file again asks first, No as its default: No keeps the file, Yes replaces it.
+    for (const bool replace : {false, true}) {
+      QFile::resize(out, 5);
+      f.prompts.shown.clear();
+      f.prompts.fileAnswers = {out};
+      f.prompts.yesNoAnswers = {replace};
+      save->click();
+      QCOMPARE(f.prompts.shown.size(), 2);
+      QCOMPARE(f.prompts.shown[1].kind, QStringLiteral("yesno"));
+      QVERIFY(f.prompts.shown[1].defaultNo);
+      QVERIFY(f.prompts.shown[1].text.contains(QStringLiteral("置き換えますか")));
+      QCOMPARE(QFileInfo(out).size() > 5, replace);
+    }
     // A survey not saved yet starts in the folder last used, named 測定記録.
     f.state.currentPath.clear();
     f.state.savePath = dir.filePath(QStringLiteral("old.KVX")).toStdString();

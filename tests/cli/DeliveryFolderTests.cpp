@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,27 @@ std::vector<std::string> filesUnder(const std::string& folder) {
 }
 
 // ----- the summary -----
+
+// --progress: one line per survey done with, written and skipped alike, in order, on the error
+// stream; the JSON summary on standard output stays whole.
+TEST(PackageProgress, OneLinePerSurveyDoneWith) {
+  Folder f;
+  const std::string bad = f.tmp.writeBytes("bad.KVX", "not a survey");
+  const CliRun run = f.package({f.write("a.KVX", survey("一号孔", "No.1")), bad, f.write("c.KVX", survey("二号孔", "No.2"))},
+                               {"--progress", "--json"});
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  std::vector<std::string> lines;
+  std::istringstream err(run.err);
+  for (std::string line; std::getline(err, line);)
+    if (line.rfind("kelvora-cli: progress ", 0) == 0) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"kelvora-cli: progress 1/3", "kelvora-cli: progress 2/3",
+                                             "kelvora-cli: progress 3/3"}));
+  EXPECT_EQ(run.out.find("progress"), std::string::npos);
+  EXPECT_EQ(run.out.front(), '{');
+  // Without the flag, no such line.
+  Folder g;
+  EXPECT_FALSE(contains(g.package({g.write("a.KVX", survey("一号孔", "No.1"))}).err, "progress"));
+}
 
 TEST(PackageSummary, ShowsControlCharactersEscapedAndLongNamesCutToTheirColumn) {
   Folder f;
@@ -555,10 +577,13 @@ pid_t startCli(const std::vector<std::string>& args) {
 
 // What is wrong with a delivery folder left by a run: a file that is not one of a pair, a pair
 // without its twin, a gap in a boring's numbers, a sheet that differs from the one the whole
-// run wrote under its name. Empty when every pair is whole and numbered from 1 without gaps.
-// killed: the run was killed by SIGKILL, which can stop it in the instant between the new
-// management file taking its unique temporary name and its own (that name, which the next
-// write of the file removes, is the one leftover allowed then).
+// run wrote under its name, a management file that does not list exactly the pairs there are.
+// Empty when every pair is whole, listed and numbered from 1 without gaps.
+// killed: the run was killed by SIGKILL, which can stop it between any two system calls. No
+// call names two files at once, so then one of these may be left of the pair it was naming:
+// its twin without its sheet, right after the last pair of its boring (the sheet's name
+// completes a pair); the whole pair not yet listed, as the last of its boring; the new
+// management file under its unique temporary name (which its next write removes).
 std::string faultsOf(const std::string& folder, const std::string& whole, bool killed = false) {
   std::string faults;
   std::map<std::string, std::set<int>> xml, pdf;
@@ -577,6 +602,17 @@ std::string faultsOf(const std::string& folder, const std::string& whole, bool k
     if (name.ends_with(".XML") && readBytes(folder + "/" + file) != readBytes(whole + "/" + file))
       faults += "other sheet " + file + "; ";
   }
+  int cut = 0;  // pairs the kill cut short
+  for (auto& [boring, numbers] : pdf) {
+    std::set<int>& sheets = xml[boring];
+    const int next = sheets.empty() ? 1 : *sheets.rbegin() + 1;
+    if (killed && numbers.count(next) && !sheets.count(next)) {
+      numbers.erase(next);
+      ++cut;
+    }
+  }
+  std::erase_if(xml, [](const auto& boring) { return boring.second.empty(); });
+  std::erase_if(pdf, [](const auto& boring) { return boring.second.empty(); });
   if (xml != pdf) faults += "a sheet or a twin alone; ";
   // The management file lists exactly the pairs there are.
   const ManagementRead listed = readManagementFile(folder + "/GRNDTST.XML");
@@ -584,18 +620,29 @@ std::string faultsOf(const std::string& folder, const std::string& whole, bool k
     const ManagementFile management(listed.root);
     for (const std::string& boring : management.listedFolders())
       if (!xml.count(boring)) faults += "listed without pairs " + boring + "; ";
-    for (const auto& [boring, numbers] : xml)
-      if (management.numbersListed(boring) != numbers) faults += "other entries than pairs in " + boring + "; ";
-  } else if (!xml.empty()) {
+    for (const auto& [boring, numbers] : xml) {
+      std::set<int> unlisted = numbers;
+      for (int n : management.numbersListed(boring))
+        if (!unlisted.erase(n)) faults += "listed without its pair in " + boring + "; ";
+      if (killed && unlisted.size() == 1 && *unlisted.begin() == *numbers.rbegin()) {
+        unlisted.clear();
+        ++cut;
+      }
+      if (!unlisted.empty()) faults += "pairs not listed in " + boring + "; ";
+    }
+  } else if (!(xml.empty() || (killed && xml.size() == 1 && xml.begin()->second.size() == 1))) {
     faults += "pairs without a management file; ";
   }
+  if (cut > 1) faults += "more than one pair cut short; ";
   for (const auto& [boring, numbers] : xml)
     if (!numbers.empty() && *numbers.rbegin() != static_cast<int>(numbers.size())) faults += "a gap in " + boring + "; ";
   return faults;
 }
 
 // Runs killed at random moments (a fixed seed, so a failure can be repeated): by SIGTERM, which
-// the run honours between two pairs, and by SIGKILL, which nothing can catch.
+// the run honours between two pairs, and by SIGKILL, which nothing can catch. A stopped run
+// leaves whole, listed pairs only; a killed one as well, but for what faultsOf allows of the
+// one pair it was naming.
 TEST(PackageKilled, LeavesOnlyWholePairsNumberedWithoutGaps) {
   Folder f;
   std::vector<std::string> inputs;
@@ -619,7 +666,9 @@ TEST(PackageKilled, LeavesOnlyWholePairsNumberedWithoutGaps) {
     kill(pid, signal);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_EQ(faultsOf(f.out, whole, signal == SIGKILL), "") << "run " << k << ", signal " << signal << " after " << delay << " s";
+    // The run catches SIGTERM before it writes anything.
+    EXPECT_EQ(faultsOf(f.out, whole, signal == SIGKILL), "")
+        << "run " << k << ", signal " << signal << " after " << delay << " s";
   }
 }
 

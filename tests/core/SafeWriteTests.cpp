@@ -204,6 +204,78 @@ TEST(SafeWrite, AWriterKilledDuringAWriteLeavesTheOldFileAndNoTemporary) {
   }
 }
 
+// Files named together (a data sheet and its twin) are each checked and readied by prepare,
+// before the first is named; naming is then one system call that leaves no other name.
+TEST(StagedFile, PrepareChecksTheTargetAndNamesNothingUntilName) {
+  struct Case {
+    const char* what;
+    bool existing, folder, readOnly;
+    int error;  // of prepare; 0 when it succeeds
+  };
+  const Case cases[] = {{"a new file", false, false, false, 0},
+                        {"an existing file", true, false, false, 0},
+                        {"a folder", false, true, false, EISDIR},
+                        {"a read-only file", true, false, true, EACCES}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempFolder dir;
+    const std::string path = dir.file("TS000001.XML");
+    if (c.existing) {
+      dir.writeBytes("TS000001.XML", "old");
+      ::chmod(path.c_str(), c.readOnly ? 0444 : 0640);
+    }
+    if (c.folder) fs::create_directory(path);
+    const std::vector<std::string> before = namesIn(dir.path());
+    {
+      StagedFile staged(dir.path(), "new");
+      ASSERT_TRUE(staged.staged().ok) << staged.staged().reason;
+      const WriteResult prepared = staged.prepare(path);
+      EXPECT_EQ(prepared.ok ? 0 : prepared.errorNumber, c.error) << prepared.reason;
+      if (c.existing && !c.readOnly) {
+        // The old file stands until the name is given; the new content waits under a name of
+        // its own beside it.
+        EXPECT_EQ(test::readBytes(path), "old");
+        EXPECT_EQ(namesIn(dir.path()).size(), 2u);
+      } else {
+        EXPECT_EQ(namesIn(dir.path()), before);
+      }
+      if (prepared.ok) {
+        const WriteResult named = staged.name();
+        ASSERT_TRUE(named.ok) << named.reason;
+        EXPECT_EQ(test::readBytes(path), "new");
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"TS000001.XML"});
+        if (c.existing) {
+          EXPECT_EQ(modeOf(path), 0640u);
+        }
+        EXPECT_FALSE(staged.name().ok) << "named once only";
+      }
+    }
+    if (c.error) {
+      EXPECT_EQ(namesIn(dir.path()), before);
+    }
+  }
+}
+
+TEST(StagedFile, APreparedFileNeverNamedLeavesNothingAndANameTakenSinceIsReplaced) {
+  test::TempFolder dir;
+  const std::string existing = dir.writeBytes("TS000001.XML", "old");
+  {
+    StagedFile staged(dir.path(), "new");
+    ASSERT_TRUE(staged.prepare(existing).ok);
+  }
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"TS000001.XML"});
+  EXPECT_EQ(test::readBytes(existing), "old");
+
+  // Another writer gives the name between prepare and name: it is replaced, as any file there.
+  StagedFile staged(dir.path(), "ours");
+  const std::string fresh = dir.file("TS000002.XML");
+  ASSERT_TRUE(staged.prepare(fresh).ok);
+  dir.writeBytes("TS000002.XML", "theirs");
+  ASSERT_TRUE(staged.name().ok);
+  EXPECT_EQ(test::readBytes(fresh), "ours");
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"TS000001.XML", "TS000002.XML"}));
+}
+
 }  // namespace
 }  // namespace kelvora
 

@@ -27,6 +27,7 @@
 #include "app/dialogs/FrmPDialog.h"
 #include "app/dialogs/FrmGrOption.h"
 #include "app/dialogs/FrmSettei.h"
+#include "app/delivery/FrmDelivery.h"
 #include "app/exchange/FrmBorExchange.h"
 #include "app/help/FrmHelp.h"
 #include "app/help/frmAbout.h"
@@ -164,6 +165,10 @@ void KVRmain::connectCommands() {
   connect(f_.actOptions, &QAction::triggered, this, [this] {
     openOptionsDialog(state_, prompts_, this);
     f_.LblUnit->setText(QString::fromStdString(state_.record.format.resistivityUnit));
+  });
+  connect(f_.actDelivery, &QAction::triggered, this, [this] {
+    FrmDelivery dialog(state_, prompts_, this);
+    dialog.exec();
   });
   connect(f_.actHelp, &QAction::triggered, this, &KVRmain::showHelp);
   connect(f_.actAbout, &QAction::triggered, this, &KVRmain::showAbout);

@@ -84,6 +84,8 @@ void buildMenus(QMainWindow& window, MainForm& f) {
   f.actCsvExport = menuItem(file, QStringLiteral("CSV書き出し(&E)"), "actCsvExport");
   f.actCsvImport = menuItem(file, QStringLiteral("CSV読み込み(&I)"), "actCsvImport");
   file->addSeparator();
+  f.actDelivery = menuItem(file, QStringLiteral("電子納品フォルダ作成(&D)..."), "actDelivery");
+  file->addSeparator();
   f.mnuRecent = file->addMenu(QStringLiteral("最近使ったファイル(&R)"));
   f.mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
   f.mnuRecent->setToolTipsVisible(true);  // each survey's folder

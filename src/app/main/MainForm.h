@@ -61,6 +61,7 @@ struct MainForm {
   QAction* actSave = nullptr;
   QAction* actCsvExport = nullptr;
   QAction* actCsvImport = nullptr;
+  QAction* actDelivery = nullptr;  // 電子納品フォルダ作成: the delivery's TEST folder
   // ファイル → 最近使ったファイル: the surveys used last, filled by the file commands.
   QMenu* mnuRecent = nullptr;
   QAction* actQuit = nullptr;

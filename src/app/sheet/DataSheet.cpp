@@ -230,14 +230,18 @@ bool DataSheet::printPages(int first, int last) {
 
 bool DataSheet::saveAllPagesAsPdf() {
   refreshSheetPaging(app_.record, state_);
-  return saveAsPdf(std::nullopt, QString());
+  return saveAsPdf(std::nullopt, QString(), true);
 }
 
-bool DataSheet::saveAsPdf(std::optional<int> page, const QString& askFirst) {
+bool DataSheet::saveAsPdf(std::optional<int> page, const QString& askFirst, bool askBeforeReplacing) {
   if (!askFirst.isEmpty() && !prompts_.askYesNo(this, kCaption, askFirst)) return false;
   const auto path = prompts_.saveFileName(this, QStringLiteral("PDFファイルに保存"), pdfPresetPath(app_),
                                           QStringLiteral("PDFファイル (*.pdf) (*.pdf);;すべてのファイル (*.*) (*.*)"));
   if (!path || path->isEmpty()) return false;
+  // PDF保存 replaces a file only when the user says so, as the chart's save as a file does.
+  if (askBeforeReplacing && QFileInfo::exists(*path) &&
+      !prompts_.askYesNoDefaultNo(this, kCaption, messages::replaceFileQuestion(*path), PromptIcon::Warning))
+    return false;
   const WriteResult w = saveRecordSheetAsPdf(path->toStdString(), app_.record, app_.settings, page);
   if (!w.ok) {
     prompts_.inform(this, kCaption, messages::pdfWriteFailed(*path, w), PromptIcon::Warning);

@@ -73,7 +73,7 @@ class DataSheet : public QWidget {
   bool printPages(int first, int last);
   // Asks for a PDF file and writes the page (every page when none); after askFirst's question
   // when one is given.
-  bool saveAsPdf(std::optional<int> page, const QString& askFirst);
+  bool saveAsPdf(std::optional<int> page, const QString& askFirst, bool askBeforeReplacing = false);
   QString jobTitle(int page) const;
 
   AppState& app_;

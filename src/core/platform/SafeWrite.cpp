@@ -259,16 +259,29 @@ StagedFile::StagedFile(const std::string& folder, std::string_view bytes) : fold
   staged_.ok = true;
 }
 
-WriteResult StagedFile::commit(const std::string& path, bool) {
+WriteResult StagedFile::prepare(const std::string& path) {
   WriteResult result;
-  if (!staged_.ok || tempPath_.empty()) {
+  if (!staged_.ok || tempPath_.empty() || prepared_) {
     result.fail(staged_.errorNumber ? staged_.errorNumber : EINVAL);
     return result;
   }
   fs::path target = toPath(path);
   DWORD attributes = INVALID_FILE_ATTRIBUTES;
   if (!checkTarget(target, attributes, result)) return result;
-  result = replaceWith(toPath(tempPath_), target, attributes);
+  target_ = fromPath(target);
+  targetAttributes_ = attributes;
+  prepared_ = true;
+  result.ok = true;
+  return result;
+}
+
+WriteResult StagedFile::name(bool) {
+  WriteResult result;
+  if (!prepared_ || tempPath_.empty()) {
+    result.fail(EINVAL);
+    return result;
+  }
+  result = replaceWith(toPath(tempPath_), toPath(target_), static_cast<DWORD>(targetAttributes_));
   if (result.ok) tempPath_.clear();
   return result;
 }
@@ -338,6 +351,14 @@ void syncFolder(const fs::path& folder) {
   if (dfd < 0) return;
   (void)::fsync(dfd);
   ::close(dfd);
+}
+
+// Gives an unnamed (O_TMPFILE) file the name `name`; fails with EEXIST when the name is taken.
+bool linkUnnamedFile(int fd, const fs::path& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
 // The unnamed way: an O_TMPFILE file in the folder, given a unique name only when complete
@@ -456,6 +477,9 @@ StagedFile::StagedFile(const std::string& folder, std::string_view bytes) : fold
     return;
   }
 #endif
+  // Without unnamed files the content waits under a name of its own; those a killed writer
+  // left go first.
+  removeStaleTemporaries(dir, "staged");
   const fs::path temp = dir / toPath(uniqueTempName("staged"));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -477,9 +501,9 @@ StagedFile::StagedFile(const std::string& folder, std::string_view bytes) : fold
   staged_.ok = true;
 }
 
-WriteResult StagedFile::commit(const std::string& path, bool syncAfter) {
+WriteResult StagedFile::prepare(const std::string& path) {
   WriteResult result;
-  if (!staged_.ok || (fd_ < 0 && tempPath_.empty())) {
+  if (!staged_.ok || prepared_ || (fd_ < 0 && tempPath_.empty())) {
     result.fail(staged_.errorNumber ? staged_.errorNumber : EINVAL);
     return result;
   }
@@ -488,35 +512,60 @@ WriteResult StagedFile::commit(const std::string& path, bool syncAfter) {
   if (!checkTarget(target, old, result)) return result;
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   removeStaleTemporaries(folder, fromPath(target.filename()));
-  if (fd_ >= 0) {
-    keepOwnerAndMode(fd_, old);
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    // A new name is given at once: nothing else ever stands in the folder, killed or not.
-    if (!old && (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-                 ::linkat(fd_, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0)) {
+  if (old) {
+    // An existing file is replaced by a rename, from a name of the content's own given now,
+    // so that naming is the rename alone.
+    if (fd_ >= 0) {
+      keepOwnerAndMode(fd_, old);
+      const fs::path named = folder / toPath(uniqueTempName(fromPath(target.filename())));
+      if (!linkUnnamedFile(fd_, named)) {
+        result.fail(errno);
+        return result;
+      }
       ::close(fd_);
       fd_ = -1;
-      if (syncAfter) syncFolder(folder);
-      result.ok = true;
-      return result;
+      tempPath_ = fromPath(named);
+    } else {
+      (void)::chmod(toPath(tempPath_).c_str(), old->st_mode & 07777);
     }
-    // An existing file is replaced: the unnamed file takes a unique name, then the target's.
-    const fs::path named = folder / toPath(uniqueTempName(fromPath(target.filename())));
-    bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    if (!linked && errno != EEXIST) linked = ::linkat(fd_, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH) == 0;
-    if (!linked) {
-      result.fail(errno);
-      return result;
-    }
-    if (::rename(named.c_str(), target.c_str()) != 0) {
-      result.fail(errno);
-      ::unlink(named.c_str());
-      return result;
+  }
+  target_ = fromPath(target);
+  prepared_ = true;
+  result.ok = true;
+  return result;
+}
+
+WriteResult StagedFile::name(bool syncAfter) {
+  WriteResult result;
+  if (!prepared_ || (fd_ < 0 && tempPath_.empty())) {
+    result.fail(EINVAL);
+    return result;
+  }
+  const fs::path target = toPath(target_);
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  if (fd_ >= 0) {
+    // A new name is linked at once: no other name ever stands in the folder, killed or not.
+    // The link refuses a name that is taken; one that another writer gave since prepare is
+    // replaced as any file there is.
+    if (!linkUnnamedFile(fd_, target)) {
+      if (errno != EEXIST) {
+        result.fail(errno);
+        return result;
+      }
+      const fs::path named = folder / toPath(uniqueTempName(fromPath(target.filename())));
+      if (!linkUnnamedFile(fd_, named)) {
+        result.fail(errno);
+        return result;
+      }
+      if (::rename(named.c_str(), target.c_str()) != 0) {
+        result.fail(errno);
+        ::unlink(named.c_str());
+        return result;
+      }
     }
     ::close(fd_);
     fd_ = -1;
   } else {
-    if (old) (void)::chmod(toPath(tempPath_).c_str(), old->st_mode & 07777);
     if (::rename(toPath(tempPath_).c_str(), target.c_str()) != 0) {
       result.fail(errno);
       return result;
@@ -583,9 +632,16 @@ StagedFile::~StagedFile() { discard(); }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : folder_(std::move(other.folder_)), staged_(std::move(other.staged_)), fd_(other.fd_),
-      tempPath_(std::move(other.tempPath_)) {
+      tempPath_(std::move(other.tempPath_)), target_(std::move(other.target_)), prepared_(other.prepared_),
+      targetAttributes_(other.targetAttributes_) {
   other.fd_ = -1;
   other.tempPath_.clear();
+  other.prepared_ = false;
+}
+
+WriteResult StagedFile::commit(const std::string& path, bool syncFolder) {
+  const WriteResult prepared = prepare(path);
+  return prepared.ok ? name(syncFolder) : prepared;
 }
 
 }  // namespace kelvora

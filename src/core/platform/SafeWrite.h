@@ -34,12 +34,15 @@ enum class TempFile {
 WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile temp = TempFile::Unnamed);
 
 // A file written safely in two steps, for files that must appear together: the content goes
-// to a temporary file in the folder and is synced at once (the slow part); commit then gives it
-// its name (rename over any file there), which is quick, so several staged files appear one
-// right after the other. A staged file never committed leaves nothing (where the file system
-// has unnamed files; else its named temporary is removed when the object goes, or by a later
-// write of a killed writer's target). The checks and rules of writeFileAtomically apply to
-// the target at commit.
+// to a temporary file in the folder and is synced at once (the slow part); naming it then is
+// quick, so several staged files appear one right after the other. Naming is itself two steps:
+// prepare does every check of the target and all that may fail (the rules of
+// writeFileAtomically apply), and name gives the name in one system call: a new file is linked
+// to its name at once (no other name ever stands in the folder), an existing one is replaced by
+// a rename. So files that must appear together are all prepared before the first is named.
+// A staged file never named leaves nothing (where the file system has unnamed files; else its
+// named temporary is removed when the object goes, or by a later write of a killed writer's
+// target).
 class StagedFile {
  public:
   StagedFile(const std::string& folder, std::string_view bytes);
@@ -51,16 +54,24 @@ class StagedFile {
 
   // ok when the content is on the disk, waiting for its name.
   const WriteResult& staged() const { return staged_; }
-  // Gives the content the name `path` (in the staging folder). Once only. Without syncFolder
-  // the new name reaches the disk with the folder's next sync (a later commit's).
+  // Checks that the content may take the name `path` (in the staging folder) and readies all
+  // but the name itself; nothing is named yet. Once only.
+  WriteResult prepare(const std::string& path);
+  // Gives the prepared content its name (replacing any file there). Without syncFolder the
+  // new name reaches the disk with the folder's next sync (a later name's).
+  WriteResult name(bool syncFolder = true);
+  // prepare, then name.
   WriteResult commit(const std::string& path, bool syncFolder = true);
 
  private:
   void discard();
   std::string folder_;
   WriteResult staged_;
-  int fd_ = -1;           // the unnamed file, while not committed
-  std::string tempPath_;  // the named temporary, while not committed
+  int fd_ = -1;           // the unnamed file, while not named
+  std::string tempPath_;  // the named temporary, while not named
+  std::string target_;    // the prepared name (links followed); empty until prepared
+  bool prepared_ = false;
+  unsigned long targetAttributes_ = 0;  // Windows: the prepared target's attributes
 };
 
 // On Windows the new content goes to a named temporary file in the target's folder, is

@@ -13,7 +13,8 @@ namespace kelvora::test {
 class ScriptedPrompts : public UserPrompts {
  public:
   struct Shown {
-    QString kind;     // "yesno", "yesnocancel", "inform", "open", "save", "color", "printsetup"
+    QString kind;     // "yesno", "yesnocancel", "inform", "open", "openmany", "folder", "save",
+                      // "color", "printsetup"
     QString caption;
     QString text;     // message text, the preset folder or path of a file dialog, or the
                       // colour a colour dialog opens on ("#rrggbb")
@@ -26,6 +27,8 @@ class ScriptedPrompts : public UserPrompts {
   std::deque<PromptAnswer> yesNoCancelAnswers;
   std::deque<std::optional<QString>> fileAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
+  // Answers of the dialogs for several files (an empty list: cancelled).
+  std::deque<QStringList> filesAnswers;
   // The filter entry a save dialog that reports it returns with its file (0 when none left).
   std::deque<int> filterAnswers;
   QList<Shown> shown;
@@ -55,6 +58,20 @@ class ScriptedPrompts : public UserPrompts {
   std::optional<QString> openFileName(QWidget*, const QString& caption, const QString& folder,
                                       const QString& filter) override {
     shown.append({"open", caption, folder, filter});
+    return nextFile();
+  }
+  std::optional<QStringList> openFileNames(QWidget*, const QString& caption, const QString& folder,
+                                           const QString& filter) override {
+    shown.append({"openmany", caption, folder, filter});
+    if (filesAnswers.empty()) return std::nullopt;
+    const QStringList a = filesAnswers.front();
+    filesAnswers.pop_front();
+    if (a.isEmpty()) return std::nullopt;
+    return a;
+  }
+  // The folder dialog takes its answer from fileAnswers.
+  std::optional<QString> folderName(QWidget*, const QString& caption, const QString& folder) override {
+    shown.append({"folder", caption, folder, {}});
     return nextFile();
   }
   std::optional<QString> saveFileName(QWidget*, const QString& caption, const QString& presetPath,

@@ -96,6 +96,15 @@ int runStrata(const std::vector<std::string>& argv) {
               << r.exchangeVersion << "\", whose layers are not read\n";
     return kExitInput;
   }
+  if (r.kind == StratumFileKind::XmlEncodingNotRead) {
+    std::cerr << "kelvora-cli: " << args.positional()[0] << ": XML in the encoding \"" << r.xmlEncoding
+              << "\", which is not read (Shift_JIS, Windows-31J, CP932 and UTF-8 are)\n";
+    return kExitInput;
+  }
+  if (r.entitiesLeftOut) {
+    std::cerr << "kelvora-cli: " << args.positional()[0]
+              << ": entity references in layer names or depths are never expanded; read without them\n";
+  }
   if (r.damaged) {
     std::cerr << "kelvora-cli: " << args.positional()[0]
               << (r.kind == StratumFileKind::Clm ? ": damaged (a depth that is not a number, or a depth without its name)"

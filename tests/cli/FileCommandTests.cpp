@@ -97,6 +97,23 @@ TEST(CliStrata, PrintsTheLayersOfEachKind) {
   const auto cut = runCli({"strata", fixtures + "BEDCUT.XML"});
   EXPECT_EQ(cut.exitCode, 3) << "a damaged file is read only in part";
   EXPECT_TRUE(contains(cut.out, "\"name\":\"粘性土\"")) << cut.out;
+
+  // An entity reference is never expanded: the file was read only in part, and says why. An
+  // encoding that is not read is named.
+  const std::string layer = "<コア情報><工学的地質区分名現場土質名><工学的地質区分名現場土質名_下端深度>2</工学的地質区分名現場土質名_下端深度>"
+                            "<工学的地質区分名現場土質名_工学的地質区分名現場土質名>A&xxe;B</工学的地質区分名現場土質名_工学的地質区分名現場土質名>"
+                            "</工学的地質区分名現場土質名></コア情報></ボーリング情報>";
+  const auto entity = runCli({"strata", dir.writeBytes("BED1.XML", encodeCp932("<!DOCTYPE ボーリング情報 [<!ENTITY xxe \"x\">]>"
+                                                                                "<ボーリング情報 DTD_version=\"4.00\">" + layer))});
+  EXPECT_EQ(entity.exitCode, 3);
+  EXPECT_TRUE(contains(entity.err, "entity")) << entity.err;
+  const auto euc = runCli({"strata", dir.writeBytes("BED2.XML", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a/>")});
+  EXPECT_EQ(euc.exitCode, 3);
+  EXPECT_TRUE(contains(euc.err, "\"EUC-JP\"")) << euc.err;
+  const auto utf8 = runCli({"strata", dir.writeBytes("BED3.XML", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                                  "<ボーリング情報 DTD_version=\"4.00\">" + layer)});
+  EXPECT_EQ(utf8.exitCode, 3) << "the entity again";
+  EXPECT_TRUE(contains(utf8.out, "\"name\":\"AB\"")) << utf8.out;
 }
 
 TEST(CliUsage, AnswersHelpVersionAndUsageErrors) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "TestSupport.h"
 #include "core/strata/BoringExchange.h"
 #include "core/strata/StratumFile.h"
@@ -250,6 +254,84 @@ TEST(BoringExchange, LeavesOtherXmlAndDamagedBytesToTheOtherRules) {
     }
     EXPECT_LT(rec.layerNames[0].size(), 100u) << "no entity is expanded";
   }
+}
+
+// A version 4 document of one layer, its depth and name as given, after the declaration.
+std::string exchangeDocument(const std::string& declaration, const std::string& depth, const std::string& name,
+                             const std::string& doctype = "") {
+  return declaration + doctype +
+         "<ボーリング情報 DTD_version=\"4.00\"><コア情報><工学的地質区分名現場土質名>"
+         "<工学的地質区分名現場土質名_下端深度>" + depth + "</工学的地質区分名現場土質名_下端深度>"
+         "<工学的地質区分名現場土質名_工学的地質区分名現場土質名>" + name +
+         "</工学的地質区分名現場土質名_工学的地質区分名現場土質名></工学的地質区分名現場土質名></コア情報></ボーリング情報>\r\n";
+}
+
+// The bytes are decoded by the encoding the declaration names; an entity reference, never
+// expanded, makes the read partial instead of losing its text without a word.
+TEST(BoringExchange, DecodesByTheDeclaredEncodingAndSaysWhatEntitiesLeftOut) {
+  const std::string entities = "<!DOCTYPE ボーリング情報 [<!ENTITY xxe \"粘土\"><!ENTITY dep \"3.5\">]>";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    StratumFileKind kind;
+    float depth;
+    const char* name;
+    bool readWhole;  // the table holds all that the file says
+    const char* encoding;
+  };
+  const Case cases[] = {
+      {"UTF-8 declared", exchangeDocument("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "2.5", "砂礫"),
+       StratumFileKind::BoringExchange, 2.5f, "砂礫", true, "UTF-8"},
+      {"utf-8 in single quotes", exchangeDocument("<?xml version='1.0' encoding='utf-8' ?>", "2.5", "砂礫"),
+       StratumFileKind::BoringExchange, 2.5f, "砂礫", true, "utf-8"},
+      {"a UTF-8 byte-order mark without a declaration", "\xEF\xBB\xBF" + exchangeDocument("", "1", "盛土"),
+       StratumFileKind::BoringExchange, 1.0f, "盛土", true, ""},
+      {"Shift_JIS", encodeCp932(exchangeDocument("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "2", "髙①")),
+       StratumFileKind::BoringExchange, 2.0f, "髙①", true, "Shift_JIS"},
+      {"windows-31j", encodeCp932(exchangeDocument("<?xml version=\"1.0\" encoding=\"windows-31j\"?>", "2", "砂")),
+       StratumFileKind::BoringExchange, 2.0f, "砂", true, "windows-31j"},
+      {"CP932", encodeCp932(exchangeDocument("<?xml version=\"1.0\" encoding=\"CP932\"?>", "2", "砂")),
+       StratumFileKind::BoringExchange, 2.0f, "砂", true, "CP932"},
+      {"no declaration", encodeCp932(exchangeDocument("", "2", "砂")), StratumFileKind::BoringExchange, 2.0f, "砂", true, ""},
+      {"EUC-JP, refused by name", exchangeDocument("<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", "2", "x"),
+       StratumFileKind::XmlEncodingNotRead, 100.0f, "元", false, "EUC-JP"},
+      {"an entity in a name", encodeCp932(exchangeDocument("", "2", "A&xxe;B", entities)), StratumFileKind::BoringExchange,
+       2.0f, "AB", false, ""},
+      {"an entity as the depth", encodeCp932(exchangeDocument("", "&dep;", "砂", entities)),
+       StratumFileKind::BoringExchange, 0.0f, "砂", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MeasurementRecord rec = markedRecord();
+    const StratumRead r = readStratumBytes(c.bytes, false, rec);
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.xmlEncoding, c.encoding);
+    EXPECT_EQ(r.tableRead() && r.whole(), c.readWhole);
+    EXPECT_EQ(r.entitiesLeftOut, std::string(c.what).find("entity") != std::string::npos);
+    EXPECT_EQ(rec.layerDepths[0], c.depth);
+    EXPECT_EQ(rec.layerNames[0], c.name);
+  }
+}
+
+// The loader that refuses external entities is in place before the first read and stays in
+// place while documents are read on several threads at once, as the batch tool reads them.
+TEST(BoringExchange, RefusesExternalEntitiesForTheWholeProcessOnEveryThread) {
+  EXPECT_TRUE(externalEntitiesRefused());
+  const std::string doc = encodeCp932(exchangeDocument("", "2", "砂"));
+  std::atomic<bool> replaced = false;
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&] {
+      for (int i = 0; i < 50; ++i) {
+        MeasurementRecord rec;
+        readStratumBytes(doc, false, rec);
+        if (!externalEntitiesRefused()) replaced = true;
+      }
+    });
+  }
+  for (std::thread& t : readers) t.join();
+  EXPECT_FALSE(replaced);
+  EXPECT_TRUE(externalEntitiesRefused());
 }
 
 }  // namespace

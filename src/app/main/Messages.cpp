@@ -27,6 +27,9 @@ QString stratumNotReadReason(const StratumRead& r) {
       return QStringLiteral("ボーリング交換用データの版（DTD_version「%1」）の地層は読み込めません。"
                             "読み込めるのは 2.00 以降の版です。")
           .arg(r.exchangeVersion.empty() ? QStringLiteral("なし") : QString::fromStdString(r.exchangeVersion));
+    case StratumFileKind::XmlEncodingNotRead:
+      return QStringLiteral("XMLの文字コード「%1」は読み込めません。読み込めるのは Shift_JIS（Windows-31J、CP932）と UTF-8 です。")
+          .arg(QString::fromStdString(r.xmlEncoding));
     default:
       return QStringLiteral("地層区分ファイルとして読める形式ではありません"
                             "（1行目が「QXM Lv305」「RZK Lv305」「RZK Lv305 2004」のどれでもありません）。");
@@ -41,6 +44,8 @@ QString stratumPartReadDetail(const StratumRead& r) {
                                  "壊れた箇所より前の地層を読み込みました。")
                 : QStringLiteral("\nXMLが途中で壊れています。壊れた箇所より前の地層を読み込みました。");
   }
+  if (r.entitiesLeftOut)
+    text += QStringLiteral("\n地層名か深度に実体参照（&…;）があり、その部分は読み込んでいません。");
   if (!r.clean) text += QStringLiteral("\nシフトJISとして読めない文字があり、「�」として読み込みました。");
   return text;
 }

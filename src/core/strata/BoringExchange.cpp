@@ -5,6 +5,8 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -49,13 +51,16 @@ std::string trimmed(const std::string& s) {
 
 // The element's own text on one line: its text and CDATA children only, without surrounding
 // blanks, each line break or tab inside it a blank (a layer name is one line of the table).
-// Entity references are left out, so no entity is ever expanded here.
-std::string ownText(const xmlNode* element) {
+// Entity references are left out, so no entity is ever expanded here; *leftOut is set when
+// there was one.
+std::string ownText(const xmlNode* element, bool* leftOut) {
   std::string text;
   if (!element) return text;
   for (const xmlNode* c = element->children; c; c = c->next) {
     if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
       text += reinterpret_cast<const char*>(c->content);
+    else if (c->type == XML_ENTITY_REF_NODE)
+      *leftOut = true;
   }
   text = trimmed(text);
   std::string line;
@@ -82,37 +87,81 @@ void quietStructured(void*, const xmlError*) {}
 void quietStructured(void*, xmlErrorPtr) {}
 #endif
 
-// While a document is parsed: no external entity or DTD is loaded from anywhere, and libxml2
-// writes no message of its own to the terminal. The previous handlers come back afterwards.
-class QuietIsolatedParse {
+// Installed once, before main() and so before any thread starts: libxml2 keeps one loader of
+// external entities for every thread, so a loader swapped around each parse would race with
+// the parses of other threads. No external entity or DTD is ever loaded from anywhere.
+const bool kRefusingLoaderInstalled = [] {
+  xmlInitParser();
+  xmlSetExternalEntityLoader(refuseExternal);
+  return true;
+}();
+
+// While a document is parsed, libxml2 writes no message of its own to the terminal (its error
+// handlers are the calling thread's own). The previous handlers come back afterwards.
+class QuietParse {
  public:
-  QuietIsolatedParse()
-      : loader_(xmlGetExternalEntityLoader()),
-        generic_(xmlGenericError),
+  QuietParse()
+      : generic_(xmlGenericError),
         genericContext_(xmlGenericErrorContext),
         structured_(xmlStructuredError),
         structuredContext_(xmlStructuredErrorContext) {
-    xmlSetExternalEntityLoader(refuseExternal);
     xmlSetGenericErrorFunc(nullptr, quietGeneric);
     xmlSetStructuredErrorFunc(nullptr, quietStructured);
   }
-  ~QuietIsolatedParse() {
+  ~QuietParse() {
     xmlSetStructuredErrorFunc(structuredContext_, structured_);
     xmlSetGenericErrorFunc(genericContext_, generic_);
-    xmlSetExternalEntityLoader(loader_);
   }
-  QuietIsolatedParse(const QuietIsolatedParse&) = delete;
-  QuietIsolatedParse& operator=(const QuietIsolatedParse&) = delete;
+  QuietParse(const QuietParse&) = delete;
+  QuietParse& operator=(const QuietParse&) = delete;
 
  private:
-  xmlExternalEntityLoader loader_;
   xmlGenericErrorFunc generic_;
   void* genericContext_;
   xmlStructuredErrorFunc structured_;
   void* structuredContext_;
 };
 
+bool sameAsciiName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 }  // namespace
+
+bool externalEntitiesRefused() { return kRefusingLoaderInstalled && xmlGetExternalEntityLoader() == refuseExternal; }
+
+ExchangeEncoding exchangeEncodingOf(std::string_view bytes) {
+  ExchangeEncoding e;
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    e.kind = ExchangeEncoding::Kind::Utf8;
+    bytes.remove_prefix(3);
+  }
+  const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || bytes.substr(start, 5) != "<?xml") return e;
+  const std::string_view declaration = bytes.substr(start, std::min(bytes.find("?>", start), bytes.size()) - start);
+  const std::size_t key = declaration.find("encoding");
+  if (key == std::string_view::npos) return e;
+  std::size_t i = declaration.find_first_not_of(" \t\r\n", key + 8);
+  if (i == std::string_view::npos || declaration[i] != '=') return e;
+  i = declaration.find_first_not_of(" \t\r\n", i + 1);
+  if (i == std::string_view::npos || (declaration[i] != '"' && declaration[i] != '\'')) return e;
+  const std::size_t end = declaration.find(declaration[i], i + 1);
+  if (end == std::string_view::npos) return e;
+  e.declared = std::string(declaration.substr(i + 1, end - i - 1));
+  if (sameAsciiName(e.declared, "UTF-8")) {
+    e.kind = ExchangeEncoding::Kind::Utf8;
+  } else if (sameAsciiName(e.declared, "Shift_JIS") || sameAsciiName(e.declared, "Windows-31J") ||
+             sameAsciiName(e.declared, "CP932")) {
+    // A byte-order mark before a code page 932 declaration: the declaration is what counts.
+    e.kind = ExchangeEncoding::Kind::CodePage932;
+  } else {
+    e.kind = ExchangeEncoding::Kind::Other;
+  }
+  return e;
+}
 
 bool startsLikeXml(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -135,8 +184,7 @@ BoringExchangeRead readBoringExchange(std::string_view utf8, MeasurementRecord& 
   BoringExchangeRead result;
   if (!startsLikeXml(utf8) || utf8.size() > static_cast<std::size_t>(INT_MAX)) return result;
 
-  xmlInitParser();
-  const QuietIsolatedParse isolation;
+  const QuietParse quiet;
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) return result;
   // No network, no DTD loading, no entity substitution (XML_PARSE_NOENT and XML_PARSE_DTDLOAD
@@ -174,8 +222,8 @@ BoringExchangeRead readBoringExchange(std::string_view utf8, MeasurementRecord& 
       if (!named(block, layer->block)) continue;
       ++result.blocksFound;
       if (slot >= kLayerCount) continue;
-      rec.layerDepths[slot] = layerDepthOf(ownText(child(block, layer->depth)));
-      rec.layerNames[slot] = ownText(child(block, layer->name));
+      rec.layerDepths[slot] = layerDepthOf(ownText(child(block, layer->depth), &result.entitiesLeftOut));
+      rec.layerNames[slot] = ownText(child(block, layer->name), &result.entitiesLeftOut);
       ++slot;
     }
   }

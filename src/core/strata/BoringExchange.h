@@ -20,7 +20,28 @@ struct BoringExchangeRead {
   bool wellFormed = true;  // false when the XML is damaged: the layers before the damage remain
   std::string version;     // the DTD_version as written ("4.00"); "" when there is none
   int blocksFound = 0;     // layer blocks in the file (only the first 20 are taken)
+  bool entitiesLeftOut = false;  // a layer's depth or name held an entity reference, which is
+                                 // never expanded: its text is missing from the table
 };
+
+// How the bytes of an XML document are decoded: by the encoding its declaration names.
+struct ExchangeEncoding {
+  enum class Kind {
+    CodePage932,  // "Shift_JIS", "Windows-31J", "CP932" in any letter case, or none declared
+    Utf8,         // "UTF-8" declared, or a UTF-8 byte-order mark
+    Other,        // any other encoding: the document is not read
+  };
+  Kind kind = Kind::CodePage932;
+  std::string declared;  // the name the declaration gives, as written ("" when none)
+};
+
+// The encoding of the XML document that bytes begin (its declaration, "<?xml ... encoding=...?>").
+ExchangeEncoding exchangeEncodingOf(std::string_view bytes);
+
+// True when libxml2's loader of external entities is the one that refuses every entity: it is
+// installed once for the whole process before main() runs (so before any thread starts) and
+// stays, since libxml2 keeps one loader for all threads.
+bool externalEntitiesRefused();
 
 // True when text (decoded, or code page 932 bytes) begins as XML does: "<" after an optional
 // byte-order mark and blanks. Only such a text can be a boring exchange document.

@@ -122,6 +122,7 @@ std::optional<StratumRead> readExchange(std::string_view text, MeasurementRecord
   r.kind = x.outcome == BoringExchangeRead::Outcome::Read ? StratumFileKind::BoringExchange
                                                            : StratumFileKind::BoringExchangeNotRead;
   r.damaged = !x.wellFormed;
+  r.entitiesLeftOut = x.entitiesLeftOut;
   r.exchangeVersion = x.version;
   return r;
 }
@@ -175,9 +176,25 @@ StratumRead readStratumBytes(std::string_view bytes, bool clm, MeasurementRecord
     return r;
   }
   if (startsLikeXml(bytes)) {
+    // Decoded by the encoding the declaration names: code page 932 (also when it names none)
+    // or UTF-8 as it is; a document in any other encoding is not read.
+    const ExchangeEncoding encoding = exchangeEncodingOf(bytes);
+    if (encoding.kind == ExchangeEncoding::Kind::Other) {
+      StratumRead r;
+      r.kind = StratumFileKind::XmlEncodingNotRead;
+      r.xmlEncoding = encoding.declared;
+      return r;
+    }
     bool clean = true;
-    if (auto x = readExchange(decodeCp932(bytes, &clean), rec)) {
+    std::string text;
+    if (encoding.kind == ExchangeEncoding::Kind::Utf8) {
+      text = std::string(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes);
+    } else {
+      text = decodeCp932(bytes, &clean);
+    }
+    if (auto x = readExchange(text, rec)) {
       x->clean = clean;
+      x->xmlEncoding = encoding.declared;
       return *x;
     }
   }

@@ -18,6 +18,9 @@ enum class StratumFileKind {
   BoringExchange,           // a boring exchange XML document (root ボーリング情報)
   BoringExchangeNotRead,    // a boring exchange document of a version whose layers are not
                             // read (1.x): the table was left as it was
+  XmlEncodingNotRead,       // an XML document declaring an encoding that is not read (other
+                            // than Shift_JIS, Windows-31J, CP932 and UTF-8): the table was left
+                            // as it was
   NotRecognised,  // a first line that names no known variant: the table was left as it was
   CannotOpen,     // the file could not be read: the table was left as it was
 };
@@ -28,10 +31,13 @@ struct StratumRead {
   bool damaged = false;   // a boring exchange file that is not well-formed XML, or a CLM file
                           // that breaks off (an item that is no depth, a depth without its
                           // name): the layers before the damaged place were read
+  bool entitiesLeftOut = false;  // a boring exchange file whose layers held entity
+                                 // references, which are never expanded: their text is missing
   std::string exchangeVersion;  // the DTD_version of a boring exchange file
+  std::string xmlEncoding;      // the encoding an XML document declares, as written
 
   // True when the table holds what the file says (no unreadable bytes, no damage).
-  bool whole() const { return clean && !damaged; }
+  bool whole() const { return clean && !damaged && !entitiesLeftOut; }
   // True when the layer table was replaced by what the file holds.
   bool tableRead() const {
     return kind == StratumFileKind::Clm || kind == StratumFileKind::QxmLv305 || kind == StratumFileKind::RzkLv305 ||

@@ -580,10 +580,11 @@ pid_t startCli(const std::vector<std::string>& args) {
 // run wrote under its name, a management file that does not list exactly the pairs there are.
 // Empty when every pair is whole, listed and numbered from 1 without gaps.
 // killed: the run was killed by SIGKILL, which can stop it between any two system calls. No
-// call names two files at once, so then one of these may be left of the pair it was naming:
-// its twin without its sheet, right after the last pair of its boring (the sheet's name
-// completes a pair); the whole pair not yet listed, as the last of its boring; the new
-// management file under its unique temporary name (which its next write removes).
+// call names two files at once, so then one of these may be left of the pairs it was naming:
+// the twin of one pair without its sheet, right after the last pair of its boring (the sheet's
+// name completes a pair); whole pairs not yet listed, the last of their borings (a group of
+// pairs is named before the management file listing them); the new management file under its
+// unique temporary name (which its next write removes).
 std::string faultsOf(const std::string& folder, const std::string& whole, bool killed = false) {
   std::string faults;
   std::map<std::string, std::set<int>> xml, pdf;
@@ -602,7 +603,7 @@ std::string faultsOf(const std::string& folder, const std::string& whole, bool k
     if (name.ends_with(".XML") && readBytes(folder + "/" + file) != readBytes(whole + "/" + file))
       faults += "other sheet " + file + "; ";
   }
-  int cut = 0;  // pairs the kill cut short
+  int cut = 0;  // twins the kill left without their sheet
   for (auto& [boring, numbers] : pdf) {
     std::set<int>& sheets = xml[boring];
     const int next = sheets.empty() ? 1 : *sheets.rbegin() + 1;
@@ -624,16 +625,17 @@ std::string faultsOf(const std::string& folder, const std::string& whole, bool k
       std::set<int> unlisted = numbers;
       for (int n : management.numbersListed(boring))
         if (!unlisted.erase(n)) faults += "listed without its pair in " + boring + "; ";
-      if (killed && unlisted.size() == 1 && *unlisted.begin() == *numbers.rbegin()) {
+      // Not yet listed: the last pairs of the boring, none before a listed one.
+      if (killed && !unlisted.empty() && std::all_of(unlisted.begin(), unlisted.end(), [&](int n) {
+            return std::none_of(numbers.upper_bound(n), numbers.end(), [&](int m) { return !unlisted.count(m); });
+          }))
         unlisted.clear();
-        ++cut;
-      }
       if (!unlisted.empty()) faults += "pairs not listed in " + boring + "; ";
     }
-  } else if (!(xml.empty() || (killed && xml.size() == 1 && xml.begin()->second.size() == 1))) {
+  } else if (!(xml.empty() || killed)) {  // killed in the first group, before any listing
     faults += "pairs without a management file; ";
   }
-  if (cut > 1) faults += "more than one pair cut short; ";
+  if (cut > 1) faults += "more than one twin alone; ";
   for (const auto& [boring, numbers] : xml)
     if (!numbers.empty() && *numbers.rbegin() != static_cast<int>(numbers.size())) faults += "a gap in " + boring + "; ";
   return faults;

@@ -542,11 +542,13 @@ void removeDeadTemporaries(const std::string& folder) {
 // numbers in use are read (the folder is held, so no other run of ours writes in it):
 // - a twin of ours without its sheet goes (the sheet's name would have completed the pair;
 //   a replacement cut short leaves the same), with any entry that lists it;
-// - the last pairs of a boring, ours and whole but not listed, go (from the highest number
-//   down, up to the first that is listed or not ours): the run that wrote them was stopped
-//   before it could list them or report them, and the listing's fields (taken from the
-//   measurement record) cannot be had back whole from the data sheet; as the last of their
-//   boring, their going leaves no gap;
+// - the last pairs of a boring, ours and whole but not listed, and named since the management
+//   file was last written, go (from the highest number down, up to the first that is listed,
+//   older or not ours): the run that wrote them was stopped before it could list them or
+//   report them, and the listing's fields (taken from the measurement record) cannot be had
+//   back whole from the data sheet; as the last of their boring, their going leaves no gap.
+//   Without a management file nothing tells such pairs from delivered ones whose listing was
+//   lost, so then they stay (the delivery check reports them);
 // - the temporaries of writers that no longer run go.
 // Files of other programs are left as they are. True when the management file must be
 // written again (an entry went).
@@ -554,6 +556,17 @@ bool recoverCutPairs(const std::string& out, ManagementFile& management) {
   removeDeadTemporaries(out);
   bool changed = false;
   std::error_code ec;
+  const std::string listingPath = joinPath(out, std::string(kManagementFileName));
+  const std::u8string listing8(listingPath.begin(), listingPath.end());
+  const auto listedAt = std::filesystem::last_write_time(std::filesystem::path(listing8), ec);
+  const bool haveListing = !ec;
+  ec.clear();
+  auto namedSinceListing = [&](const std::string& path) {
+    std::error_code e;
+    const std::u8string p(path.begin(), path.end());
+    const auto at = std::filesystem::last_write_time(std::filesystem::path(p), e);
+    return haveListing && !e && at >= listedAt;
+  };
   const std::u8string top(out.begin(), out.end());
   std::vector<std::string> borings;
   for (std::filesystem::directory_iterator it(std::filesystem::path(top), ec), end; !ec && it != end; it.increment(ec)) {
@@ -591,8 +604,9 @@ bool recoverCutPairs(const std::string& out, ManagementFile& management) {
     }
     for (auto last = sheets.rbegin(); last != sheets.rend(); ++last) {
       const std::string pdf = joinPath(folder, testBaseName(*last) + ".PDF");
-      if (!twins.count(*last) || listed.count(*last) || !pdfIsOurs(pdf)) break;
-      removeQuietly(joinPath(folder, testBaseName(*last) + ".XML"));
+      const std::string sheet = joinPath(folder, testBaseName(*last) + ".XML");
+      if (!twins.count(*last) || listed.count(*last) || !namedSinceListing(sheet) || !pdfIsOurs(pdf)) break;
+      removeQuietly(sheet);
       removeQuietly(pdf);
     }
   }

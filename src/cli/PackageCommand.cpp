@@ -10,6 +10,7 @@
 // delivered is reported and skipped: nothing of it is written and its number goes to the next.
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <functional>
 #include <mutex>

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <filesystem>
 #include <atomic>
@@ -232,6 +233,24 @@ struct PackagedSurvey {
   bool xmlLossless = true;
 };
 
+// What the data sheet made ahead of the writer names as its folder, of the length of every
+// folder name BRGnnnn; the writer puts the folder's own name in its place.
+constexpr std::string_view kFolderStandIn = "BRG0000";
+
+// Puts the folder's name in place of the stand-in in a data sheet's bytes (its element is the
+// only "<フォルダ名>" tag: a text of the record holds no "<"). False, with the bytes as they
+// were, when the name is of another length or the stand-in is not found; the sheet is then
+// made again with the name.
+bool putFolderName(std::string& sheet, const std::string& folder) {
+  static const std::string open = encodeCp932("<フォルダ名>");
+  static const std::string element = open + std::string(kFolderStandIn) + encodeCp932("</フォルダ名>");
+  if (folder.size() != kFolderStandIn.size()) return false;
+  const std::size_t at = sheet.find(element);
+  if (at == std::string::npos) return false;
+  sheet.replace(at + open.size(), folder.size(), folder);
+  return true;
+}
+
 // A survey about to be read: the program started as for it (the settings file was found
 // readable before the first survey).
 PackagedSurvey startSurvey(const std::string& in, const std::optional<std::string>& settings) {
@@ -358,9 +377,12 @@ class SurveyPipeline {
       PackagedSurvey p = startSurvey(inputs_[n], settings_);
       checkSurvey(p, memory_, positions_);
       if (p.deliverable) {
-        // The data sheet is made when its folder is known, in order.
         const PainterDeferral noPainterHere;
         p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
+        // The data sheet, with a stand-in for the folder it names, which is known only in
+        // order: the writer puts the folder's name in its place.
+        p.state->exchange.titleInfo[2] = kFolderStandIn;
+        p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
       }
       {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -398,18 +420,22 @@ std::string pairPath(const BoringFolder& boring, int number, const char* extensi
   return joinPath(boring.path, testBaseName(number) + extension);
 }
 
-// Makes every pair's data sheet (it names the boring's folder, known only in order) and puts
-// the pair's two files on the disk side by side, each under no name yet.
-void stageSideBySide(std::vector<PlannedPair>& pairs) {
+// Puts the boring's folder in every pair's data sheet (known only in order) and puts the
+// pair's two files on the disk side by side, each under no name yet; `alongside` (the
+// group's management file) is put on the disk at the same time.
+void stageSideBySide(std::vector<PlannedPair>& pairs, const std::function<void()>& alongside) {
   auto stage = [](PlannedPair& pair) {
     PackagedSurvey& p = *pair.survey;
-    p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+    if (!putFolderName(p.xml, pair.boring->name))
+      p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
     pair.xml.emplace(pair.boring->path, p.xml);
     if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, pair.survey->pdf.bytes);
   };
   std::vector<std::thread> threads;
   for (std::size_t k = 1; k < pairs.size(); ++k) threads.emplace_back(stage, std::ref(pairs[k]));
+  std::thread other(alongside);
   if (!pairs.empty()) stage(pairs[0]);
+  other.join();
   for (std::thread& t : threads) t.join();
 }
 
@@ -660,7 +686,7 @@ int runPackage(const std::vector<std::string>& argv) {
         for (int n : management.numbersListed(boring.name)) boring.used.insert(n);
         if (replace) boring.ours = management.numbersWrittenBy(boring.name, kKelvoraSoftwarePrefix);
       }
-      // The data sheet names the folder it is written to (it is made with the pair's files,
+      // The data sheet names the folder it is written to (put in it with the pair's files,
       // side by side with the others of the group).
       p.state->exchange.titleInfo[2] = boring.name;
       if (!boring.made) {
@@ -688,44 +714,102 @@ int runPackage(const std::vector<std::string>& argv) {
       pairs.push_back(std::move(pair));
     }
 
-    stageSideBySide(pairs);
+    // The group's pairs are named one right after the other, in order, and the management
+    // file listing them right after the last: the numbers each pair takes when every name is
+    // given are planned first, so that the management file is made once for the group and put
+    // on the disk with the pairs' files, side by side, and nothing slow stands between the
+    // first name and the last. A request to stop is honoured between two groups of pairs.
+    std::vector<int> planned;
+    {
+      std::map<const BoringFolder*, std::pair<std::size_t, int>> next;  // our numbers used, highest used
+      for (const PlannedPair& pair : pairs) {
+        const BoringFolder& boring = *pair.boring;
+        auto [at, fresh] = next.try_emplace(&boring, boring.reused, boring.used.empty() ? 0 : *boring.used.rbegin());
+        auto& [reused, highest] = at->second;
+        planned.push_back(reused < boring.ours.size() ? boring.ours[reused++] : ++highest);
+      }
+    }
+    ManagementFile withGroup = management;
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+      withGroup.putTest(pairs[k].boring->entry, deliveredTest(pairs[k].survey->state->record, testBaseName(planned[k])));
+    std::optional<StagedFile> listing;
+    stageSideBySide(pairs, [&] {
+      if (!pairs.empty()) listing.emplace(*out, managementFileBytes(withGroup.root()));
+    });
+    if (stopRequested()) {
+      for (PlannedPair& pair : pairs) pair.survey->result.skipped = "not written: the run was stopped";
+      for (PackagedSurvey& p : batch) results.push_back(p.result);
+      reportDone(batch.size());
+      break;
+    }
 
-    // In order: each pair takes the next number of its boring when it is named, so that a
-    // pair that cannot be written leaves no gap; a request to stop is honoured between two
-    // pairs, never inside one.
-    for (PlannedPair& pair : pairs) {
+    // Records a pair that took its name.
+    auto named = [&](PlannedPair& pair, int number) {
       SurveyResult& r = pair.survey->result;
       BoringFolder& boring = *pair.boring;
-      if (stopRequested()) {
-        r.skipped = "not written: the run was stopped";
-        continue;
-      }
-      const int number = boring.nextNumber();
-      // The management file listing the pair is put on the disk and readied first and named
-      // right after the pair, so that it lists exactly the pairs there are whenever the run
-      // ends (but for the one system call between the pair's last name and its own).
-      ManagementFile withPair = management;
-      withPair.putTest(boring.entry, deliveredTest(pair.survey->state->record, testBaseName(number)));
-      StagedFile listing(*out, managementFileBytes(withPair.root()));
-      WriteResult w = listing.staged();
-      if (w.ok) w = listing.prepare(managementPath);
-      const auto [failedPath, failure] = namePair(pair, number);
-      if (!failedPath.empty()) {
-        std::cerr << "kelvora-cli: cannot write " << failedPath << ": " << failure << "\n";
-        exit = combineExit(exit, kExitWriteFailed);
-        r.skipped = "could not be written";
-        continue;
-      }
-      if (w.ok) w = listing.name();
       ++boring.tests;
       if (boring.reused < boring.ours.size()) ++boring.reused;
       boring.used.insert(number);
       r.baseName = boring.name + "/" + testBaseName(number);
       if (!pair.survey->xmlLossless) r.warnings.push_back("some characters were written as ?");
-      management = std::move(withPair);
-      if (!w.ok) {
-        std::cerr << "kelvora-cli: cannot write " << managementPath << ": " << w.reason << "\n";
-        exit = combineExit(exit, kExitWriteFailed);
+    };
+    auto failed = [&](PlannedPair& pair, const std::string& path, const std::string& why) {
+      std::cerr << "kelvora-cli: cannot write " << path << ": " << why << "\n";
+      exit = combineExit(exit, kExitWriteFailed);
+      pair.survey->result.skipped = "could not be written";
+    };
+    auto listingFailed = [&](const WriteResult& w) {
+      std::cerr << "kelvora-cli: cannot write " << managementPath << ": " << w.reason << "\n";
+      exit = combineExit(exit, kExitWriteFailed);
+    };
+    // Everything of the management file's name that may fail is done before the first pair
+    // is named, so that only its one system call follows the group's last name.
+    WriteResult listed;
+    if (listing) {
+      listed = listing->staged();
+      if (listed.ok) listed = listing->prepare(managementPath);
+    }
+    std::size_t k = 0;
+    for (; k < pairs.size(); ++k) {
+      const auto [failedPath, failure] = namePair(pairs[k], planned[k]);
+      if (!failedPath.empty()) {
+        failed(pairs[k], failedPath, failure);
+        break;
+      }
+      named(pairs[k], planned[k]);
+    }
+    if (k == pairs.size()) {
+      if (!pairs.empty()) {
+        if (listed.ok) listed = listing->name();
+        if (!listed.ok) listingFailed(listed);
+        management = std::move(withGroup);
+      }
+    } else {
+      // A pair could not take its name: the numbers after it in its boring change, so the
+      // management file is made again for the pairs named so far, and the rest of the group
+      // is named one pair at a time, each with the management file listing it.
+      listing.reset();
+      for (std::size_t done = 0; done < k; ++done)
+        management.putTest(pairs[done].boring->entry,
+                           deliveredTest(pairs[done].survey->state->record, testBaseName(planned[done])));
+      if (k > 0 && !writeManagementFile(*out, management)) exit = combineExit(exit, kExitWriteFailed);
+      for (++k; k < pairs.size(); ++k) {
+        PlannedPair& pair = pairs[k];
+        const int number = pair.boring->nextNumber();
+        ManagementFile withPair = management;
+        withPair.putTest(pair.boring->entry, deliveredTest(pair.survey->state->record, testBaseName(number)));
+        StagedFile one(*out, managementFileBytes(withPair.root()));
+        WriteResult w = one.staged();
+        if (w.ok) w = one.prepare(managementPath);
+        const auto [failedPath, failure] = namePair(pair, number);
+        if (!failedPath.empty()) {
+          failed(pair, failedPath, failure);
+          continue;
+        }
+        named(pair, number);
+        management = std::move(withPair);
+        if (w.ok) w = one.name();
+        if (!w.ok) listingFailed(w);
       }
     }
     for (PackagedSurvey& p : batch) results.push_back(p.result);

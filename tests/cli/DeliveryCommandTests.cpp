@@ -9,12 +9,14 @@
 
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CliTestSupport.h"
 #include "MiniJson.h"
+#include "core/exchange/ManagementFile.h"
 #include "core/record/MeasurementFile.h"
 #include "core/record/MeasurementRecord.h"
 
@@ -481,6 +483,12 @@ TEST(PackageCommand, AFailedWriteLeavesNothingHalfWritten) {
     EXPECT_EQ(filesUnder(p.out), (std::vector<std::string>{"BRG0001", "BRG0001/TS000001.PDF", "BRG0002",
                                                            "BRG0002/TS000001.PDF", "BRG0002/TS000001.XML",
                                                            "GRNDTST.XML"}));
+    // The management file lists the pair that was written, and nothing of the one that was not.
+    const ManagementRead listed = readManagementFile(p.out + "/GRNDTST.XML");
+    ASSERT_EQ(listed.outcome, ManagementRead::Outcome::Read);
+    const ManagementFile management(listed.root);
+    EXPECT_EQ(management.listedFolders(), (std::set<std::string>{"BRG0002"}));
+    EXPECT_EQ(management.numbersListed("BRG0002"), (std::set<int>{1}));
   }
   // An output folder that cannot be made: nothing at all.
   {

@@ -469,9 +469,11 @@ std::set<int> numbersInFolder(const std::string& folder) {
 // first, so that between the two names nothing but one system call stands: the twin is named,
 // then the data sheet right after it, whose name completes the pair (a run killed between the
 // two leaves the last twin of a boring without its sheet, and never a sheet without its twin).
-// When the sheet cannot take its name the twin is taken back. The path that failed and why, or
-// empty. The folder is not synced here: the management file's name, given right after, syncs
-// it.
+// A pair written over an earlier one withdraws the earlier sheet first, so that a replacement
+// cut short leaves a twin alone (which the next run removes), never a new twin beside an old
+// sheet. When a name cannot be given the twin goes as well, so nothing of the number is left
+// but a whole pair. The path that failed and why, or empty. The folder is not synced here: the
+// management file's name, given right after, syncs it.
 std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
   const std::string xmlPath = pairPath(*pair.boring, number, ".XML");
   const std::string pdfPath = pairPath(*pair.boring, number, ".PDF");
@@ -479,12 +481,136 @@ std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
   if (!pair.pdf->staged().ok) return {pdfPath, pair.pdf->staged().reason};
   if (const WriteResult w = pair.xml->prepare(xmlPath); !w.ok) return {xmlPath, w.reason};
   if (const WriteResult w = pair.pdf->prepare(pdfPath); !w.ok) return {pdfPath, w.reason};
-  if (const WriteResult w = pair.pdf->name(false); !w.ok) return {pdfPath, w.reason};
+  const bool replacing = fileExists(xmlPath);
+  if (replacing) removeQuietly(xmlPath);
+  if (const WriteResult w = pair.pdf->name(false); !w.ok) {
+    if (replacing) removeQuietly(pdfPath);
+    return {pdfPath, w.reason};
+  }
   if (const WriteResult w = pair.xml->name(false); !w.ok) {
     removeQuietly(pdfPath);
     return {xmlPath, w.reason};
   }
   return {};
+}
+
+// Whether a PDF was written by this program: its document information names it as the
+// producer or the creator (a literal or a UTF-16 hex text beginning "Kelvora").
+bool pdfIsOurs(const std::string& path) {
+  std::string bytes;
+  if (!readFileBytes(path, bytes)) return false;
+  const std::string hexMark = "FEFF004B0065006C0076006F00720061";  // BOM + "Kelvora"
+  for (const std::string key : {"/Producer", "/Creator"}) {
+    for (std::size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
+      std::size_t i = at + key.size();
+      while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+      if (bytes.compare(i, 8, "(Kelvora") == 0) return true;
+      if (i < bytes.size() && bytes[i] == '<') {
+        std::string hex;
+        for (++i; i < bytes.size() && bytes[i] != '>' && hex.size() < hexMark.size(); ++i)
+          if (bytes[i] != ' ' && bytes[i] != '\r' && bytes[i] != '\n')
+            hex += static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[i])));
+        if (hex == hexMark) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Removes the safe write's named temporaries (".NAME.kvtmp" + process id + "_" …) in a folder
+// whose writing process no longer runs.
+void removeDeadTemporaries(const std::string& folder) {
+  std::error_code ec;
+  const std::u8string path(folder.begin(), folder.end());
+  std::vector<std::filesystem::path> dead;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(path), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::u8string name8 = it->path().filename().u8string();
+    const std::string name(name8.begin(), name8.end());
+    const std::size_t mark = name.rfind(".kvtmp");
+    if (name.empty() || name[0] != '.' || mark == std::string::npos || mark == 0) continue;
+    std::size_t i = mark + 6;
+    long long pid = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1000000000LL) pid = pid * 10 + (name[i++] - '0');
+    if (i == mark + 6 || i >= name.size() || name[i] != '_' || pid <= 0 || pid >= 1000000000LL) continue;
+    if (pid == currentProcessId() || !processHasEnded(pid)) continue;
+    dead.push_back(it->path());
+  }
+  for (const auto& p : dead) std::filesystem::remove(p, ec);
+}
+
+// Mends what a run killed while naming a pair can leave in a delivery folder, before the
+// numbers in use are read (the folder is held, so no other run of ours writes in it):
+// - a twin of ours without its sheet goes (the sheet's name would have completed the pair;
+//   a replacement cut short leaves the same), with any entry that lists it;
+// - the last pairs of a boring, ours and whole but not listed, and named since the management
+//   file was last written, go (from the highest number down, up to the first that is listed,
+//   older or not ours): the run that wrote them was stopped before it could list them or
+//   report them, and the listing's fields (taken from the measurement record) cannot be had
+//   back whole from the data sheet; as the last of their boring, their going leaves no gap.
+//   Without a management file nothing tells such pairs from delivered ones whose listing was
+//   lost, so then they stay (the delivery check reports them);
+// - the temporaries of writers that no longer run go.
+// Files of other programs are left as they are. True when the management file must be
+// written again (an entry went).
+bool recoverCutPairs(const std::string& out, ManagementFile& management) {
+  removeDeadTemporaries(out);
+  bool changed = false;
+  std::error_code ec;
+  const std::string listingPath = joinPath(out, std::string(kManagementFileName));
+  const std::u8string listing8(listingPath.begin(), listingPath.end());
+  const auto listedAt = std::filesystem::last_write_time(std::filesystem::path(listing8), ec);
+  const bool haveListing = !ec;
+  ec.clear();
+  auto namedSinceListing = [&](const std::string& path) {
+    std::error_code e;
+    const std::u8string p(path.begin(), path.end());
+    const auto at = std::filesystem::last_write_time(std::filesystem::path(p), e);
+    return haveListing && !e && at >= listedAt;
+  };
+  const std::u8string top(out.begin(), out.end());
+  std::vector<std::string> borings;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(top), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    if (!it->is_directory(kind)) continue;
+    const std::u8string name = it->path().filename().u8string();
+    const std::string boring(name.begin(), name.end());
+    if (boring.size() == 7 && boring.starts_with("BRG")) borings.push_back(boring);
+  }
+  for (const std::string& boring : borings) {
+    const std::string folder = joinPath(out, boring);
+    removeDeadTemporaries(folder);
+    std::set<int> sheets, twins;
+    const std::u8string dir(folder.begin(), folder.end());
+    for (std::filesystem::directory_iterator it(std::filesystem::path(dir), ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code kind;
+      if (!it->is_regular_file(kind)) continue;
+      const std::u8string name8 = it->path().filename().u8string();
+      const std::string name(name8.begin(), name8.end());
+      if (name.size() != 12 || name.compare(0, 2, "TS") != 0) continue;
+      const auto n = inSituTestNumber(name);
+      if (!n || testBaseName(*n) != name.substr(0, 8)) continue;
+      if (name.ends_with(".XML")) sheets.insert(*n);
+      if (name.ends_with(".PDF")) twins.insert(*n);
+    }
+    const std::set<int> listed = management.numbersListed(boring);
+    for (int n : twins) {
+      const std::string pdf = joinPath(folder, testBaseName(n) + ".PDF");
+      if (sheets.count(n) || !pdfIsOurs(pdf)) continue;
+      removeQuietly(pdf);
+      if (listed.count(n)) {
+        management.removeTest(boring, testBaseName(n));
+        changed = true;
+      }
+    }
+    for (auto last = sheets.rbegin(); last != sheets.rend(); ++last) {
+      const std::string pdf = joinPath(folder, testBaseName(*last) + ".PDF");
+      const std::string sheet = joinPath(folder, testBaseName(*last) + ".XML");
+      if (!twins.count(*last) || listed.count(*last) || !namedSinceListing(sheet) || !pdfIsOurs(pdf)) break;
+      removeQuietly(sheet);
+      removeQuietly(pdf);
+    }
+  }
+  return changed;
 }
 
 }  // namespace
@@ -598,6 +724,10 @@ int runPackage(const std::vector<std::string>& argv) {
     return kExitInput;
   }
   ManagementFile management(listed.outcome == ManagementRead::Outcome::Read ? listed.root : newManagementRoot());
+  if (recoverCutPairs(*out, management) && !writeManagementFile(*out, management)) {
+    lock.release();
+    return kExitWriteFailed;
+  }
   const bool replace = args.flag("--replace");
   if (grndtstDtdPath) {
     const std::string path = joinPath(*out, std::string(kManagementDtdName));
@@ -753,10 +883,17 @@ int runPackage(const std::vector<std::string>& argv) {
       r.baseName = boring.name + "/" + testBaseName(number);
       if (!pair.survey->xmlLossless) r.warnings.push_back("some characters were written as ?");
     };
-    auto failed = [&](PlannedPair& pair, const std::string& path, const std::string& why) {
+    // A pair that could not take its name. True when it was to replace an earlier pair, which
+    // it has withdrawn: the entry of that pair is then taken out of the management file, which
+    // the caller writes again.
+    auto failed = [&](PlannedPair& pair, int number, const std::string& path, const std::string& why) {
       std::cerr << "kelvora-cli: cannot write " << path << ": " << why << "\n";
       exit = combineExit(exit, kExitWriteFailed);
       pair.survey->result.skipped = "could not be written";
+      const BoringFolder& boring = *pair.boring;
+      if (!management.numbersListed(boring.name).count(number) || fileExists(pairPath(boring, number, ".XML"))) return false;
+      management.removeTest(boring.name, testBaseName(number));
+      return true;
     };
     auto listingFailed = [&](const WriteResult& w) {
       std::cerr << "kelvora-cli: cannot write " << managementPath << ": " << w.reason << "\n";
@@ -770,10 +907,11 @@ int runPackage(const std::vector<std::string>& argv) {
       if (listed.ok) listed = listing->prepare(managementPath);
     }
     std::size_t k = 0;
+    bool withdrawn = false;
     for (; k < pairs.size(); ++k) {
       const auto [failedPath, failure] = namePair(pairs[k], planned[k]);
       if (!failedPath.empty()) {
-        failed(pairs[k], failedPath, failure);
+        withdrawn = failed(pairs[k], planned[k], failedPath, failure);
         break;
       }
       named(pairs[k], planned[k]);
@@ -792,7 +930,7 @@ int runPackage(const std::vector<std::string>& argv) {
       for (std::size_t done = 0; done < k; ++done)
         management.putTest(pairs[done].boring->entry,
                            deliveredTest(pairs[done].survey->state->record, testBaseName(planned[done])));
-      if (k > 0 && !writeManagementFile(*out, management)) exit = combineExit(exit, kExitWriteFailed);
+      if ((k > 0 || withdrawn) && !writeManagementFile(*out, management)) exit = combineExit(exit, kExitWriteFailed);
       for (++k; k < pairs.size(); ++k) {
         PlannedPair& pair = pairs[k];
         const int number = pair.boring->nextNumber();
@@ -803,7 +941,8 @@ int runPackage(const std::vector<std::string>& argv) {
         if (w.ok) w = one.prepare(managementPath);
         const auto [failedPath, failure] = namePair(pair, number);
         if (!failedPath.empty()) {
-          failed(pair, failedPath, failure);
+          if (failed(pair, number, failedPath, failure) && !writeManagementFile(*out, management))
+            exit = combineExit(exit, kExitWriteFailed);
           continue;
         }
         named(pair, number);

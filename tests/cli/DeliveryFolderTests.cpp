@@ -580,10 +580,11 @@ pid_t startCli(const std::vector<std::string>& args) {
 // run wrote under its name, a management file that does not list exactly the pairs there are.
 // Empty when every pair is whole, listed and numbered from 1 without gaps.
 // killed: the run was killed by SIGKILL, which can stop it between any two system calls. No
-// call names two files at once, so then one of these may be left of the pair it was naming:
-// its twin without its sheet, right after the last pair of its boring (the sheet's name
-// completes a pair); the whole pair not yet listed, as the last of its boring; the new
-// management file under its unique temporary name (which its next write removes).
+// call names two files at once, so then one of these may be left of the pairs it was naming:
+// the twin of one pair without its sheet, right after the last pair of its boring (the sheet's
+// name completes a pair); whole pairs not yet listed, the last of their borings (a group of
+// pairs is named before the management file listing them); the new management file under its
+// unique temporary name (which its next write removes).
 std::string faultsOf(const std::string& folder, const std::string& whole, bool killed = false) {
   std::string faults;
   std::map<std::string, std::set<int>> xml, pdf;
@@ -602,7 +603,7 @@ std::string faultsOf(const std::string& folder, const std::string& whole, bool k
     if (name.ends_with(".XML") && readBytes(folder + "/" + file) != readBytes(whole + "/" + file))
       faults += "other sheet " + file + "; ";
   }
-  int cut = 0;  // pairs the kill cut short
+  int cut = 0;  // twins the kill left without their sheet
   for (auto& [boring, numbers] : pdf) {
     std::set<int>& sheets = xml[boring];
     const int next = sheets.empty() ? 1 : *sheets.rbegin() + 1;
@@ -624,16 +625,17 @@ std::string faultsOf(const std::string& folder, const std::string& whole, bool k
       std::set<int> unlisted = numbers;
       for (int n : management.numbersListed(boring))
         if (!unlisted.erase(n)) faults += "listed without its pair in " + boring + "; ";
-      if (killed && unlisted.size() == 1 && *unlisted.begin() == *numbers.rbegin()) {
+      // Not yet listed: the last pairs of the boring, none before a listed one.
+      if (killed && !unlisted.empty() && std::all_of(unlisted.begin(), unlisted.end(), [&](int n) {
+            return std::none_of(numbers.upper_bound(n), numbers.end(), [&](int m) { return !unlisted.count(m); });
+          }))
         unlisted.clear();
-        ++cut;
-      }
       if (!unlisted.empty()) faults += "pairs not listed in " + boring + "; ";
     }
-  } else if (!(xml.empty() || (killed && xml.size() == 1 && xml.begin()->second.size() == 1))) {
+  } else if (!(xml.empty() || killed)) {  // killed in the first group, before any listing
     faults += "pairs without a management file; ";
   }
-  if (cut > 1) faults += "more than one pair cut short; ";
+  if (cut > 1) faults += "more than one twin alone; ";
   for (const auto& [boring, numbers] : xml)
     if (!numbers.empty() && *numbers.rbegin() != static_cast<int>(numbers.size())) faults += "a gap in " + boring + "; ";
   return faults;
@@ -669,6 +671,108 @@ TEST(PackageKilled, LeavesOnlyWholePairsNumberedWithoutGaps) {
     // The run catches SIGTERM before it writes anything.
     EXPECT_EQ(faultsOf(f.out, whole, signal == SIGKILL), "")
         << "run " << k << ", signal " << signal << " after " << delay << " s";
+    // Without a management file the pairs of a run killed before it listed any stay (nothing
+    // tells them from pairs whose listing was lost).
+    if (!fs::exists(f.out + "/GRNDTST.XML")) continue;
+    // The next run into the folder first mends what the kill left; replacing our pairs, it
+    // then leaves the folder the whole run would have, which a delivery check finds clean
+    // (but for the document type, which these runs do not copy).
+    const CliRun again = f.package(inputs, {"--replace"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(faultsOf(f.out, whole), "") << "run " << k << " run again";
+    const auto doc = testjson::JsonReader::parse(runCli({"check", f.out, "--json"}).out);
+    for (std::size_t n = 0; n < doc["faults"].size(); ++n)
+      EXPECT_EQ(doc["faults"][n]["fault"].text, "dtd-missing") << "run " << k << ": " << doc["faults"][n]["path"].text;
+  }
+}
+
+// The faults a delivery check finds in a folder, but for the document type that these runs do
+// not copy: "path fault; " each.
+std::string checkFaults(const std::string& folder) {
+  const auto doc = testjson::JsonReader::parse(runCli({"check", folder, "--json"}).out);
+  std::string faults;
+  for (std::size_t n = 0; n < doc["faults"].size(); ++n)
+    if (doc["faults"][n]["fault"].text != "dtd-missing")
+      faults += doc["faults"][n]["path"].text + " " + doc["faults"][n]["fault"].text + "; ";
+  return faults;
+}
+
+// What a kill can leave in a folder of three pairs of one boring (or a replacement cut short),
+// mended by the next run into it before it numbers its pairs; another program's files stay.
+TEST(PackageKilled, TheNextRunMendsWhatAKillLeftBeforeItNumbers) {
+  Folder f;
+  const std::vector<std::string> firstTwo = {f.write("a.KVX", survey("一回目", "No.1")), f.write("b.KVX", survey("二回目", "No.1"))};
+  const std::string third = f.write("c.KVX", survey("三回目", "No.1"));
+  const std::string next = f.write("d.KVX", survey("次の回", "No.1"));
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string deadTemp = ".kvtmp" + std::to_string(ended) + "_1_1";
+  auto writeBytesTo = [](const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& boring, const std::string& listedTwo)> spoil;  // listedTwo: the listing of two
+    std::vector<std::string> extra;     // the next run's options
+    std::vector<std::string> after;     // the boring's files after the next run
+    std::string nextSheet;              // the one the next run wrote
+    bool clean;                         // a delivery check then finds nothing
+  };
+  const std::vector<Case> cases = {
+      {"the last twin without its sheet, not listed",
+       [&](const std::string& b, const std::string& two) {
+         fs::remove(b + "/TS000003.XML");
+         writeBytesTo(f.out + "/GRNDTST.XML", two);
+       },
+       {}, {"TS000001", "TS000002", "TS000003"}, "TS000003", true},
+      {"the last whole pair, not listed",
+       [&](const std::string&, const std::string& two) { writeBytesTo(f.out + "/GRNDTST.XML", two); },
+       {}, {"TS000001", "TS000002", "TS000003"}, "TS000003", true},
+      {"temporaries of a writer that has ended",
+       [&](const std::string& b, const std::string&) {
+         writeBytesTo(f.out + "/.GRNDTST.XML" + deadTemp, "half");
+         writeBytesTo(b + "/.TS000004.PDF" + deadTemp, "half");
+       },
+       {}, {"TS000001", "TS000002", "TS000003", "TS000004"}, "TS000004", true},
+      {"a replacement cut short: a listed twin alone in the middle",
+       [&](const std::string& b, const std::string&) { fs::remove(b + "/TS000002.XML"); },
+       {"--replace"}, {"TS000001"}, "TS000001", true},
+      {"without a management file, pairs whose listing was lost stay",
+       [&](const std::string&, const std::string&) { fs::remove(f.out + "/GRNDTST.XML"); },
+       {}, {"TS000001", "TS000002", "TS000003", "TS000004"}, "TS000004", false},
+      {"another program's twin alone stays",
+       [&](const std::string& b, const std::string&) {
+         writeBytesTo(b + "/TS000004.PDF", "%PDF-1.4\n1 0 obj << /Producer (Other) /Creator (Other) >> endobj\n");
+       },
+       {}, {"TS000001", "TS000002", "TS000003", "TS000004", "TS000005"}, "TS000005", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(f.out);
+    ASSERT_EQ(f.package(firstTwo).exitCode, 0);
+    const std::string listedTwo = readBytes(f.out + "/GRNDTST.XML");
+    const auto listedAt = fs::last_write_time(f.out + "/GRNDTST.XML");
+    ASSERT_EQ(f.package({third}).exitCode, 0);
+    const std::string boring = f.out + "/BRG0001";
+    c.spoil(boring, listedTwo);
+    // The listing of two keeps the time it was written at, before the third pair.
+    if (readBytes(f.out + "/GRNDTST.XML") == listedTwo) fs::last_write_time(f.out + "/GRNDTST.XML", listedAt);
+    EXPECT_NE(checkFaults(f.out), "");  // reported while no run has mended it
+
+    const CliRun run = f.package({next}, c.extra);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> pairs;
+    for (const std::string& file : filesUnder(boring)) {
+      if (!file.ends_with(".XML")) continue;
+      pairs.push_back(file.substr(0, 8));
+      EXPECT_TRUE(fs::exists(boring + "/" + file.substr(0, 8) + ".PDF")) << file;
+    }
+    if (c.after.size() == 5) pairs.push_back("TS000004");  // the other program's lone twin
+    std::sort(pairs.begin(), pairs.end());
+    EXPECT_EQ(pairs, c.after);
+    EXPECT_TRUE(contains(readCp932(boring + "/" + c.nextSheet + ".XML"), "次の回"));
+    EXPECT_FALSE(fs::exists(f.out + "/.GRNDTST.XML" + deadTemp));
+    EXPECT_FALSE(fs::exists(boring + "/.TS000004.PDF" + deadTemp));
+    EXPECT_EQ(checkFaults(f.out).empty(), c.clean) << checkFaults(f.out);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "core/pdf/PageDocument.h"
+#include "core/pdf/PageFonts.h"
 #include "core/platform/ExecutablePath.h"
 #include "core/text/FileIO.h"
 
@@ -44,6 +45,20 @@ void installPagePainter() {
 #else
   installQtPagePainter();
 #endif
+}
+
+void reportUnusablePageFaces() {
+  for (const UnusablePageFace& u : PageFonts::shared().unusableFaces()) {
+    std::string instead = u.usedFamily.empty() ? std::string() : u.usedFamily + " (" + u.usedFile + ")";
+    // None of the page folders' faces stood in: the painter, if it drew, used one of its own.
+    if (instead.empty())
+      if (PagePainter* painter = pagePainterIfMade()) instead = painter->familyDrawnFor(u.faceName);
+    std::cerr << "kelvora-cli: the page face " << u.family << " (" << u.file << ") for " << u.faceName
+              << " cannot be read; "
+              << (instead.empty() ? std::string("no other face was used for its texts")
+                                  : instead + " was used instead")
+              << "\n";
+  }
 }
 
 }  // namespace kelvora::cli

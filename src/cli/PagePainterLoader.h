@@ -6,4 +6,8 @@ namespace kelvora::cli {
 // available to the drawing commands; on Linux it is loaded only when first asked for.
 void installPagePainter();
 
+// Says on the error stream, for each page face whose file could not be read this run, which
+// face (file) that was and what drew its texts instead.
+void reportUnusablePageFaces();
+
 }  // namespace kelvora::cli

@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
     }
     if (const std::string unlisted = kelvora::cli::unlistedOption(c, rest); !unlisted.empty())
       return kelvora::cli::usageError("unknown option " + unlisted);
-    return c.run(rest);
+    const int code = c.run(rest);
+    kelvora::cli::reportUnusablePageFaces();
+    return code;
   }
   return kelvora::cli::usageError("unknown command " + args[0]);
 }

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFontInfo>
 #include <QImage>
 #include <QPdfWriter>
 #include <QSvgGenerator>
@@ -206,6 +207,11 @@ class QtPagePainter : public PagePainter {
     const auto bytes = format == PageFileFormat::Pdf ? paintedPdfPage(options, draw) : renderPage(format, options, draw);
     if (!bytes) return std::nullopt;
     return std::string(bytes->constData(), static_cast<std::size_t>(bytes->size()));
+  }
+
+  std::string familyDrawnFor(const std::string& faceName) override {
+    ensurePageGuiApplication();
+    return QFontInfo(mappedFont(QString::fromStdString(faceName), 10.0)).family().toStdString();
   }
 };
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -334,6 +335,71 @@ TEST(TrueTypeFont, FilesThatAreNoTrueTypeFaceAreRefused) {
     EXPECT_EQ(TrueTypeFont::load(real, "No Such Family"), nullptr);
   }
   for (const std::string& p : paths) EXPECT_EQ(TrueTypeFont::load(p), nullptr) << p;
+}
+
+// A face file that is there but cannot be read is noted with the face that stood in for it,
+// so that the batch tool can say so; a face that is merely not installed is not.
+TEST(TrueTypeFont, ADamagedFaceFileIsNotedWithTheFaceThatStoodIn) {
+  const std::string gothic = pageFontFile("ipagp.ttf");
+  if (gothic.empty()) GTEST_SKIP() << "IPAPGothic is not installed";
+  const struct {
+    const char* what;
+    bool cut, standIn;  // standIn: a whole copy of the face under another file name
+    const char* usedFile;  // nullptr: nothing noted
+  } cases[] = {
+      {"cut, with a whole copy beside it", true, true, "whole.ttf"},
+      {"cut, alone", true, false, ""},
+      {"whole", false, true, nullptr},
+      {"missing", false, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder tmp;
+    // Cut after its first 40 KB: the face's tables run past the end of the file.
+    if (c.cut) tmp.writeBytes("ipagp.ttf", readBytes(gothic).substr(0, 40000));
+    if (c.standIn) tmp.writeBytes("whole.ttf", readBytes(gothic));
+    PageFonts fonts({tmp.path()});
+    EXPECT_EQ(fonts.face(kFontPGothic) != nullptr, c.standIn);
+    fonts.face(kFontPGothic);  // asked again: noted once
+    const std::vector<UnusablePageFace> noted = fonts.unusableFaces();
+    if (!c.usedFile) {
+      EXPECT_TRUE(noted.empty());
+      continue;
+    }
+    ASSERT_EQ(noted.size(), 1u);
+    EXPECT_EQ(noted[0].faceName, kFontPGothic);
+    EXPECT_EQ(noted[0].family, "IPAPGothic");
+    EXPECT_EQ(noted[0].file, tmp.file("ipagp.ttf"));
+    EXPECT_EQ(noted[0].usedFamily, *c.usedFile ? "IPAPGothic" : "");
+    EXPECT_EQ(noted[0].usedFile, *c.usedFile ? tmp.file(c.usedFile) : "");
+  }
+}
+
+// KELVORA_PAGE_FONT_DIRS names the folders searched instead of the built-in ones.
+TEST(PageFonts, TheEnvironmentNamesTheFoldersSearchedInstead) {
+  std::vector<std::string> builtIn;
+  {
+    const ScopedEnv unset("KELVORA_PAGE_FONT_DIRS", std::nullopt);
+    builtIn = defaultPageFontFolders();
+  }
+#ifdef _WIN32
+  const std::string list = "a;;b\\c;";
+#else
+  const std::string list = "a::b/c:";
+#endif
+  const struct {
+    std::optional<std::string> value;
+    std::vector<std::string> folders;
+  } cases[] = {
+      {list, {"a", "b" + std::string(1, list[4]) + "c"}},
+      {std::string("only"), {"only"}},
+      {std::string(""), builtIn},
+      {std::nullopt, builtIn},
+  };
+  for (const auto& c : cases) {
+    const ScopedEnv named("KELVORA_PAGE_FONT_DIRS", c.value);
+    EXPECT_EQ(defaultPageFontFolders(), c.folders) << c.value.value_or("(not set)");
+  }
 }
 
 // A face's embedding licence (the OS/2 table's fsType) decides whether the PDF writer may

@@ -76,6 +76,12 @@ PagePainter* pagePainter() {
   return s.painter;
 }
 
+PagePainter* pagePainterIfMade() {
+  PainterSlot& s = painterSlot();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  return s.painter;
+}
+
 namespace {
 thread_local int deferrals = 0;
 thread_local unsigned long long deferredDocuments = 0;

@@ -58,6 +58,12 @@ class PagePainter {
                                          const std::string& title) = 0;
   // One page as a PNG or SVG picture, or as a PDF drawn through the painter.
   virtual std::optional<std::string> picture(PageFileFormat format, const PageSpec& page, const PageDrawer& draw) = 0;
+  // The installed family the painter draws texts of a face name of the drawing rules in
+  // ("" when it cannot tell).
+  virtual std::string familyDrawnFor(const std::string& faceName) {
+    (void)faceName;
+    return {};
+  }
 };
 
 // The painter of this process (none until the layer above installs one). A function that
@@ -66,6 +72,8 @@ class PagePainter {
 void setPagePainter(PagePainter* painter);
 void setPagePainterMaker(std::function<PagePainter*()> maker);
 PagePainter* pagePainter();
+// The painter if one was installed or made so far; never makes one.
+PagePainter* pagePainterIfMade();
 
 // While one lives, documents finished on this thread do not ask the painter (a worker thread
 // must not start the GUI toolkit): one that needs it gives nothing and says so

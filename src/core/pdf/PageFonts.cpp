@@ -74,6 +74,21 @@ std::vector<std::string> pageFamiliesFor(const std::string& faceName) {
 
 std::vector<std::string> defaultPageFontFolders() {
   std::vector<std::string> out;
+#ifdef _WIN32
+  constexpr char kListSeparator = ';';
+#else
+  constexpr char kListSeparator = ':';
+#endif
+  // Folders named by the user's environment stand for all the others (an empty list for none).
+  if (const std::string named = environmentValue("KELVORA_PAGE_FONT_DIRS"); !named.empty()) {
+    std::size_t from = 0;
+    while (from <= named.size()) {
+      const std::size_t end = std::min(named.find(kListSeparator, from), named.size());
+      if (end > from) out.push_back(named.substr(from, end - from));
+      from = end + 1;
+    }
+    return out;
+  }
 #ifdef KELVORA_PAGE_FONT_DIRS
   const std::string list = KELVORA_PAGE_FONT_DIRS;
   std::size_t from = 0;
@@ -93,9 +108,10 @@ std::vector<std::string> defaultPageFontFolders() {
 
 struct PageFonts::State {
   std::vector<std::string> folders;
-  std::mutex mutex;
+  mutable std::mutex mutex;
   std::map<std::string, std::shared_ptr<const TrueTypeFont>> byFace;  // null: looked for, not found
   std::map<std::string, std::vector<std::vector<std::string>>> familiesByFile;  // files listed so far
+  std::vector<UnusablePageFace> unusable;
 };
 
 PageFonts::PageFonts(std::vector<std::string> folders) : d_(std::make_unique<State>()) {
@@ -114,12 +130,26 @@ std::shared_ptr<const TrueTypeFont> PageFonts::face(const std::string& faceName)
   const auto known = d_->byFace.find(faceName);
   if (known != d_->byFace.end()) return known->second;
   std::shared_ptr<const TrueTypeFont> found;
+  std::string foundFamily, foundFile;
+  std::vector<UnusablePageFace> unusable;
+  // The face of a file, or nothing; a file that holds the family but cannot be read is noted.
+  const auto read = [&](const std::string& path, const std::string& family) {
+    auto face = TrueTypeFont::load(path, family);
+    const bool noted = std::any_of(unusable.begin(), unusable.end(), [&](const UnusablePageFace& u) { return u.file == path; });
+    if (!face && !noted) unusable.push_back({faceName, family, path, {}, {}});
+    auto usable = embeddable(std::move(face));
+    if (usable) {
+      foundFamily = family;
+      foundFile = path;
+    }
+    return usable;
+  };
   for (const std::string& family : pageFamiliesFor(faceName)) {
     const std::string usual = usualFile(family);
     for (const std::string& folder : d_->folders) {
       if (usual.empty()) break;
       const std::string path = joinPath(folder, usual);
-      if (fileExists(path) && (found = embeddable(TrueTypeFont::load(path, family)))) break;
+      if (fileExists(path) && (found = read(path, family))) break;
     }
     if (found) break;
     // Not where its package puts it: every font file of the folders, by its family names.
@@ -130,14 +160,24 @@ std::shared_ptr<const TrueTypeFont> PageFonts::face(const std::string& faceName)
         bool holds = false;
         for (const auto& names : listed->second)
           for (const std::string& n : names) holds = holds || sameAscii(n, family) || n == family;
-        if (holds && (found = embeddable(TrueTypeFont::load(file, family)))) break;
+        if (holds && (found = read(file, family))) break;
       }
       if (found) break;
     }
     if (found) break;
   }
   d_->byFace[faceName] = found;
+  for (UnusablePageFace& u : unusable) {
+    u.usedFamily = foundFamily;
+    u.usedFile = foundFile;
+    d_->unusable.push_back(std::move(u));
+  }
   return found;
+}
+
+std::vector<UnusablePageFace> PageFonts::unusableFaces() const {
+  std::lock_guard<std::mutex> lock(d_->mutex);
+  return d_->unusable;
 }
 
 }  // namespace kelvora

@@ -38,6 +38,12 @@ std::string systemFontFolder() {
   return out;
 }
 
+std::string environmentValue(const char* name) {
+  const std::wstring wide = toPath(name).wstring();
+  const wchar_t* value = _wgetenv(wide.c_str());
+  return value && *value ? fromPath(std::filesystem::path(value)) : std::string();
+}
+
 bool folderIsWritable(const std::string& folder) {
   std::error_code ec;
   const std::filesystem::path p = toPath(folder);
@@ -61,6 +67,11 @@ std::string perUserSettingsFolder() {
 }
 
 std::string systemFontFolder() { return {}; }
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
 
 bool folderIsWritable(const std::string& folder) {
   std::error_code ec;

@@ -17,4 +17,7 @@ bool folderIsWritable(const std::string& folder);
 // The system's fonts folder (Windows); "" where the system has none of its own.
 std::string systemFontFolder();
 
+// The value of an environment variable as UTF-8 text; "" when it is not set.
+std::string environmentValue(const char* name);
+
 }  // namespace kelvora

@@ -76,6 +76,27 @@ int characterWidth(char32_t c) {
   return wide ? 2 : 1;
 }
 
+// The character that starts at byte i of a UTF-8 text, and in n the bytes it takes (cut short
+// at the text's end); a byte that starts no sequence stands for itself.
+char32_t characterAt(std::string_view utf8, std::size_t i, std::size_t& n) {
+  const auto b = static_cast<unsigned char>(utf8[i]);
+  char32_t c = b;
+  n = 1;
+  if (b >= 0xF0) {
+    n = 4;
+    c = b & 0x07;
+  } else if (b >= 0xE0) {
+    n = 3;
+    c = b & 0x0F;
+  } else if (b >= 0xC0) {
+    n = 2;
+    c = b & 0x1F;
+  }
+  n = std::min(n, utf8.size() - i);
+  for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+  return c;
+}
+
 // The widest a survey name or a boring number stands in the summary table, in columns.
 constexpr int kNameColumns = 40;
 
@@ -88,21 +109,8 @@ std::string summaryCell(std::string_view utf8, int maxColumns = 0) {
   std::string out;
   int width = 0;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
     std::size_t n = 1;
-    char32_t c = b;
-    if (b >= 0xF0) {
-      n = 4;
-      c = b & 0x07;
-    } else if (b >= 0xE0) {
-      n = 3;
-      c = b & 0x0F;
-    } else if (b >= 0xC0) {
-      n = 2;
-      c = b & 0x1F;
-    }
-    n = std::min(n, utf8.size() - i);
-    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    const char32_t c = characterAt(utf8, i, n);
     const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
     std::string shown;
     if (control) {
@@ -134,20 +142,8 @@ std::string summaryCell(std::string_view utf8, int maxColumns = 0) {
 int displayWidth(const std::string& utf8) {
   int w = 0;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t c = b;
     std::size_t n = 1;
-    if (b >= 0xF0) {
-      n = 4;
-      c = b & 0x07;
-    } else if (b >= 0xE0) {
-      n = 3;
-      c = b & 0x0F;
-    } else if (b >= 0xC0) {
-      n = 2;
-      c = b & 0x1F;
-    }
-    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    const char32_t c = characterAt(utf8, i, n);
     i += n;
     w += characterWidth(c);
   }

@@ -62,6 +62,9 @@ elif [ -e "$root" ] && [ -n "$(ls -A "$root")" ]; then
 fi
 mkdir -p "$root"
 root="$(realpath "$root")"
+# The root's "/" must be open to every user, as on an installed system: mktemp makes it 0700,
+# and the print scheduler's helpers, which run as the lp user, could then reach no file in it.
+chmod 0755 "$root"
 
 # The mounts below live in a private mount namespace and end with it; the root is removed
 # only when nothing is mounted under it any more.

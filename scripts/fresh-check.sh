@@ -53,6 +53,25 @@ host_mirror() {
 }
 mirror="${FRESH_CHECK_MIRROR:-$(host_mirror | head -n 1)}"
 
+# This machine's Debian entries of bookworm's suites (bookworm, bookworm-updates,
+# bookworm-security), deb822 stanzas and one-line entries, for the root's own apt sources:
+# debootstrap gives the root bookworm alone, while a Debian 12 as installed also takes the
+# point-release and security updates.
+host_debian_entries() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /(^|\n)Types:[^\n]*deb([ \t]|\n|$)/ && !/(^|\n)Enabled:[ \t]*no/ &&
+         /(^|\n)URIs:[^\n]*\/debian(-security)?\/?([ \t]|\n|$)/ && /(^|\n)Suites:[^\n]*bookworm/ {
+           sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb"); sub(/^\n/, ""); print }' "$f"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk '$1 == "deb" && / bookworm/ && /\/debian(-security)?\/? / { print }' "$f"
+  done
+}
+
 root="${1:-}"
 if [ -z "$root" ]; then
   root="$(mktemp -d /var/tmp/kelvora-fresh.XXXXXX)"
@@ -93,6 +112,16 @@ debootstrap --variant=minbase bookworm "$root" ${mirror:+"$mirror"} >"$root.debo
 rm -f "$root.debootstrap.log"
 echo "   root made in $((SECONDS - start)) s"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+if [ -z "${FRESH_CHECK_MIRROR:-}" ]; then
+  entries="$(host_debian_entries)"
+  if printf '%s\n' "$entries" | grep -q 'URIs:'; then
+    printf '%s\n' "$entries" | grep -v '^deb ' >"$root/etc/apt/sources.list.d/debian.sources"
+    : >"$root/etc/apt/sources.list"
+  fi
+  if printf '%s\n' "$entries" | grep -q '^deb '; then
+    printf '%s\n' "$entries" | grep '^deb ' >>"$root/etc/apt/sources.list"
+  fi
+fi
 
 head="$(git rev-parse HEAD)"
 git clone --quiet --no-checkout "$repo" "$root/root/kelvora"

@@ -123,15 +123,18 @@ if [ -z "${FRESH_CHECK_MIRROR:-}" ]; then
   fi
 fi
 
+# The checkout and the run script go into the home folder of root as the new root's own
+# passwd names it.
+home="$(awk -F: '$1 == "root" { print $6 }' "$root/etc/passwd")"
 head="$(git rev-parse HEAD)"
-git clone --quiet --no-checkout "$repo" "$root/root/kelvora"
-git -C "$root/root/kelvora" checkout --quiet --detach "$head"
+git clone --quiet --no-checkout "$repo" "$root$home/kelvora"
+git -C "$root$home/kelvora" checkout --quiet --detach "$head"
 echo "== commit $(git rev-parse --short HEAD) cloned into the root"
 
 # Inside: the README's two commands, each timed, in a clean environment.
-cat >"$root/root/fresh-run.sh" <<'EOF'
+cat >"$root$home/fresh-run.sh" <<'EOF'
 set -euo pipefail
-cd /root/kelvora
+cd "$HOME/kelvora"
 for step in "bash scripts/run.sh" "bash scripts/test.sh"; do
   echo "== $step"
   begin=$SECONDS
@@ -147,10 +150,10 @@ unshare --mount --propagation private bash -c '
   mount --rbind /dev "$root/dev"
   mount -t proc proc "$root/proc"
   mount --rbind /sys "$root/sys"
-  exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+  exec chroot "$root" /usr/bin/env -i HOME="$3" LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    ${2:+KELVORA_JOBS=$2} /bin/bash /root/fresh-run.sh
-' fresh-check "$root" "${KELVORA_JOBS:-}" </dev/null || status=$?
+    ${2:+KELVORA_JOBS=$2} /bin/bash "$3/fresh-run.sh"
+' fresh-check "$root" "${KELVORA_JOBS:-}" "$home" </dev/null || status=$?
 
 echo "== fresh-check: $( [ $status -eq 0 ] && echo passed || echo "failed ($status)") in $((SECONDS - start)) s"
 exit $status

@@ -26,29 +26,16 @@ bool equalsAnyCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool readFileBytes(const std::string& path, std::string& bytes, bool* tooLarge) {
-  if (tooLarge) *tooLarge = false;
-  std::error_code ec;
-  const fs::path p = toPath(path);
-  if (!fs::is_regular_file(p, ec)) return false;
-  if (const auto size = fs::file_size(p, ec); !ec && size > kMaxInputFileBytes) {
-    if (tooLarge) *tooLarge = true;
-    return false;
-  }
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
   bytes.clear();
-  char buf[65536];
-  while (in) {
-    in.read(buf, sizeof buf);
-    bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxInputFileBytes) {
-      // The file grew while it was read.
-      if (tooLarge) *tooLarge = true;
-      bytes.clear();
-      return false;
-    }
-  }
-  return !in.bad();
+  const bool ok = readFileChunks(
+      path,
+      [&](std::string_view block) {
+        bytes.append(block);
+        return true;
+      },
+      tooLarge);
+  if (!ok) bytes.clear();
+  return ok;
 }
 
 bool readFileChunks(const std::string& path, const std::function<bool(std::string_view)>& take, bool* tooLarge) {

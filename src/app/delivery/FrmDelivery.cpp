@@ -30,6 +30,7 @@
 #include "app/main/AppStartUp.h"
 #include "app/main/Messages.h"
 #include "core/AppState.h"
+#include "core/exchange/BoringPositions.h"
 #include "core/exchange/DeliveryNames.h"
 #include "core/exchange/ExchangeFields.h"
 #include "core/exchange/ExchangeXml.h"
@@ -83,14 +84,6 @@ bool positionItemValid(int column, const QString& text) {
     default:
       return true;
   }
-}
-
-// A CSV item, quoted when it holds a comma, a quote or a line break.
-QString csvItem(const QString& text) {
-  if (!text.contains(QRegularExpression(QStringLiteral("[\",\r\n]")))) return text;
-  QString q = text;
-  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 // The folder and the document type files of the last run, offered again while the program
@@ -357,20 +350,20 @@ void FrmDelivery::refreshPositions() {
 }
 
 QString FrmDelivery::positionsCsv() const {
-  QStringList lines;
+  std::vector<std::array<std::string, 8>> rows;
   for (int r = 0; r < positions_->rowCount(); ++r) {
-    QStringList items{csvItem(positions_->item(r, 0)->text())};
+    std::array<std::string, 8> row;
+    row[0] = positions_->item(r, 0)->text().toStdString();
     bool full = true;
-    for (int c = 1; c < positions_->columnCount(); ++c) {
+    for (int c = 1; c < positions_->columnCount() && c < 8; ++c) {
       const QString t = positions_->item(r, c)->text().trimmed();
       full = full && !t.isEmpty();
-      items << csvItem(t);
+      row[static_cast<std::size_t>(c)] = t.toStdString();
     }
-    if (full) lines << items.join(QLatin1Char(','));
+    if (full) rows.push_back(std::move(row));
   }
-  if (lines.isEmpty()) return {};
-  return kPositionColumns.join(QLatin1Char(',')) + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")) +
-         QStringLiteral("\r\n");
+  if (rows.empty()) return {};
+  return QString::fromStdString(boringPositionsBytes(rows));
 }
 
 bool FrmDelivery::running() const { return process_ && process_->state() != QProcess::NotRunning; }

@@ -13,18 +13,6 @@ namespace {
 constexpr std::string_view kHeader = "ボーリング番号,緯度_度,緯度_分,緯度_秒,経度_度,経度_分,経度_秒,測地系";
 constexpr int kDatumList = 2;  // the geodetic-datum list of the exchange dialog
 
-bool validUtf8(std::string_view t) {
-  for (std::size_t i = 0; i < t.size();) {
-    const auto b = static_cast<unsigned char>(t[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > t.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
-
 // The items of one line: separated by ",", an item in double quotes may hold "," and "" for
 // a quote; blanks around an item are dropped.
 std::vector<std::string> itemsOf(std::string_view line) {
@@ -66,6 +54,29 @@ int datumItem(std::string_view code) {
 }
 
 }  // namespace
+
+std::string boringPositionsBytes(const std::vector<std::array<std::string, 8>>& rows) {
+  std::string out(kHeader);
+  out += "\r\n";
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) out += ',';
+      const std::string& item = row[i];
+      if (item.find_first_of("\",\r\n") == std::string::npos) {
+        out += item;
+        continue;
+      }
+      out += '"';
+      for (const char ch : item) {
+        if (ch == '"') out += '"';
+        out += ch;
+      }
+      out += '"';
+    }
+    out += "\r\n";
+  }
+  return out;
+}
 
 BoringPositionsRead parseBoringPositions(std::string_view bytes) {
   BoringPositionsRead r;

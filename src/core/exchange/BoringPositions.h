@@ -5,9 +5,11 @@
 // and one line per boring. The data sheet and the management file take 緯度, 経度 and 測地系
 // from it; 標高 comes from each boring's own 孔口標高.
 
+#include <array>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/exchange/ExchangeFields.h"
 
@@ -29,6 +31,11 @@ struct BoringPositionsRead {
 // list, or a boring given twice is a BadLine. Blank lines are passed over.
 BoringPositionsRead parseBoringPositions(std::string_view bytes);
 BoringPositionsRead readBoringPositions(const std::string& path);
+
+// The table as a file that parseBoringPositions reads back: the header line, then a line per
+// row (the boring number, then 緯度_度 … 測地系 as typed), an item in double quotes where it
+// holds a comma, a quote or a line end; UTF-8 with CR LF.
+std::string boringPositionsBytes(const std::vector<std::array<std::string, 8>>& rows);
 
 // Writes the position into the exchange fields (titleInfo 3..8 and the 測地系 choice).
 void applyBoringPosition(ExchangeFields& fields, const BoringPosition& position);

@@ -159,4 +159,10 @@ bool cp932Holds(std::string_view utf8) {
   return lossless;
 }
 
+bool validUtf8(std::string_view bytes) {
+  Utf8Check check;
+  check.feed(bytes);
+  return check.valid();
+}
+
 }  // namespace kelvora

@@ -87,9 +87,7 @@ class Document {
     if (output_ == Output::Bytes && current_.size() >= 64 * 1024) flush();
   }
   void flush() {
-    bool ok = true;
-    bytes_ += encodeCp932(current_, &ok);
-    lossless_ = lossless_ && ok;
+    lossless_ = appendCp932(bytes_, current_) && lossless_;
     current_.clear();
   }
   void end() {

@@ -267,6 +267,32 @@ struct PositionSource {
 
 constexpr const char* kNoPositionWarning = "no position (緯度・経度): not deliverable yet";
 
+// Whether the surveys are of one boring at most: each read as the program opens it, side by
+// side on the processors the run may use, until a second boring is found.
+bool atMostOneBoring(const std::vector<std::string>& inputs, const std::optional<std::string>& settings) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> several{false};
+  std::mutex mutex;
+  std::optional<std::string> first;
+  auto scan = [&] {
+    for (std::size_t n = next++; n < inputs.size() && !several; n = next++) {
+      AppState look;
+      (void)startAsProgram(look, settings);
+      (void)openAsProgram(look, inputs[n]);
+      std::string key = boringKey(look.record.boringNo);
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (!first) first = std::move(key);
+      else if (*first != key) several = true;
+    }
+  };
+  const std::size_t threads = std::min(inputs.size(), static_cast<std::size_t>(usableCores()));
+  std::vector<std::thread> others;
+  for (std::size_t t = 1; t < threads; ++t) others.emplace_back(scan);
+  scan();
+  for (std::thread& t : others) t.join();
+  return !several;
+}
+
 // Reads the survey as the program opens it and checks that it can be delivered; the reason
 // in result.skipped when not. 標高 is the boring's own 孔口標高, 緯度 and 経度 its row of the
 // positions table.
@@ -315,6 +341,9 @@ void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory, co
   p.deliverable = true;
 }
 
+// What a worker's heap is readied for: what drawing a survey of 801 rows takes, with room.
+constexpr std::size_t kWorkerHeapBytes = 24u << 20;
+
 // Reads and checks the surveys and draws the PDF twins of the deliverable
 // ones on worker threads, one for each processor the run may use, while the caller numbers and
 // writes those before them: reading, drawing and writing overlap, and no survey waits for a
@@ -327,7 +356,18 @@ class SurveyPipeline {
       : inputs_(inputs), settings_(settings), memory_(memory), positions_(positions), ahead_(2 * threads),
         slots_(ahead_) {
     growHeapsInLargeSteps();
-    for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+    {
+      // Each worker readies its heap for its drawing in one step before it starts.
+      const ThreadHeapGrowth growth;
+      for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return grown_ == threads; });
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      started_ = true;
+    }
+    changed_.notify_all();
   }
   ~SurveyPipeline() {
     {
@@ -363,6 +403,18 @@ class SurveyPipeline {
   void work() {
     // The caller names the files as they come: it has the processor first.
     lowerThisThreadsPriority();
+    ThreadHeapGrowth::growThisThreadsHeap(kWorkerHeapBytes);
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ++grown_;
+    }
+    changed_.notify_all();
+    {
+      // Nothing else is allocated until every heap is grown (and large blocks are mapped
+      // again).
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return started_ || stopping_; });
+    }
     for (;;) {
       std::size_t n;
       {
@@ -401,6 +453,8 @@ class SurveyPipeline {
   std::vector<Slot> slots_;
   std::size_t next_ = 0;   // the next survey a worker takes up
   std::size_t taken_ = 0;  // the surveys the caller has taken
+  std::size_t grown_ = 0;  // the workers whose heaps are grown
+  bool started_ = false;   // every heap is grown: the workers go on
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
@@ -417,24 +471,36 @@ std::string pairPath(const BoringFolder& boring, int number, const char* extensi
   return joinPath(boring.path, testBaseName(number) + extension);
 }
 
-// Puts the boring's folder in every pair's data sheet (known only in order) and puts the
-// pair's two files on the disk side by side, each under no name yet; `alongside` (the
-// group's management file) is put on the disk at the same time.
-void stageSideBySide(std::vector<PlannedPair>& pairs, const std::function<void()>& alongside) {
-  auto stage = [](PlannedPair& pair) {
-    PackagedSurvey& p = *pair.survey;
-    if (!putFolderName(p.xml, pair.boring->name))
-      p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
-    pair.xml.emplace(pair.boring->path, p.xml);
-    if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, pair.survey->pdf.bytes);
-  };
-  std::vector<std::thread> threads;
-  for (std::size_t k = 1; k < pairs.size(); ++k) threads.emplace_back(stage, std::ref(pairs[k]));
-  std::thread other(alongside);
-  if (!pairs.empty()) stage(pairs[0]);
-  other.join();
-  for (std::thread& t : threads) t.join();
-}
+// Puts pairs on the disk side by side as they come, each on a thread of its own: the boring's
+// folder goes into the pair's data sheet (known only in order) and both files are put on the
+// disk under no name yet; the group's management file goes on the disk beside them.
+class SideBySideStaging {
+ public:
+  SideBySideStaging() = default;
+  ~SideBySideStaging() { wait(); }
+  SideBySideStaging(const SideBySideStaging&) = delete;
+  SideBySideStaging& operator=(const SideBySideStaging&) = delete;
+
+  // The pair stays where it is until wait() returns.
+  void stage(PlannedPair& pair) {
+    threads_.emplace_back([&pair] {
+      PackagedSurvey& p = *pair.survey;
+      if (!putFolderName(p.xml, pair.boring->name))
+        p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+      pair.xml.emplace(pair.boring->path, p.xml);
+      if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, p.pdf.bytes);
+    });
+  }
+  void alongside(std::function<void()> work) { threads_.emplace_back(std::move(work)); }
+  // Until everything begun is on the disk (or failed).
+  void wait() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+};
 
 // Writes the management file as the merge now stands (staged, then named at once). False,
 // with a message, when it cannot be written.
@@ -665,14 +731,7 @@ int runPackage(const std::vector<std::string>& argv) {
     }
     positions.table = &table.byBoring;
   } else if (inputs.files.size() > 1) {
-    std::set<std::string> keys;
-    for (const std::string& in : inputs.files) {
-      AppState look;
-      (void)startAsProgram(look, args.option("--settings"));
-      (void)openAsProgram(look, in);
-      keys.insert(boringKey(look.record.boringNo));
-    }
-    positions.oneBoring = keys.size() <= 1;
+    positions.oneBoring = atMostOneBoring(inputs.files, args.option("--settings"));
   }
 
   std::string grndtstDtd;
@@ -761,13 +820,17 @@ int runPackage(const std::vector<std::string>& argv) {
   const std::size_t groupSize = threads;
   for (std::size_t first = 0; first < total && !stopRequested(); first += groupSize) {
     const std::size_t last = std::min(total, first + groupSize);
-    std::vector<PackagedSurvey> batch;
-    for (std::size_t n = first; n < last; ++n) batch.push_back(pipeline.take(n));
+    std::vector<PackagedSurvey> batch;  // stays where it is: the pairs point into it
+    batch.reserve(last - first);
     // In order: messages, the boring folders, and each pair's number were every write to
     // succeed.
+    // Each pair goes on the disk as soon as its folder is known, while the rest of the group
+    // is still drawn.
     std::vector<PlannedPair> pairs;
+    pairs.reserve(last - first);
+    SideBySideStaging staging;
     for (std::size_t n = first; n < last; ++n) {
-      PackagedSurvey& p = batch[n - first];
+      PackagedSurvey& p = batch.emplace_back(pipeline.take(n));
       SurveyResult& r = p.result;
       if (progress) std::cerr << "kelvora-cli: [" << n + 1 << "/" << total << "] " << summaryCell(r.input) << "\n";
       if (!p.deliverable) {
@@ -839,6 +902,7 @@ int runPackage(const std::vector<std::string>& argv) {
       pair.survey = &p;
       pair.boring = &boring;
       pairs.push_back(std::move(pair));
+      staging.stage(pairs.back());
     }
 
     // The group's pairs are named one right after the other, in order, and the management
@@ -860,9 +924,10 @@ int runPackage(const std::vector<std::string>& argv) {
     for (std::size_t k = 0; k < pairs.size(); ++k)
       withGroup.putTest(pairs[k].boring->entry, deliveredTest(pairs[k].survey->state->record, testBaseName(planned[k])));
     std::optional<StagedFile> listing;
-    stageSideBySide(pairs, [&] {
+    staging.alongside([&] {
       if (!pairs.empty()) listing.emplace(*out, managementFileBytes(withGroup.root()));
     });
+    staging.wait();
     if (stopRequested()) {
       for (PlannedPair& pair : pairs) pair.survey->result.skipped = "not written: the run was stopped";
       for (PackagedSurvey& p : batch) results.push_back(p.result);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <filesystem>
@@ -341,6 +342,21 @@ void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory, co
   p.deliverable = true;
 }
 
+// The bytes of a record's texts.
+std::size_t textBytes(const MeasurementRecord& r) {
+  std::size_t n = r.surveyName.size() + r.boringNo.size() + r.scaleText.size() + r.testDate.size() + r.tester.size() +
+                  r.chartName.size() + r.notes.size() + r.stratumFilePath.size() + r.format.resistivityUnit.size();
+  for (const std::string& t : r.timeLabels) n += t.size();
+  for (const std::string& t : r.layerNames) n += t.size();
+  for (const ColumnStyle& c : r.format.columnStyles) n += c.marker.size();
+  return n;
+}
+
+// A survey whose texts are longer has its data sheet made after its twin on the same worker,
+// from the record itself, instead of beside it from a copy: a copy of a huge text costs more
+// memory than the time it saves.
+constexpr std::size_t kCopiedTextBytes = 1u << 20;
+
 // What a worker's heap is readied for: what drawing a survey of 801 rows takes, with room.
 constexpr std::size_t kWorkerHeapBytes = 24u << 20;
 
@@ -394,9 +410,11 @@ class SurveyPipeline {
   }
 
  private:
+  // A survey in hand or done, made where it stays until the caller takes it.
   struct Slot {
     bool ready = false;
     std::size_t index = 0;
+    int partsLeft = 0;
     PackagedSurvey survey;
   };
 
@@ -417,31 +435,107 @@ class SurveyPipeline {
     }
     for (;;) {
       std::size_t n;
+      std::optional<SheetJob> job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || next_ >= inputs_.size() || next_ < taken_ + ahead_; });
-        if (stopping_ || next_ >= inputs_.size()) return;
-        n = next_++;
+        changed_.wait(lock, [&] {
+          return stopping_ || !sheets_.empty() || next_ >= inputs_.size() || next_ < taken_ + ahead_;
+        });
+        if (stopping_) return;
+        if (!sheets_.empty()) {
+          job.emplace(std::move(sheets_.front()));
+          sheets_.pop_front();
+        } else if (next_ >= inputs_.size()) {
+          return;
+        } else {
+          n = next_++;
+        }
       }
-      PackagedSurvey p = startSurvey(inputs_[n], settings_);
+      if (job) {
+        makeSheet(*job);
+        continue;
+      }
+      Slot& slot = slots_[n % ahead_];  // free: the caller took the survey before it
+      PackagedSurvey& p = slot.survey;
+      p = startSurvey(inputs_[n], settings_);
       checkSurvey(p, memory_, positions_);
-      if (p.deliverable) {
-        const PainterDeferral noPainterHere;
-        p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
-        // The data sheet, with a stand-in for the folder it names, which is known only in
-        // order: the writer puts the folder's name in its place.
-        p.state->exchange.titleInfo[2] = kFolderStandIn;
-        p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+      if (!p.deliverable) {
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          slot.index = n;
+          slot.partsLeft = 1;
+        }
+        finish(slot);
+        continue;
       }
+      // The data sheet names a stand-in for the folder, which is known only in order: the
+      // writer puts the folder's name in its place.
+      p.state->exchange.titleInfo[2] = kFolderStandIn;
+      if (textBytes(p.state->record) > kCopiedTextBytes) {
+        // Texts this long are not copied: the data sheet follows the twin, from the record.
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          slot.index = n;
+          slot.partsLeft = 1;
+        }
+        {
+          const PainterDeferral noPainterHere;
+          p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
+        }
+        p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+        finish(slot);
+        continue;
+      }
+      // The data sheet is made beside the twin, by the next worker free, from a copy of the
+      // record with its rows counted as the twin's drawing counts them (the drawing recounts
+      // the record it is given).
       {
+        SheetJob sheet{n, std::make_unique<MeasurementRecord>(p.state->record)};
+        sheet.record->recountRows();
         const std::lock_guard<std::mutex> lock(mutex_);
-        Slot& slot = slots_[n % ahead_];
-        slot.survey = std::move(p);
         slot.index = n;
-        slot.ready = true;
+        slot.partsLeft = 2;
+        sheets_.push_back(std::move(sheet));
       }
       changed_.notify_all();
+      {
+        const PainterDeferral noPainterHere;
+        p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
+      }
+      // Its own data sheet, when no other worker has taken it up.
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto mine = std::find_if(sheets_.begin(), sheets_.end(), [&](const SheetJob& j) { return j.n == n; });
+        if (mine != sheets_.end()) {
+          job.emplace(std::move(*mine));
+          sheets_.erase(mine);
+        }
+      }
+      if (job) makeSheet(*job);
+      finish(slot);
     }
+  }
+
+  // A survey's data sheet to be made: its number and the record as drawn.
+  struct SheetJob {
+    std::size_t n = 0;
+    std::unique_ptr<MeasurementRecord> record;
+  };
+
+  void makeSheet(const SheetJob& job) {
+    Slot& slot = slots_[job.n % ahead_];
+    PackagedSurvey& p = slot.survey;
+    p.xml = exchangeXmlBytes(*job.record, p.state->exchange, &p.xmlLossless);
+    finish(slot);
+  }
+
+  // One part of a survey is done (its check and twin, its data sheet): ready once all are.
+  void finish(Slot& slot) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      slot.ready = --slot.partsLeft == 0;
+    }
+    changed_.notify_all();
   }
 
   const std::vector<std::string>& inputs_;
@@ -451,6 +545,7 @@ class SurveyPipeline {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Slot> slots_;
+  std::deque<SheetJob> sheets_;  // data sheets waiting for a worker
   std::size_t next_ = 0;   // the next survey a worker takes up
   std::size_t taken_ = 0;  // the surveys the caller has taken
   std::size_t grown_ = 0;  // the workers whose heaps are grown
@@ -471,35 +566,98 @@ std::string pairPath(const BoringFolder& boring, int number, const char* extensi
   return joinPath(boring.path, testBaseName(number) + extension);
 }
 
-// Puts pairs on the disk side by side as they come, each on a thread of its own: the boring's
-// folder goes into the pair's data sheet (known only in order) and both files are put on the
-// disk under no name yet; the group's management file goes on the disk beside them.
+// Threads that put files on the disk for the writer, made once for the run: a thread made for
+// every file would cost a stack mapped and unmapped each time.
+class StagingThreads {
+ public:
+  explicit StagingThreads(std::size_t count) {
+    for (std::size_t t = 0; t < count; ++t) threads_.emplace_back([this] { run(); });
+  }
+  ~StagingThreads() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  StagingThreads(const StagingThreads&) = delete;
+  StagingThreads& operator=(const StagingThreads&) = delete;
+
+  void add(std::function<void()> task) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      tasks_.push_back(std::move(task));
+      ++pending_;
+    }
+    changed_.notify_all();
+  }
+  // Until every task added is done.
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return pending_ == 0; });
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+      if (--pending_ == 0) changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> tasks_;
+  std::size_t pending_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Puts a group's pairs on the disk side by side as they come: the boring's folder goes into
+// the pair's data sheet (known only in order) and both files are put on the disk under no
+// name yet, after which their bytes are let go (there, not on the writer); the group's
+// management file goes on the disk beside them.
 class SideBySideStaging {
  public:
-  SideBySideStaging() = default;
+  explicit SideBySideStaging(StagingThreads& threads) : threads_(threads) {}
   ~SideBySideStaging() { wait(); }
   SideBySideStaging(const SideBySideStaging&) = delete;
   SideBySideStaging& operator=(const SideBySideStaging&) = delete;
 
   // The pair stays where it is until wait() returns.
   void stage(PlannedPair& pair) {
-    threads_.emplace_back([&pair] {
+    threads_.add([&pair] {
       PackagedSurvey& p = *pair.survey;
       if (!putFolderName(p.xml, pair.boring->name))
         p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
       pair.xml.emplace(pair.boring->path, p.xml);
       if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, p.pdf.bytes);
+      std::string().swap(p.xml);
+      std::string().swap(p.pdf.bytes);
     });
+    begun_ = true;
   }
-  void alongside(std::function<void()> work) { threads_.emplace_back(std::move(work)); }
+  void alongside(std::function<void()> work) {
+    threads_.add(std::move(work));
+    begun_ = true;
+  }
   // Until everything begun is on the disk (or failed).
   void wait() {
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
+    if (begun_) threads_.wait();
+    begun_ = false;
   }
 
  private:
-  std::vector<std::thread> threads_;
+  StagingThreads& threads_;
+  bool begun_ = false;
 };
 
 // Writes the management file as the merge now stands (staged, then named at once). False,
@@ -817,7 +975,8 @@ int runPackage(const std::vector<std::string>& argv) {
   // those of one survey after the other.
   const std::size_t threads = std::min(total, static_cast<std::size_t>(usableCores()));
   SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, positions, threads);
-  const std::size_t groupSize = threads;
+  const std::size_t groupSize = std::min(total, 2 * threads);
+  StagingThreads stagingThreads(groupSize + 1);
   for (std::size_t first = 0; first < total && !stopRequested(); first += groupSize) {
     const std::size_t last = std::min(total, first + groupSize);
     std::vector<PackagedSurvey> batch;  // stays where it is: the pairs point into it
@@ -828,7 +987,7 @@ int runPackage(const std::vector<std::string>& argv) {
     // is still drawn.
     std::vector<PlannedPair> pairs;
     pairs.reserve(last - first);
-    SideBySideStaging staging;
+    SideBySideStaging staging(stagingThreads);
     for (std::size_t n = first; n < last; ++n) {
       PackagedSurvey& p = batch.emplace_back(pipeline.take(n));
       SurveyResult& r = p.result;

@@ -8,6 +8,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/PagePainterLoader.h"
+#include "cli/XmlParserLoader.h"
 #include "core/platform/CommandLine.h"
 
 namespace {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   kelvora::useStandardStreamsAsBytes();
   kelvora::cli::installPagePainter();
+  kelvora::cli::installXmlParser();
   const std::vector<std::string> args = kelvora::commandLineArguments(argc, argv);
   if (args.empty()) return kelvora::cli::usageError("no command given");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {

@@ -262,10 +262,18 @@ bool TrueTypeFont::parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset
     const std::uint32_t groups = std::min<std::uint32_t>(u32(cmap, best12 + 12), 1u << 18);
     const std::size_t groupsAt = best12 + 16;
     bool inOrder = groups > 0 && groupsAt <= cmap.size() && (cmap.size() - groupsAt) / 12 >= groups;
-    for (std::uint32_t g = 0; inOrder && g < groups; ++g) {
-      const std::size_t at = groupsAt + 12u * g;
-      const char32_t first = u32(cmap, at), last = u32(cmap, at + 4);
-      inOrder = last >= first && (g == 0 || first > u32(cmap, at - 8));
+    if (inOrder) {
+      // One pass over the groups as they lie, in bounds as checked above.
+      const auto* at = reinterpret_cast<const unsigned char*>(cmap.data() + groupsAt);
+      const auto word = [](const unsigned char* b) {
+        return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+      };
+      std::uint32_t previousLast = 0;
+      for (std::uint32_t g = 0; inOrder && g < groups; ++g, at += 12) {
+        const std::uint32_t first = word(at), last = word(at + 4);
+        inOrder = last >= first && (g == 0 || first > previousLast);
+        previousLast = last;
+      }
     }
     if (inOrder) {
       groups12_ = cmap.substr(groupsAt, 12u * groups);
@@ -345,10 +353,16 @@ void TrueTypeFont::fillBlock(unsigned block) const {
   const std::lock_guard<std::mutex> lock(fillMutex_);
   if (blockFilled_[block].load(std::memory_order_relaxed)) return;
   const char32_t lo = static_cast<char32_t>(block) << 8, hi = lo + 255;
+  std::uint16_t* const plane = basicPlane_.get();
+  const std::int64_t glyphs = glyphCount_;
   for (std::uint32_t g = groupCount12_ ? firstGroupEndingFrom(lo) : 0; g < groupCount12_; ++g) {
-    const char32_t first = u32(groups12_, 12u * g), last = u32(groups12_, 12u * g + 4);
+    const char32_t first = u32(groups12_, 12u * g), last = std::min<char32_t>(u32(groups12_, 12u * g + 4), hi);
     if (first > hi) break;
-    for (char32_t c = std::max(first, lo); c <= last && c <= hi; ++c) basicPlane_[c] = glyphInGroup(g, c);
+    const std::int64_t delta = static_cast<std::int64_t>(u32(groups12_, 12u * g + 8)) - first;
+    for (char32_t c = std::max(first, lo); c <= last; ++c) {
+      const std::int64_t glyph = c + delta;
+      plane[c] = glyph > 0 && glyph < glyphs ? static_cast<std::uint16_t>(glyph) : 0;
+    }
   }
   // The ranges before the first one that reaches beyond lo end before the block.
   std::size_t i =

@@ -204,6 +204,144 @@ TEST(SafeWrite, AWriterKilledDuringAWriteLeavesTheOldFileAndNoTemporary) {
   }
 }
 
+// The writer that takes its content piece by piece, as a document is made, keeps every rule of
+// the safe write: the target is checked when the writer is made, and replaced only on commit.
+TEST(SafeWriter, ReplacesWhatTheUserMayReplaceOnCommitAndRefusesTheRest) {
+  const mode_t umaskNow = ::umask(0);
+  ::umask(umaskNow);
+  enum class Setup { None, File0640, LinkToFile0604, Folder, ReadOnlyFile };
+  struct Case {
+    const char* what;
+    Setup setup;
+    const char* path;      // what the writer is given
+    const char* replaced;  // the file whose content the write sets; nullptr when refused
+    int error;
+    mode_t mode;  // of the replaced file afterwards
+  };
+  const Case cases[] = {
+      {"a new file", Setup::None, "a.KVX", "a.KVX", 0, static_cast<mode_t>(0666 & ~umaskNow)},
+      {"a file replaced keeping its mode", Setup::File0640, "a.KVX", "a.KVX", 0, 0640},
+      {"a link followed", Setup::LinkToFile0604, "link.KVX", "data/a.KVX", 0, 0604},
+      {"a folder", Setup::Folder, "a.KVX", nullptr, EISDIR, 0},
+      {"a read-only file", Setup::ReadOnlyFile, "a.KVX", nullptr, EACCES, 0},
+      {"a missing folder", Setup::None, "no/a.KVX", nullptr, ENOENT, 0},
+  };
+  const std::string content = std::string(3 * SafeWriter::kBufferBytes + 11, 'n') + "end";
+  for (const TempFile way : kBothWays) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << (way == TempFile::Named ? " named" : " unnamed"));
+      test::TempFolder dir;
+      fs::create_directory(dir.file("data"));
+      switch (c.setup) {
+        case Setup::None: break;
+        case Setup::File0640: ::chmod(dir.writeBytes("a.KVX", "old").c_str(), 0640); break;
+        case Setup::LinkToFile0604:
+          ::chmod(dir.writeBytes("data/a.KVX", "old").c_str(), 0604);
+          fs::create_symlink("data/a.KVX", dir.file("link.KVX"));
+          break;
+        case Setup::Folder: fs::create_directory(dir.file("a.KVX")); break;
+        case Setup::ReadOnlyFile: ::chmod(dir.writeBytes("a.KVX", "old").c_str(), 0444); break;
+      }
+      const std::vector<std::string> before = namesIn(dir.path()), beforeData = namesIn(dir.file("data"));
+      SafeWriter writer(dir.file(c.path), way);
+      EXPECT_EQ(writer.state().ok ? 0 : writer.state().errorNumber, c.error);
+      for (std::size_t at = 0; at < content.size(); at += 1000) writer.append(std::string_view(content).substr(at, 1000));
+      if (c.replaced && c.setup != Setup::None) {
+        EXPECT_EQ(test::readBytes(dir.file(c.replaced)), "old") << "replaced before the commit";
+      }
+      const WriteResult w = writer.commit();
+      EXPECT_EQ(w.ok ? 0 : w.errorNumber, c.error) << w.reason;
+      EXPECT_FALSE(writer.commit().ok) << "committed once only";
+      if (c.replaced) {
+        EXPECT_EQ(test::readBytes(dir.file(c.replaced)), content);
+        EXPECT_EQ(modeOf(dir.file(c.replaced)), c.mode);
+      } else if (c.setup == Setup::ReadOnlyFile) {
+        EXPECT_EQ(test::readBytes(dir.file("a.KVX")), "old");
+      }
+      std::vector<std::string> after = before;
+      if (c.setup == Setup::None && c.replaced) after = {"a.KVX", "data"};
+      EXPECT_EQ(namesIn(dir.path()), after);
+      EXPECT_EQ(namesIn(dir.file("data")), beforeData);
+      if (c.setup == Setup::LinkToFile0604) {
+        EXPECT_TRUE(fs::is_symlink(dir.file("link.KVX")));
+      }
+    }
+  }
+}
+
+TEST(SafeWriter, PiecesOfAnySizeGiveTheExactBytes) {
+  constexpr std::size_t kBuffer = SafeWriter::kBufferBytes;
+  const std::size_t sizes[] = {1, kBuffer - 1, 1, kBuffer, 0, 3 * kBuffer + 7, 5, kBuffer + 1, kBuffer - 5, 9};
+  for (const TempFile way : kBothWays) {
+    SCOPED_TRACE(way == TempFile::Named ? "named" : "unnamed");
+    test::TempFolder dir;
+    SafeWriter writer(dir.file("a.XML"), way);
+    std::string expected;
+    char mark = 'a';
+    for (const std::size_t size : sizes) {
+      const std::string piece(size, mark++);
+      writer.append(piece);
+      expected += piece;
+    }
+    // Then many short lines, as a document is written.
+    for (int i = 0; i < 20000; ++i) {
+      const std::string line = "<n>" + std::to_string(i) + "</n>\r\n";
+      writer.append(line);
+      expected += line;
+    }
+    ASSERT_TRUE(writer.commit().ok);
+    EXPECT_EQ(test::readBytes(dir.file("a.XML")), expected);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.XML"});
+  }
+}
+
+TEST(SafeWriter, ADroppedWriterLeavesTheOldFileAndNoTemporary) {
+  for (const TempFile way : kBothWays) {
+    for (const bool existing : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << (existing ? "existing" : "new") << (way == TempFile::Named ? " named" : " unnamed"));
+      test::TempFolder dir;
+      if (existing) dir.writeBytes("a.XML", "old");
+      {
+        SafeWriter writer(dir.file("a.XML"), way);
+        ASSERT_TRUE(writer.state().ok);
+        writer.append(std::string(5 * SafeWriter::kBufferBytes, 'x'));  // on the disk already
+      }
+      EXPECT_EQ(namesIn(dir.path()), existing ? std::vector<std::string>{"a.XML"} : std::vector<std::string>{});
+      if (existing) {
+        EXPECT_EQ(test::readBytes(dir.file("a.XML")), "old");
+      }
+    }
+  }
+}
+
+// A write the system refuses part way (a full disk; here a file size limit) is told at commit,
+// and the file it would have replaced stays whole.
+TEST(SafeWriter, AWriteRefusedPartWayIsReportedAndLeavesTheOldFile) {
+  constexpr std::size_t kLimit = 1u << 20;
+  for (const TempFile way : kBothWays) {
+    SCOPED_TRACE(way == TempFile::Named ? "named" : "unnamed");
+    test::TempFolder dir;
+    const std::string path = dir.writeBytes("a.XML", "old sheet");
+    WriteResult streamed, whole;
+    {
+      test::FileSizeLimit limit(kLimit);
+      SafeWriter writer(path, way);
+      ASSERT_TRUE(writer.state().ok);
+      for (int i = 0; i < 30; ++i) writer.append(std::string(100 * 1024, 'x'));
+      EXPECT_FALSE(writer.state().ok) << "known as soon as it happens";
+      streamed = writer.commit();
+      whole = writeFileAtomically(path, std::string(2 * kLimit, 'y'), way);
+    }
+    for (const WriteResult& w : {streamed, whole}) {
+      EXPECT_FALSE(w.ok);
+      EXPECT_EQ(w.errorNumber, EFBIG);
+      EXPECT_FALSE(w.reason.empty());
+    }
+    EXPECT_EQ(test::readBytes(path), "old sheet");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.XML"});
+  }
+}
+
 // Files named together (a data sheet and its twin) are each checked and readied by prepare,
 // before the first is named; naming is then one system call that leaves no other name.
 TEST(StagedFile, PrepareChecksTheTargetAndNamesNothingUntilName) {

@@ -100,6 +100,46 @@ TEST(SafeWriteWindows, RemovesOnlyTheLeftoversOfWritersThatNoLongerRun) {
   EXPECT_EQ(namesIn(tmp.path()), expected);
 }
 
+// The writer that takes its content piece by piece: the same rules, and nothing of it is seen
+// until the commit; a writer dropped before it leaves the old file and no temporary.
+TEST(SafeWriteWindows, AWriterFedInPiecesReplacesOnlyOnCommit) {
+  test::TempFolder tmp;
+  const std::string target = tmp.file("ＢＶ－１.XML");
+  ASSERT_TRUE(writeFileAtomically(target, "old").ok);
+  ASSERT_TRUE(SetFileAttributesW(toPath(target).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  std::string expected;
+  {
+    SafeWriter dropped(target);
+    ASSERT_TRUE(dropped.state().ok) << dropped.state().reason;
+    dropped.append(std::string(3 * SafeWriter::kBufferBytes, 'x'));
+  }
+  EXPECT_EQ(contentOf(target), "old");
+  EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"ＢＶ－１.XML"});
+
+  SafeWriter writer(target);
+  for (const std::size_t size : {std::size_t{1}, SafeWriter::kBufferBytes - 1, SafeWriter::kBufferBytes,
+                                 3 * SafeWriter::kBufferBytes + 7, std::size_t{5}}) {
+    const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+    writer.append(piece);
+    expected += piece;
+  }
+  EXPECT_EQ(contentOf(target), "old");
+  ASSERT_TRUE(writer.commit().ok);
+  EXPECT_EQ(contentOf(target), expected);
+  EXPECT_TRUE(attributesOf(target) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"ＢＶ－１.XML"});
+
+  SetFileAttributesW(toPath(target).c_str(), FILE_ATTRIBUTE_READONLY);
+  SafeWriter readOnly(target);
+  EXPECT_EQ(readOnly.state().errorNumber, EACCES);
+  readOnly.append("lost");
+  EXPECT_EQ(readOnly.commit().errorNumber, EACCES);
+  EXPECT_EQ(contentOf(target), expected);
+  SetFileAttributesW(toPath(target).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(SafeWriter(tmp.path()).state().errorNumber, EISDIR);
+  EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"ＢＶ－１.XML"});
+}
+
 // Run by the next test in a process of its own: writes the named file over and over.
 TEST(SafeWriteWindows, DISABLED_WritesUntilKilled) {
   const char* target = std::getenv("KELVORA_WRITE_UNTIL_KILLED");

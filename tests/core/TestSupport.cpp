@@ -1,11 +1,17 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
 
 #include "core/platform/PathText.h"
 #include "core/text/Codec.h"
@@ -61,6 +67,26 @@ ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) 
 }
 
 ScopedEnv::~ScopedEnv() { setEnv(name_, old_); }
+
+#ifndef _WIN32
+FileSizeLimit::FileSizeLimit(unsigned long long bytes) {
+  struct rlimit limit {};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  saved_ = limit.rlim_cur;
+  limit.rlim_cur = std::min<rlim_t>(static_cast<rlim_t>(bytes), limit.rlim_max);
+  // The write is refused and reported; without this the signal would end the process.
+  savedHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  struct rlimit limit {};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(saved_);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, savedHandler_);
+}
+#endif
 
 std::string readBytes(const std::string& path) {
   std::ifstream in(toPath(path), std::ios::binary);

@@ -40,6 +40,22 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+#ifndef _WIN32
+// While it stands, no file this process (or a program it starts) writes may grow past `bytes`:
+// a write beyond fails with EFBIG, as one on a full disk fails, without filling a disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(unsigned long long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long long saved_ = 0;
+  void (*savedHandler_)(int) = nullptr;
+};
+#endif
+
 // The whole file as bytes ("" when it cannot be read).
 std::string readBytes(const std::string& path);
 

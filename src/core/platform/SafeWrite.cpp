@@ -146,21 +146,36 @@ bool followLinks(fs::path& p, WriteResult& result) {
   return true;
 }
 
-// Writes all bytes to a new file and flushes them to the disk; 0 or the system's error.
-DWORD writeNewFile(const fs::path& temp, std::string_view bytes) {
-  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return GetLastError();
-  DWORD error = 0;
+// Writes all bytes to an open file; 0 or the system's error.
+DWORD writeAllTo(HANDLE h, std::string_view bytes) {
   std::size_t done = 0;
-  while (done < bytes.size() && error == 0) {
+  while (done < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD written = 0;
     if (!WriteFile(h, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-      error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+      return GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
     done += written;
   }
-  if (error == 0 && !FlushFileBuffers(h)) error = GetLastError();
+  return 0;
+}
+
+// Flushes an open file to the disk and closes it; 0 or the system's error.
+DWORD flushAndClose(HANDLE h) {
+  DWORD error = FlushFileBuffers(h) ? 0 : GetLastError();
   if (!CloseHandle(h) && error == 0) error = GetLastError();
+  return error;
+}
+
+HANDLE createNewFile(const fs::path& path) {
+  return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Writes all bytes to a new file and flushes them to the disk; 0 or the system's error.
+DWORD writeNewFile(const fs::path& temp, std::string_view bytes) {
+  HANDLE h = createNewFile(temp);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError();
+  DWORD error = writeAllTo(h, bytes);
+  if (const DWORD closing = flushAndClose(h); error == 0) error = closing;
   if (error != 0) DeleteFileW(temp.c_str());
   return error;
 }
@@ -230,23 +245,61 @@ WriteResult replaceWith(const fs::path& temp, const fs::path& target, DWORD attr
 
 }  // namespace
 
-WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile) {
-  WriteResult result;
-  fs::path target = toPath(path);
-  DWORD attributes = INVALID_FILE_ATTRIBUTES;
-  if (!checkTarget(target, attributes, result)) return result;
-  fs::path folder = target.parent_path();
+struct SafeWriter::Open {
+  fs::path target;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;  // the old file's; INVALID_FILE_ATTRIBUTES when new
+  HANDLE file = INVALID_HANDLE_VALUE;
+  fs::path temp;  // the named temporary, until it replaces the target
+};
+
+SafeWriter::SafeWriter(const std::string& path, TempFile) : open_(std::make_unique<Open>()) {
+  Open& o = *open_;
+  o.target = toPath(path);
+  if (!checkTarget(o.target, o.attributes, state_)) return;
+  fs::path folder = o.target.parent_path();
   if (folder.empty()) folder = ".";
-  const std::string name = fromPath(target.filename());
+  const std::string name = fromPath(o.target.filename());
   removeStaleTemporaries(folder, name);
   const fs::path temp = folder / toPath(uniqueTempName(name));
-  if (const DWORD error = writeNewFile(temp, bytes); error != 0) {
+  o.file = createNewFile(temp);
+  if (o.file == INVALID_HANDLE_VALUE) {
+    failWith(state_, GetLastError());
+    return;
+  }
+  o.temp = temp;
+  state_.ok = true;
+}
+
+bool SafeWriter::writeOut(std::string_view bytes) {
+  if (const DWORD error = writeAllTo(open_->file, bytes); error != 0) {
+    failWith(state_, error);
+    return false;
+  }
+  return true;
+}
+
+WriteResult SafeWriter::finish() {
+  Open& o = *open_;
+  WriteResult result;
+  const DWORD error = flushAndClose(o.file);
+  o.file = INVALID_HANDLE_VALUE;
+  if (error != 0) {
     failWith(result, error);
+    discard();
     return result;
   }
-  result = replaceWith(temp, target, attributes);
-  if (!result.ok) DeleteFileW(temp.c_str());
+  result = replaceWith(o.temp, o.target, o.attributes);
+  if (result.ok) o.temp.clear();
+  discard();
   return result;
+}
+
+void SafeWriter::discard() {
+  Open& o = *open_;
+  if (o.file != INVALID_HANDLE_VALUE) CloseHandle(o.file);
+  o.file = INVALID_HANDLE_VALUE;
+  if (!o.temp.empty()) DeleteFileW(o.temp.c_str());
+  o.temp.clear();
 }
 
 StagedFile::StagedFile(const std::string& folder, std::string_view bytes) : folder_(folder.empty() ? "." : folder) {
@@ -322,8 +375,8 @@ bool mayReplace(const fs::path& target, const struct stat& st) {
   return ::geteuid() != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-// Writes all bytes and syncs them; the system's error number, or 0.
-int writeAllAndSync(int fd, std::string_view bytes) {
+// Writes all bytes; the system's error number, or 0.
+int writeAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -333,8 +386,20 @@ int writeAllAndSync(int fd, std::string_view bytes) {
     }
     done += static_cast<std::size_t>(n);
   }
+  return 0;
+}
+
+// Puts what was written on the disk; the system's error number, or 0 (also where the file
+// cannot be synced at all).
+int syncFile(int fd) {
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
   return 0;
+}
+
+// Writes all bytes and syncs them; the system's error number, or 0.
+int writeAllAndSync(int fd, std::string_view bytes) {
+  const int e = writeAll(fd, bytes);
+  return e != 0 ? e : syncFile(fd);
 }
 
 // Gives the new file the old one's owner (where allowed) and permission bits.
@@ -361,69 +426,43 @@ bool linkUnnamedFile(int fd, const fs::path& name) {
   return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-// The unnamed way: an O_TMPFILE file in the folder, given a unique name only when complete
-// and synced, and renamed over the target at once. Returns false (and leaves nothing) when
-// the file system has no unnamed files or cannot link one; `result` then stays unset.
-bool writeThroughUnnamedFile(const fs::path& folder, const fs::path& target, std::string_view bytes,
-                             const std::optional<struct stat>& old, WriteResult& result) {
-#ifdef O_TMPFILE
-  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  if (const int e = writeAllAndSync(fd, bytes); e != 0) {
-    ::close(fd);
-    result.fail(e);
-    return true;
-  }
-  keepOwnerAndMode(fd, old);
-  const fs::path named = folder / toPath(uniqueTempName(fromPath(target.filename())));
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  if (!linked && errno != EEXIST) linked = ::linkat(fd, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH) == 0;
-  ::close(fd);
-  if (!linked) return false;
-  if (::rename(named.c_str(), target.c_str()) != 0) {
-    result.fail(errno);
-    ::unlink(named.c_str());
-    return true;
-  }
-  syncFolder(folder);
-  result.ok = true;
-  return true;
-#else
-  (void)folder, (void)target, (void)bytes, (void)old, (void)result;
-  return false;
-#endif
-}
-
-void writeThroughNamedFile(const fs::path& folder, const fs::path& target, std::string_view bytes,
-                           const std::optional<struct stat>& old, WriteResult& result) {
-  const fs::path temp = folder / toPath(uniqueTempName(fromPath(target.filename())));
+// Opens a new named temporary beside `target` (in `folder`), write only; its path in `temp`.
+// The descriptor, or -1 with the system's error in `error`.
+int openNamedTemp(const fs::path& folder, const fs::path& target, fs::path& temp, int& error) {
+  temp = folder / toPath(uniqueTempName(fromPath(target.filename())));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    result.fail(errno);
-    return;
+    error = errno;
+    temp.clear();
   }
-  if (const int e = writeAllAndSync(fd, bytes); e != 0) {
-    ::close(fd);
+  return fd;
+}
+
+// Copies an unnamed file that could not be given a name (no /proc, and no right to link by
+// descriptor) into a named temporary beside the target, synced and with the old file's owner
+// and mode; the system's error number, or 0 with the temporary's path in `temp`.
+int copyIntoNamedTemp(int from, const fs::path& folder, const fs::path& target, const std::optional<struct stat>& old,
+                      fs::path& temp) {
+  int error = 0;
+  const int to = openNamedTemp(folder, target, temp, error);
+  if (to < 0) return error;
+  std::string block(SafeWriter::kBufferBytes, '\0');
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(from, block.data(), block.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    if ((error = writeAll(to, std::string_view(block.data(), static_cast<std::size_t>(n)))) != 0) break;
+    at += n;
+  }
+  if (error == 0) error = syncFile(to);
+  if (error == 0) keepOwnerAndMode(to, old);
+  if (::close(to) != 0 && error == 0) error = errno;
+  if (error != 0) {
     ::unlink(temp.c_str());
-    result.fail(e);
-    return;
+    temp.clear();
   }
-  keepOwnerAndMode(fd, old);
-  if (::close(fd) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    result.fail(e);
-    return;
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    result.fail(e);
-    return;
-  }
-  syncFolder(folder);
-  result.ok = true;
+  return error;
 }
 
 // Checks a target before it is replaced, as writeFileAtomically does: links followed, a
@@ -584,49 +623,130 @@ void StagedFile::discard() {
   tempPath_.clear();
 }
 
-WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile temp) {
+struct SafeWriter::Open {
+  fs::path target;  // links followed
+  fs::path folder;
+  std::optional<struct stat> old;  // the file replaced, if there is one
+  int fd = -1;
+  bool unnamed = false;  // fd is an O_TMPFILE file
+  fs::path temp;         // the named temporary, until it replaces the target
+};
+
+SafeWriter::SafeWriter(const std::string& path, TempFile temp) : open_(std::make_unique<Open>()) {
+  Open& o = *open_;
+  o.target = toPath(path);
+  if (!checkTarget(o.target, o.old, state_)) return;
+  o.folder = o.target.parent_path().empty() ? fs::path(".") : o.target.parent_path();
+  removeStaleTemporaries(o.folder, fromPath(o.target.filename()));
+#ifdef O_TMPFILE
+  // Read as well as written, so that it can be copied under a name should linking it fail.
+  if (temp == TempFile::Unnamed) o.fd = ::open(o.folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  o.unnamed = o.fd >= 0;
+#else
+  (void)temp;
+#endif
+  if (o.fd < 0) {
+    int error = 0;
+    o.fd = openNamedTemp(o.folder, o.target, o.temp, error);
+    if (o.fd < 0) {
+      state_.fail(error);
+      return;
+    }
+  }
+  state_.ok = true;
+}
+
+bool SafeWriter::writeOut(std::string_view bytes) {
+  if (const int e = writeAll(open_->fd, bytes); e != 0) {
+    state_.fail(e);
+    return false;
+  }
+  return true;
+}
+
+WriteResult SafeWriter::finish() {
+  Open& o = *open_;
   WriteResult result;
-  fs::path target = toPath(path);
-  if (target.empty()) {
-    result.fail(ENOENT);
+  int error = syncFile(o.fd);
+  if (error == 0) keepOwnerAndMode(o.fd, o.old);
+  if (error == 0 && o.unnamed) {
+    // A unique name for the complete file, then the rename over the target.
+    const fs::path named = o.folder / toPath(uniqueTempName(fromPath(o.target.filename())));
+    if (linkUnnamedFile(o.fd, named)) {
+      o.temp = named;
+    } else {
+      error = copyIntoNamedTemp(o.fd, o.folder, o.target, o.old, o.temp);
+    }
+  }
+  const int fd = o.fd;
+  o.fd = -1;
+  if (::close(fd) != 0 && error == 0 && !o.unnamed) error = errno;
+  if (error == 0 && ::rename(o.temp.c_str(), o.target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    result.fail(error);
+    discard();
     return result;
   }
-  int linkError = 0;
-  if (!followLinks(target, linkError)) {
-    result.fail(linkError);
-    return result;
-  }
-  std::optional<struct stat> old;
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      result.fail(EISDIR);
-      return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      // A device, pipe or socket is not replaced by a file.
-      result.fail(EINVAL);
-      return result;
-    }
-    if (!mayReplace(target, st)) {
-      result.fail(EACCES);
-      return result;
-    }
-    old = st;
-  } else if (errno != ENOENT) {
-    result.fail(errno);
-    return result;
-  }
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  const std::string name = fromPath(target.filename());
-  removeStaleTemporaries(folder, name);
-  if (temp == TempFile::Unnamed && writeThroughUnnamedFile(folder, target, bytes, old, result)) return result;
-  writeThroughNamedFile(folder, target, bytes, old, result);
+  o.temp.clear();
+  syncFolder(o.folder);
+  result.ok = true;
   return result;
 }
 
+void SafeWriter::discard() {
+  Open& o = *open_;
+  if (o.fd >= 0) ::close(o.fd);
+  o.fd = -1;
+  if (!o.temp.empty()) ::unlink(o.temp.c_str());
+  o.temp.clear();
+}
+
 #endif
+
+SafeWriter::~SafeWriter() {
+  if (!done_) discard();
+}
+
+void SafeWriter::append(std::string_view bytes) {
+  if (!state_.ok || done_ || bytes.empty()) return;
+  if (buffer_.size() + bytes.size() <= kBufferBytes) {
+    buffer_ += bytes;
+    return;
+  }
+  if (!buffer_.empty()) {
+    if (!writeOut(buffer_)) return;
+    buffer_.clear();
+  }
+  // A large piece goes out as it is, without a copy.
+  if (bytes.size() >= kBufferBytes) {
+    writeOut(bytes);
+  } else {
+    buffer_ += bytes;
+  }
+}
+
+WriteResult SafeWriter::commit() {
+  if (done_) {
+    WriteResult again;
+    again.fail(EINVAL);
+    return again;
+  }
+  done_ = true;
+  if (state_.ok && !buffer_.empty()) writeOut(buffer_);
+  std::string().swap(buffer_);
+  if (!state_.ok) {
+    discard();
+    return state_;
+  }
+  state_ = finish();
+  return state_;
+}
+
+WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile temp) {
+  SafeWriter writer(path, temp);
+  writer.append(bytes);
+  return writer.commit();
+}
 
 StagedFile::~StagedFile() { discard(); }
 

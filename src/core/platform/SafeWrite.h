@@ -1,6 +1,8 @@
 #pragma once
 // The safe write: a file replaced only by complete, synced content.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,41 @@ enum class TempFile {
 // write (or, for a privileged user, one that is read-only for everyone) fails with EACCES and
 // is left as it is.
 WriteResult writeFileAtomically(const std::string& path, std::string_view bytes, TempFile temp = TempFile::Unnamed);
+
+// A file written safely as it is made, for content too large to hold whole: the bytes go to a
+// temporary file in the target's folder as they are appended (through a buffer of
+// kBufferBytes), and commit replaces the target by them once they are all on the disk, with
+// every rule of writeFileAtomically (which is this writer given all its bytes at once). The
+// target is checked and the temporary opened when the writer is made. A failed write (a full
+// disk …) is remembered, later appends are dropped, and commit reports it and leaves the target
+// as it was. A writer dropped without commit leaves the target as it was and no temporary.
+class SafeWriter {
+ public:
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+
+  explicit SafeWriter(const std::string& path, TempFile temp = TempFile::Unnamed);
+  ~SafeWriter();
+  SafeWriter(const SafeWriter&) = delete;
+  SafeWriter& operator=(const SafeWriter&) = delete;
+
+  // ok while every step so far has worked; else the first failure.
+  const WriteResult& state() const { return state_; }
+  void append(std::string_view bytes);
+  // Writes what is buffered, syncs it and replaces the target. Once only; nothing more may be
+  // appended after it.
+  WriteResult commit();
+
+ private:
+  struct Open;  // the platform's temporary file and the checked target
+  bool writeOut(std::string_view bytes);
+  WriteResult finish();
+  void discard();
+
+  std::unique_ptr<Open> open_;
+  std::string buffer_;
+  WriteResult state_;
+  bool done_ = false;
+};
 
 // A file written safely in two steps, for files that must appear together: the content goes
 // to a temporary file in the folder and is synced at once (the slow part); naming it then is

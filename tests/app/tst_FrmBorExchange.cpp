@@ -15,6 +15,9 @@
 #include <memory>
 #include <set>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "app/exchange/ExchangeNavigation.h"
 #include "app/exchange/FrmBorExchange.h"
 #include "core/AppState.h"
@@ -505,16 +508,53 @@ class TestFrmBorExchange : public QObject {
     QVERIFY(!state_->record.modified);  // the factor was not changed
   }
 
+  void failedWriteTellsTheUser_data() {
+    QTest::addColumn<QString>("file");      // the file chosen in the save dialog
+    QTest::addColumn<QString>("standing");  // what stands at that name before: nothing, a folder or a sheet
+    QTest::addColumn<bool>("refusedPartWay");  // the system refuses the write part way, as a full disk does
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "no-such-folder/TS.XML" << "" << false << QStringLiteral("フォルダがありません。");
+    QTest::newRow("a folder of that name") << "TS.XML" << "folder" << false << QStringLiteral("同じ名前のフォルダがあります。");
+    QTest::newRow("refused part way") << "TS.XML" << "old sheet" << true << QStringLiteral("ファイルが大きすぎます。");
+  }
+
   void failedWriteTellsTheUser() {
+    QFETCH(QString, file);
+    QFETCH(QString, standing);
+    QFETCH(bool, refusedPartWay);
+    QFETCH(QString, reason);
+    const QString path = dir_->filePath(file);
+    if (standing == QLatin1String("folder")) {
+      QVERIFY(QDir(dir_->path()).mkdir(file));
+    } else if (!standing.isEmpty()) {
+      QVERIFY(writeFileAtomically(path.toStdString(), standing.toStdString()).ok);
+    }
+    // A sheet of some hundred kilobytes, written in pieces, the limit below reached part way.
+    if (refusedPartWay) state_->record.surveyName = std::string(300 * 1024, 'X');
     FrmBorExchange* d = open();
     QVERIFY(d);
-    prompts_.fileAnswers.push_back(dir_->filePath("no-such-folder/TS.XML"));
+    prompts_.fileAnswers.push_back(path);
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    if (refusedPartWay) {
+      struct rlimit limit = saved;
+      limit.rlim_cur = 100 * 1024;
+      ::signal(SIGXFSZ, SIG_IGN);
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     button(d, "CmdBEDfile")->click();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, SIG_DFL);
     QCOMPARE(prompts_.shown.size(), 2);
     QCOMPARE(prompts_.shown[1].kind, QStringLiteral("inform"));
     QCOMPARE(prompts_.shown[1].caption, QStringLiteral("データ交換用XMLファイル作成"));
-    QVERIFY(prompts_.shown[1].text.contains("no-such-folder"));
-    QVERIFY(prompts_.shown[1].text.contains(QStringLiteral("フォルダがありません。")));
+    QVERIFY(prompts_.shown[1].text.contains(QDir::toNativeSeparators(file)));
+    QVERIFY2(prompts_.shown[1].text.contains(reason), qPrintable(prompts_.shown[1].text));
+    // What stood there stays, and nothing is left beside it.
+    if (standing == QLatin1String("folder")) QVERIFY(QFileInfo(path).isDir());
+    else if (!standing.isEmpty()) QCOMPARE(QString::fromStdString(fileText(path)), standing);
+    for (const QString& name : QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+      QVERIFY2(!name.contains(QLatin1String(".kvtmp")), qPrintable(name));
   }
 
   void undeliverableCharactersAreNamedBeforeWriting() {

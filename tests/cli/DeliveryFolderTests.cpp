@@ -1,9 +1,11 @@
 // The delivery folder that `package` leaves: what its summary shows of hostile names, what a
-// huge name costs, and what a killed run or a second run at the same time leaves behind.
+// huge name costs (there and in the data sheet `xml` writes), and what a killed run or a
+// second run at the same time leaves behind.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +158,67 @@ TEST(PackageSummary, AHugeSurveyNameCostsLittle) {
   ASSERT_EQ(xml.exitCode, 0) << xml.err;
   EXPECT_EQ(fs::file_size(f.tmp.file("one.XML")) + std::string("BRG0001").size(), sheetBytes);
   EXPECT_LT(xml.peakKb * 1024, static_cast<long>(4 * kNameBytes)) << xml.peakKb;
+}
+
+// The data sheet goes to the disk as it is made: beside the record, which holds the name once
+// (and, while the file is read, its text once more), only a slice of the document is held.
+TEST(CliXml, AHugeSurveyNameIsWrittenAsItIsMade) {
+  Folder f;
+  constexpr std::size_t kNameBytes = 24u << 20;
+  const std::string in = f.write("huge.KVX", survey(std::string(kNameBytes, 'X'), "No.1"));
+  const std::string out = f.tmp.writeBytes("TS000001.XML", "old sheet");
+  const CliRun xml = runCli({"xml", in, "-o", out, "--settings", f.settings});
+  ASSERT_EQ(xml.exitCode, 0) << xml.err;
+  const std::string sheet = readBytes(out);
+  EXPECT_EQ(sheet.rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n", 0), 0u);
+  EXPECT_TRUE(contains(sheet, ">" + std::string(kNameBytes, 'X') + "</"));
+  EXPECT_EQ(filesUnder(f.tmp.path()), (std::vector<std::string>{"KVRSET.INI", "TS000001.XML", "huge.KVX"}));
+  EXPECT_LT(xml.peakKb * 1024, static_cast<long>(5 * kNameBytes / 2)) << xml.peakKb;
+}
+
+// A data sheet that cannot be written whole leaves the file it would replace as it was, and
+// no temporary beside it, and the tool says why.
+TEST(CliXml, AFailedWriteLeavesTheSheetItWouldReplace) {
+  Folder f;
+  // A sheet of some megabytes: written in many pieces before the write fails.
+  const std::string in = f.write("a.KVX", survey(std::string(3u << 20, 'X'), "No.1"));
+  fs::create_directories(f.out);
+  struct Case {
+    const char* what;
+    std::string out;
+    bool refusedPartWay;  // the system refuses the write beyond 1 MB, as a full disk does
+    bool unprivileged;    // run as a user the folder's protection binds
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a write refused part way", f.out + "/TS000001.XML", true, false, "File too large"},
+      {"a folder of that name", f.out + "/BRG0001", false, false, "Is a directory"},
+      {"a folder the user may not write", f.out + "/TS000001.XML", false, true, "Permission denied"},
+  };
+  const std::string old = f.tmp.writeBytes("TEST/TS000001.XML", "old sheet");
+  fs::create_directories(f.out + "/BRG0001");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.unprivileged && !unprivilegedRunsHold()) continue;
+    const std::vector<std::string> args = {"xml", in, "-o", c.out, "--settings", f.settings};
+    CliRun run;
+    if (c.unprivileged) {
+      ::chmod(f.tmp.path().c_str(), 0755);
+      ::chmod(f.out.c_str(), 0555);
+      run = runCliUnprivileged(args);
+      ::chmod(f.out.c_str(), 0755);
+    } else if (c.refusedPartWay) {
+      FileSizeLimit limit(1u << 20);
+      run = runCli(args);
+    } else {
+      run = runCli(args);
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(contains(run.err, "cannot write " + c.out + ": " + c.reason)) << run.err;
+    EXPECT_EQ(readBytes(old), "old sheet");
+    EXPECT_EQ(filesUnder(f.out), std::vector<std::string>{"TS000001.XML"});
+    EXPECT_TRUE(fs::is_directory(f.out + "/BRG0001"));
+  }
 }
 
 // ----- the management file -----

@@ -383,6 +383,40 @@ TEST(ExchangeXml, CommentOnlyWithNotes) {
   }
 }
 
+// A text longer than the slices the document is made in: a line break, a character and markup
+// across the slices' ends come out as in a short text, in the file written as the document is
+// made and in the document's bytes alike; a character a check refuses counts however far in.
+TEST(ExchangeXml, ALongTextIsWrittenAndCheckedAsAShortOne) {
+  TempFolder tmp;
+  constexpr std::size_t kSlice = 64 * 1024;
+  std::string notes = std::string(kSlice - 1, 'a') + "\r\n";  // CR LF across the first slice's end
+  notes += std::string(2 * kSlice - notes.size(), 'b') + "水";  // a character across the second's
+  notes += std::string(3 * kSlice - notes.size(), 'c') + "&\r\x01<\n>";
+  const std::string written = notes.substr(0, notes.size() - 6) + "&amp;\r\n&lt;\r\n&gt;";
+  MeasurementRecord rec = workedRecord();
+  rec.notes = notes;
+  const ExchangeFields f = fieldsFor(rec);
+  const Written w = writeSheet(tmp, rec, f);
+  const std::string ending = "  <コメント>" + written + "</コメント>\r\n\r\n</トレーサーによる地下水流動層検層データシート情報>\r\n";
+  ASSERT_GE(w.text.size(), ending.size());
+  EXPECT_TRUE(w.text.substr(w.text.size() - ending.size()) == ending);
+  bool lossless = false;
+  EXPECT_TRUE(exchangeXmlBytes(rec, f, &lossless) == w.bytes);
+  EXPECT_TRUE(lossless);
+
+  using S = SheetField::Source;
+  const std::string deliverable = notes.substr(0, notes.size() - 6);  // without the markup and control character
+  rec.notes = deliverable;
+  EXPECT_TRUE(undeliverableFields(rec, f).empty());
+  EXPECT_TRUE(unencodableSheetFields(rec, f).empty());
+  rec.notes = deliverable + "ｶ";
+  EXPECT_EQ(undeliverableFields(rec, f), (std::vector<SheetField>{{S::Notes, 0}}));
+  EXPECT_TRUE(unencodableSheetFields(rec, f).empty());
+  rec.notes = deliverable + "𠮷";
+  EXPECT_EQ(undeliverableFields(rec, f), (std::vector<SheetField>{{S::Notes, 0}}));
+  EXPECT_EQ(unencodableSheetFields(rec, f), (std::vector<SheetField>{{S::Notes, 0}}));
+}
+
 TEST(ExchangeXml, MarkupCharactersAreEscapedInEveryValue) {
   TempFolder tmp;
   MeasurementRecord rec = workedRecord();

@@ -1,6 +1,7 @@
 #include "core/exchange/ExchangeXml.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/record/MeasurementRecord.h"
 #include "core/text/Codec.h"
@@ -37,13 +38,37 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
+// Where a slice of a long text that starts at `at` ends: after about kSlice bytes, on a whole
+// character, and never between the CR and LF of one line break.
+constexpr std::size_t kSlice = 64 * 1024;
+std::size_t sliceEnd(std::string_view text, std::size_t at) {
+  std::size_t end = std::min(text.size(), at + kSlice);
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  if (end < text.size() && text[end - 1] == '\r' && text[end] == '\n') ++end;
+  return end;
+}
+
+// True when `holds` is true of every slice of the text: a test of each character, made on a
+// long text without encoding it whole.
+template <typename Test>
+bool everySlice(std::string_view text, Test holds) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = sliceEnd(text, at);
+    if (!holds(text.substr(at, end - at))) return false;
+    at = end;
+  }
+  return true;
+}
+
 // The document as it is made: as UTF-8 lines, or as the file's bytes (code page 932, CR LF),
-// each line encoded as soon as it is made and a long value in slices, so that the bytes are
-// the only whole copy held however long a text of the record is.
+// each line encoded as soon as it is made and a long value in slices. The bytes are either
+// kept (the only whole copy held however long a text of the record is) or handed to a sink as
+// they are encoded, so that only a slice is held.
 class Document {
  public:
   enum class Output { Lines, Bytes };
   explicit Document(Output output) : output_(output) {}
+  explicit Document(std::function<void(std::string_view)> sink) : output_(Output::Bytes), sink_(std::move(sink)) {}
 
   void line(int level, std::string_view text) {
     begin(level);
@@ -60,14 +85,10 @@ class Document {
   void text(int level, std::string_view tag, std::string_view value) {
     begin(level);
     put("<" + std::string(tag) + ">");
-    constexpr std::size_t kSlice = 64 * 1024;
-    for (std::size_t at = 0; at < value.size();) {
-      std::size_t end = std::min(value.size(), at + kSlice);
-      while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) ++end;
-      if (end < value.size() && value[end - 1] == '\r' && value[end] == '\n') ++end;  // CR LF stays one break
-      put(escaped(value.substr(at, end - at)));
-      at = end;
-    }
+    everySlice(value, [this](std::string_view slice) {
+      put(escaped(slice));
+      return true;
+    });
     put("</" + std::string(tag) + ">");
     end();
   }
@@ -84,11 +105,11 @@ class Document {
   // Adds whole UTF-8 characters to the line being made.
   void put(std::string_view utf8) {
     current_ += utf8;
-    if (output_ == Output::Bytes && current_.size() >= 64 * 1024) flush();
+    if (output_ == Output::Bytes && current_.size() >= kSlice) flush();
   }
   void flush() {
     bool ok = true;
-    bytes_ += encodeCp932(current_, &ok);
+    emit(encodeCp932(current_, &ok));
     lossless_ = lossless_ && ok;
     current_.clear();
   }
@@ -97,15 +118,23 @@ class Document {
       lines_.push_back(std::move(current_));
     } else {
       flush();
-      bytes_ += "\r\n";
+      emit("\r\n");
     }
     current_.clear();
+  }
+  void emit(std::string_view bytes) {
+    if (sink_) {
+      sink_(bytes);
+    } else {
+      bytes_ += bytes;
+    }
   }
 
   Output output_;
   std::string current_;
   std::vector<std::string> lines_;
   std::string bytes_;
+  std::function<void(std::string_view)> sink_;
   bool lossless_ = true;
 };
 
@@ -280,8 +309,14 @@ std::string exchangeXmlBytes(const MeasurementRecord& record, const ExchangeFiel
 ExchangeXmlWrite writeExchangeXml(const std::string& path, const MeasurementRecord& record,
                                   const ExchangeFields& fields) {
   ExchangeXmlWrite w;
-  const std::string bytes = exchangeXmlBytes(record, fields, &w.lossless);
-  w.write = writeFileAtomically(path, bytes);
+  // Each slice goes to the disk as it is encoded; the file is replaced once the whole is there.
+  SafeWriter out(path);
+  if (out.state().ok) {
+    Document doc([&out](std::string_view bytes) { out.append(bytes); });
+    buildExchangeXml(record, fields, doc);
+    w.lossless = doc.lossless();
+  }
+  w.write = out.commit();
   return w;
 }
 
@@ -316,7 +351,9 @@ std::string_view sheetElementName(const SheetField& field) {
   return {};
 }
 
-bool deliverableText(std::string_view utf8) {
+namespace {
+
+bool deliverableSlice(std::string_view utf8) {
   bool lossless = true;
   const std::string bytes = encodeCp932(utf8, &lossless);
   if (!lossless) return false;
@@ -336,6 +373,10 @@ bool deliverableText(std::string_view utf8) {
   }
   return true;
 }
+
+}  // namespace
+
+bool deliverableText(std::string_view utf8) { return everySlice(utf8, deliverableSlice); }
 
 namespace {
 
@@ -363,7 +404,7 @@ std::vector<SheetField> undeliverableFields(const MeasurementRecord& record, con
 }
 
 std::vector<SheetField> unencodableSheetFields(const MeasurementRecord& record, const ExchangeFields& fields) {
-  return sheetFieldsWhere(record, fields, [](std::string_view t) { return !cp932Holds(t); });
+  return sheetFieldsWhere(record, fields, [](std::string_view t) { return !everySlice(t, cp932Holds); });
 }
 
 std::vector<SheetField> unencodableMemoryFields(const ExchangeFields& fields) {

@@ -44,7 +44,8 @@ struct ExchangeXmlWrite {
 std::string exchangeXmlBytes(const MeasurementRecord& record, const ExchangeFields& fields, bool* lossless = nullptr);
 
 // Writes the document as code page 932 with CR LF line ends to `path`, replacing any file there
-// only when the whole document is written.
+// only when the whole document is written. The bytes go to the disk as they are made (through
+// SafeWriter), so the document is never held whole.
 ExchangeXmlWrite writeExchangeXml(const std::string& path, const MeasurementRecord& record,
                                   const ExchangeFields& fields);
 

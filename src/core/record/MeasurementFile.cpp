@@ -179,9 +179,10 @@ const char* versionName(MeasurementVersion v) {
   return "";
 }
 
-MeasurementItemsRead readMeasurementItems(std::string_view bytes, MeasurementRecord& rec) {
-  MeasurementItemsRead result;
-  const std::string text = decodeCp932(bytes, &result.clean);
+namespace {
+
+// The items of a decoded measurement file; result holds whether the decoding was clean.
+MeasurementItemsRead readDecodedItems(const std::string& text, MeasurementItemsRead result, MeasurementRecord& rec) {
   ItemReader in(text);
   std::string first;
   if (in.text(first)) {
@@ -218,6 +219,21 @@ MeasurementItemsRead readMeasurementItems(std::string_view bytes, MeasurementRec
   result.complete = in.ok() && result.clean;
   rec.modified = false;
   return result;
+}
+
+}  // namespace
+
+MeasurementItemsRead readMeasurementItems(std::string_view bytes, MeasurementRecord& rec) {
+  MeasurementItemsRead result;
+  const std::string text = decodeCp932(bytes, &result.clean);
+  return readDecodedItems(text, result, rec);
+}
+
+MeasurementItemsRead readMeasurementItems(std::string&& bytes, MeasurementRecord& rec) {
+  MeasurementItemsRead result;
+  const std::string text = decodeCp932(bytes, &result.clean);
+  std::string().swap(bytes);
+  return readDecodedItems(text, result, rec);
 }
 
 MeasurementText measurementFileText(const MeasurementRecord& rec) {

@@ -40,6 +40,9 @@ struct MeasurementItemsRead {
 // clearRecordForLoad(). Reading stops at the first item that cannot be read; what was read
 // before stays. Sets modified to false. Follows no stratum link.
 MeasurementItemsRead readMeasurementItems(std::string_view bytes, MeasurementRecord& record);
+// The same, taking the bytes over: they are let go once decoded, so that a large file is not
+// held twice over while its items are read.
+MeasurementItemsRead readMeasurementItems(std::string&& bytes, MeasurementRecord& record);
 
 struct MeasurementText {
   std::string text;        // UTF-8

@@ -1,5 +1,7 @@
 #include "core/strata/StratumLink.h"
 
+#include <utility>
+
 #include "core/text/FileIO.h"
 
 namespace kelvora {
@@ -18,10 +20,13 @@ std::string resolveStratumLink(const std::string& storedPath, const std::string&
   return findFileAnyCase(documentFolder, name);
 }
 
-MeasurementRead readMeasurementBytes(std::string_view bytes, MeasurementRecord& rec,
-                                     const std::string& documentFolder) {
+namespace {
+
+// The items read, then the stratum file the record links to, when the items were read whole.
+MeasurementRead followingTheLink(const MeasurementItemsRead& items, MeasurementRecord& rec,
+                                 const std::string& documentFolder) {
   MeasurementRead result;
-  static_cast<MeasurementItemsRead&>(result) = readMeasurementItems(bytes, rec);
+  static_cast<MeasurementItemsRead&>(result) = items;
   if (result.stop == ReadStop::None && !documentFolder.empty()) {
     const std::string link = resolveStratumLink(rec.stratumFilePath, documentFolder);
     if (!link.empty()) {
@@ -31,6 +36,13 @@ MeasurementRead readMeasurementBytes(std::string_view bytes, MeasurementRecord& 
     }
   }
   return result;
+}
+
+}  // namespace
+
+MeasurementRead readMeasurementBytes(std::string_view bytes, MeasurementRecord& rec,
+                                     const std::string& documentFolder) {
+  return followingTheLink(readMeasurementItems(bytes, rec), rec, documentFolder);
 }
 
 MeasurementRead readMeasurementFile(const std::string& path, MeasurementRecord& rec) {
@@ -43,7 +55,7 @@ MeasurementRead readMeasurementFile(const std::string& path, MeasurementRecord& 
   }
   std::string folder = parentFolder(path);
   if (folder.empty()) folder = ".";
-  return readMeasurementBytes(bytes, rec, folder);
+  return followingTheLink(readMeasurementItems(std::move(bytes), rec), rec, folder);
 }
 
 }  // namespace kelvora

@@ -96,6 +96,10 @@ int runStrata(const std::vector<std::string>& argv) {
               << r.exchangeVersion << "\", whose layers are not read\n";
     return kExitInput;
   }
+  if (r.kind == StratumFileKind::BoringExchangeParserMissing) {
+    std::cerr << "kelvora-cli: " << args.positional()[0] << ": XML, which is not read without the XML module\n";
+    return kExitInput;
+  }
   if (r.kind == StratumFileKind::XmlEncodingNotRead) {
     std::cerr << "kelvora-cli: " << args.positional()[0] << ": XML in the encoding \"" << r.xmlEncoding
               << "\", which is not read (Shift_JIS, Windows-31J, CP932 and UTF-8 are)\n";

@@ -1,5 +1,7 @@
 // kelvora-cli: the batch tool. Opens files as the program does and prints, converts or draws.
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -8,6 +10,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/PagePainterLoader.h"
+#include "cli/XmlParserLoader.h"
 #include "core/platform/CommandLine.h"
 
 namespace {
@@ -29,13 +32,38 @@ void printHelp() {
                "            in part (package: a survey was skipped; check: the folder holds faults)\n";
 }
 
+int run(int argc, char** argv);
+
 }  // namespace
 
+// Once the command is done, its files are written and closed; the standard streams are
+// flushed here and the process ends without the destructors, unmapping and freeing a return
+// from main runs: the system takes the memory, the mapped faces and the libraries back at
+// once. Sanitizer builds return normally, so that the leak checker sees the end of the run.
 int main(int argc, char** argv) {
+  const int code = run(argc, argv);
+#if defined(KELVORA_EXIT_NORMALLY) || defined(__SANITIZE_ADDRESS__)
+  return code;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+  return code;
+#endif
+#endif
+  std::cout.flush();
+  std::cerr.flush();
+  std::clog.flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+namespace {
+
+int run(int argc, char** argv) {
   // The JSON of a big record goes out through the stream buffer, not line by line.
   std::ios::sync_with_stdio(false);
   kelvora::useStandardStreamsAsBytes();
   kelvora::cli::installPagePainter();
+  kelvora::cli::installXmlParser();
   const std::vector<std::string> args = kelvora::commandLineArguments(argc, argv);
   if (args.empty()) return kelvora::cli::usageError("no command given");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
@@ -71,3 +99,5 @@ int main(int argc, char** argv) {
   }
   return kelvora::cli::usageError("unknown command " + args[0]);
 }
+
+}  // namespace

@@ -13,7 +13,8 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-CliRun runCliWith(const std::vector<std::string>& args, const std::string& stdoutPath, bool dropRoot) {
+CliRun runCliWith(const std::vector<std::string>& args, const std::string& stdoutPath, bool dropRoot,
+                  const std::string& program = KELVORA_CLI_PATH) {
   TempFolder tmp;
   const std::string outPath = stdoutPath.empty() ? tmp.file("stdout") : stdoutPath;
   const std::string errPath = tmp.file("stderr");
@@ -26,7 +27,7 @@ CliRun runCliWith(const std::vector<std::string>& args, const std::string& stdou
     dup2(err, 2);
     if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
     std::vector<char*> argv;
-    std::string exe = KELVORA_CLI_PATH;
+    std::string exe = program;
     argv.push_back(exe.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
@@ -48,6 +49,10 @@ CliRun runCliWith(const std::vector<std::string>& args, const std::string& stdou
 
 CliRun runCli(const std::vector<std::string>& args, const std::string& stdoutPath) {
   return runCliWith(args, stdoutPath, false);
+}
+
+CliRun runCliAt(const std::string& program, const std::vector<std::string>& args) {
+  return runCliWith(args, {}, false, program);
 }
 
 CliRun runCliUnprivileged(const std::vector<std::string>& args) { return runCliWith(args, {}, geteuid() == 0); }

@@ -18,6 +18,8 @@ struct CliRun {
 // Runs kelvora-cli with the arguments (no shell involved) and waits for it. With stdoutPath,
 // standard output goes to that file and `out` stays empty.
 CliRun runCli(const std::vector<std::string>& args, const std::string& stdoutPath = {});
+// The same with another copy of the tool (one set apart from the modules built beside it).
+CliRun runCliAt(const std::string& program, const std::vector<std::string>& args);
 
 // Runs the batch tool as another user (the system's unprivileged "nobody" when the tests run
 // as root, so that a folder's write protection holds for the tool), or as this user.

@@ -149,7 +149,7 @@ TEST(LayerSplit, CoreIncludesNoQtRenderOrAppHeader) {
 // the bottom to the run's state (AppState, the files directly in src/core) at the top. A new
 // folder takes its place in this list before it may be included.
 TEST(LayerSplit, CoreFoldersIncludeNoneAboveThem) {
-  const std::vector<std::string> order = {"platform", "draw",   "text",     "pdf",     "record", "printer",
+  const std::vector<std::string> order = {"platform", "xml",    "draw",     "text",    "pdf",    "record", "printer",
                                           "strata",   "chart",  "sheet",    "exchange", "dialogs", ""};
   const auto rank = [&](const std::string& folder) {
     const auto it = std::find(order.begin(), order.end(), folder);

@@ -324,6 +324,92 @@ TEST(TrueTypeFont, FacesOfTheDrawingRulesAreFoundByName) {
   EXPECT_EQ(PageFonts(std::vector<std::string>{}).face(kFontPGothic), nullptr);
 }
 
+// A face's full-Unicode character map (format 12) maps each character by the group that holds
+// it. A sound map's groups are in order without overlaps and are looked up where they lie in
+// the file; groups out of order or overlapping (a damaged map) map each character once, by the
+// first group in character order that holds it, as before.
+TEST(TrueTypeFont, TheFullUnicodeMapGivesEachCharacterTheGlyphOfItsGroup) {
+  const std::string path = pageFontFile("ipagp.ttf");
+  if (path.empty()) GTEST_SKIP() << "IPAPGothic is not installed";
+  const std::string bytes = readBytes(path);
+  // Where the format 12 subtable's groups are.
+  std::size_t groupsAt = 0;
+  std::uint32_t groups = 0;
+  for (std::uint32_t i = 0, n = be16(bytes, 4); i < n; ++i) {
+    const std::size_t r = 12 + 16 * i;
+    if (bytes.compare(r, 4, "cmap") != 0) continue;
+    const std::size_t cmap = be32(bytes, r + 8);
+    for (std::uint32_t k = 0, m = be16(bytes, cmap + 2); k < m; ++k) {
+      const std::size_t sub = cmap + be32(bytes, cmap + 4 + 8 * k + 4);
+      if (be16(bytes, sub) != 12) continue;
+      groupsAt = sub + 16;
+      groups = be32(bytes, sub + 12);
+    }
+  }
+  ASSERT_GT(groups, 10u) << "IPAPGothic has no format 12 map";
+  struct Group {
+    std::uint32_t first, last, glyph;
+  };
+  const auto groupAt = [&](const std::string& b, std::uint32_t g) {
+    const std::size_t at = groupsAt + 12 * g;
+    return Group{be32(b, at), be32(b, at + 4), be32(b, at + 8)};
+  };
+  const auto put = [&](std::string& b, std::uint32_t g, const Group& v) {
+    const std::uint32_t words[3] = {v.first, v.last, v.glyph};
+    for (int w = 0; w < 3; ++w)
+      for (int k = 0; k < 4; ++k) b[groupsAt + 12 * g + 4 * w + k] = static_cast<char>(words[w] >> (24 - 8 * k));
+  };
+  // The glyphs of the basic plane as the groups of b say: each character by the first group
+  // in character order that holds it.
+  const auto expected = [&](const std::string& b, int glyphCount) {
+    std::vector<Group> sorted;
+    for (std::uint32_t g = 0; g < groups; ++g) sorted.push_back(groupAt(b, g));
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Group& x, const Group& y) { return x.first < y.first; });
+    std::vector<int> glyph(0x10000, -1);
+    for (const Group& g : sorted)
+      for (std::uint32_t c = g.first; c <= g.last && c < 0x10000; ++c)
+        if (glyph[c] < 0) {
+          const std::int64_t v = std::int64_t{g.glyph} + c - g.first;
+          glyph[c] = v > 0 && v < glyphCount ? static_cast<int>(v) : 0;
+        }
+    for (int& g : glyph) g = std::max(g, 0);
+    return glyph;
+  };
+  // A group in the middle of the basic plane with a gap before it, after a group of more
+  // than one character.
+  std::uint32_t k = groups / 2;
+  const auto fits = [&](std::uint32_t g) {
+    const Group prev = groupAt(bytes, g - 1);
+    return groupAt(bytes, g).first > prev.last + 1 && prev.last > prev.first && groupAt(bytes, g + 1).last < 0xFFFF;
+  };
+  while (k + 1 < groups && !fits(k)) ++k;
+  ASSERT_LT(k + 1, groups);
+
+  std::string swapped = bytes, overlapping = bytes;
+  put(swapped, k, groupAt(bytes, k + 1));
+  put(swapped, k + 1, groupAt(bytes, k));
+  Group reaching = groupAt(bytes, k);
+  reaching.first = groupAt(bytes, k - 1).last;  // over its predecessor's last character
+  put(overlapping, k, reaching);
+  TempFolder tmp;
+  const struct {
+    const char* name;
+    const std::string& bytes;
+  } cases[] = {{"as installed", bytes}, {"two groups out of order", swapped}, {"a group over its predecessor", overlapping}};
+  for (const auto& c : cases) {
+    const auto face = TrueTypeFont::load(tmp.writeBytes(std::string(c.name) + ".ttf", c.bytes));
+    ASSERT_NE(face, nullptr) << c.name;
+    const std::vector<int> want = expected(c.bytes, face->glyphCount());
+    int wrong = 0;
+    for (char32_t ch = 0; ch < 0x10000; ++ch)
+      if (face->glyphFor(ch) != want[ch] && ++wrong <= 5)
+        ADD_FAILURE() << c.name << ": U+" << std::hex << static_cast<std::uint32_t>(ch) << " gives glyph " << std::dec
+                      << face->glyphFor(ch) << ", its group says " << want[ch];
+    // Beyond the basic plane: a character of no group.
+    EXPECT_EQ(face->glyphFor(0x10FFFF), 0) << c.name;
+  }
+}
+
 TEST(TrueTypeFont, FilesThatAreNoTrueTypeFaceAreRefused) {
   TempFolder tmp;
   const std::string real = pageFontFile("ipagp.ttf");

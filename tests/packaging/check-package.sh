@@ -31,6 +31,8 @@ for f in ./usr/bin/kelvora ./usr/bin/kelvora-cli ./usr/share/kelvora/kvrreadme.t
 done
 # The batch tool's Qt module sits in the library folder.
 grep -qE '^\./usr/lib/([^/]+/)?kelvora/kelvora-cli-pages\.so$' "$tmp/contents" || fail "the package lacks the batch tool's Qt module"
+# So does its XML module.
+grep -qE '^\./usr/lib/([^/]+/)?kelvora/kelvora-cli-xml\.so$' "$tmp/contents" || fail "the package lacks the batch tool's XML module"
 # Nothing goes beside the programs: the readme lives in the data folder.
 [ "$(grep -c '^\./usr/bin/.' "$tmp/contents")" -eq 2 ] || fail "unexpected files in /usr/bin"
 
@@ -62,6 +64,10 @@ XDG_RUNTIME_DIR="$tmp" QT_QPA_PLATFORM=offscreen "$root/usr/bin/kelvora-cli" cha
   fail "the packaged kelvora-cli cannot draw a PDF"
 XDG_RUNTIME_DIR="$tmp" QT_QPA_PLATFORM=offscreen "$root/usr/bin/kelvora-cli" chart "$sample" -o "$tmp/chart.png" --dpi 50 --settings "$tmp/KVRSET.INI" ||
   fail "the packaged kelvora-cli cannot draw a picture (its Qt module)"
+# It reads a boring exchange document through its XML module, found from where it is installed.
+"$root/usr/bin/kelvora-cli" strata "$source/tests/fixtures/strata/BED0400.XML" >"$tmp/strata.json" 2>"$tmp/strata.err" ||
+  { cat "$tmp/strata.err" >&2; fail "the packaged kelvora-cli cannot read a boring exchange document"; }
+grep -qF '"name":"盛土"' "$tmp/strata.json" || fail "the packaged kelvora-cli read no layers from a boring exchange document"
 # Installing runs no maintainer script: the private module is no library of the linker's cache.
 dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '(postinst|postrm)$' && fail "the package has maintainer scripts"
 

@@ -27,6 +27,8 @@ QString stratumNotReadReason(const StratumRead& r) {
       return QStringLiteral("ボーリング交換用データの版（DTD_version「%1」）の地層は読み込めません。"
                             "読み込めるのは 2.00 以降の版です。")
           .arg(r.exchangeVersion.empty() ? QStringLiteral("なし") : QString::fromStdString(r.exchangeVersion));
+    case StratumFileKind::BoringExchangeParserMissing:
+      return QStringLiteral("XMLを読む部品を読み込めなかったため、ボーリング交換用データを読み込めません。");
     case StratumFileKind::XmlEncodingNotRead:
       return QStringLiteral("XMLの文字コード「%1」は読み込めません。読み込めるのは Shift_JIS（Windows-31J、CP932）と UTF-8 です。")
           .arg(QString::fromStdString(r.xmlEncoding));

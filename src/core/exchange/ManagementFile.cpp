@@ -1,8 +1,5 @@
 #include "core/exchange/ManagementFile.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <climits>
 
@@ -16,6 +13,7 @@
 #include "core/text/NumberText.h"
 #include "core/text/Codec.h"
 #include "core/text/FileIO.h"
+#include "core/xml/XmlTree.h"
 
 namespace kelvora {
 
@@ -87,26 +85,16 @@ std::string trimmed(std::string_view t) {
   return std::string(t.substr(first, last - first + 1));
 }
 
-std::string nodeName(const xmlNode* n) { return n->name ? reinterpret_cast<const char*>(n->name) : ""; }
-
-XmlElement elementOf(const xmlNode* node) {
+XmlElement elementOf(const XmlNode& node) {
   XmlElement e;
-  e.name = nodeName(node);
-  for (const xmlAttr* a = node->properties; a; a = a->next) {
-    xmlChar* v = xmlNodeListGetString(node->doc, a->children, 1);
-    e.attributes.emplace_back(nodeName(reinterpret_cast<const xmlNode*>(a)), v ? reinterpret_cast<const char*>(v) : "");
-    if (v) xmlFree(v);
-  }
+  e.name = node.name;
+  e.attributes = node.attributes;
   std::string text;
-  for (const xmlNode* c = node->children; c; c = c->next) {
-    switch (c->type) {
-      case XML_ELEMENT_NODE: e.children.push_back(elementOf(c)); break;
-      case XML_TEXT_NODE:
-      case XML_CDATA_SECTION_NODE:
-        if (c->content) text += escapedText(reinterpret_cast<const char*>(c->content));
-        break;
-      case XML_ENTITY_REF_NODE: text += "&" + nodeName(c) + ";"; break;
-      default: break;
+  for (const XmlNode& c : node.children) {
+    switch (c.kind) {
+      case XmlNode::Kind::Element: e.children.push_back(elementOf(c)); break;
+      case XmlNode::Kind::Text: text += escapedText(c.text); break;
+      case XmlNode::Kind::EntityReference: text += "&" + c.name + ";"; break;
     }
   }
   // Blanks between child elements are layout, not content.
@@ -220,24 +208,13 @@ XmlDocumentRead readXmlDocument(std::string_view bytes) {
   }
   if (utf8.size() > static_cast<std::size_t>(INT_MAX)) return r;
 
-  xmlInitParser();
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) return r;
-  // No network, no DTD loading, no entity substitution; the text is UTF-8 whatever the
-  // declaration says (it was decoded above).
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8", options);
-  const bool wellFormed = ctxt->wellFormed != 0;
-  xmlFreeParserCtxt(ctxt);
-  if (!doc) return r;
-  const xmlNode* root = xmlDocGetRootElement(doc);
-  if (wellFormed && root) {
+  const XmlTree tree = parseXmlTree(utf8, false);
+  r.parserMissing = tree.outcome == XmlTree::Outcome::ParserMissing;
+  if (tree.outcome == XmlTree::Outcome::Parsed && tree.wellFormed && tree.hasRoot) {
     r.outcome = XmlDocumentRead::Outcome::Read;
-    r.root = elementOf(root);
-    if (doc->intSubset && doc->intSubset->SystemID)
-      r.doctypeSystem = reinterpret_cast<const char*>(doc->intSubset->SystemID);
+    r.root = elementOf(tree.root);
+    r.doctypeSystem = tree.doctypeSystem;
   }
-  xmlFreeDoc(doc);
   return r;
 }
 

@@ -23,10 +23,12 @@ std::string zlibCompress(std::string_view bytes, int level) {
   CompressorPtr& c = compressors[static_cast<std::size_t>(level)];
   if (!c) c.reset(libdeflate_alloc_compressor(level));
   if (!c || bytes.empty()) return {};
-  std::string out(libdeflate_zlib_compress_bound(c.get(), bytes.size()), '\0');
-  const std::size_t n = libdeflate_zlib_compress(c.get(), bytes.data(), bytes.size(), out.data(), out.size());
-  out.resize(n);
-  return out;
+  // Into a buffer of the bound's size that nothing clears first: only the pages the
+  // compressed stream fills are ever touched, and the result holds just its own bytes.
+  const std::size_t bound = libdeflate_zlib_compress_bound(c.get(), bytes.size());
+  const std::unique_ptr<char[]> buffer(new char[bound]);
+  const std::size_t n = libdeflate_zlib_compress(c.get(), bytes.data(), bytes.size(), buffer.get(), bound);
+  return std::string(buffer.get(), n);
 }
 
 }  // namespace kelvora

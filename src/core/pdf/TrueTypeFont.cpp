@@ -260,7 +260,26 @@ bool TrueTypeFont::parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset
     // A face maps some tens of thousands of characters in at most as many groups; more is a
     // damaged table.
     const std::uint32_t groups = std::min<std::uint32_t>(u32(cmap, best12 + 12), 1u << 18);
-    for (std::uint32_t g = 0; g < groups; ++g) {
+    const std::size_t groupsAt = best12 + 16;
+    bool inOrder = groups > 0 && groupsAt <= cmap.size() && (cmap.size() - groupsAt) / 12 >= groups;
+    if (inOrder) {
+      // One pass over the groups as they lie, in bounds as checked above.
+      const auto* at = reinterpret_cast<const unsigned char*>(cmap.data() + groupsAt);
+      const auto word = [](const unsigned char* b) {
+        return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+      };
+      std::uint32_t previousLast = 0;
+      for (std::uint32_t g = 0; inOrder && g < groups; ++g, at += 12) {
+        const std::uint32_t first = word(at), last = word(at + 4);
+        inOrder = last >= first && (g == 0 || first > previousLast);
+        previousLast = last;
+      }
+    }
+    if (inOrder) {
+      groups12_ = cmap.substr(groupsAt, 12u * groups);
+      groupCount12_ = groups;
+    }
+    for (std::uint32_t g = 0; !inOrder && g < groups; ++g) {
       const std::size_t at = best12 + 16 + 12u * g;
       if (at + 12 > cmap.size()) break;
       const char32_t first = u32(cmap, at), last = u32(cmap, at + 4);
@@ -283,12 +302,13 @@ bool TrueTypeFont::parse(std::unique_ptr<FileBytes> file, std::size_t faceOffset
   }
   const auto byFirst = [](const CmapRange& a, const CmapRange& b) { return a.first < b.first; };
   if (!std::is_sorted(cmap_.begin(), cmap_.end(), byFirst)) std::sort(cmap_.begin(), cmap_.end(), byFirst);
-  if (cmap_.empty()) return false;
+  if (cmap_.empty() && groupCount12_ == 0) return false;
   // The basic plane, a block of 256 characters at a time when a text first needs one, so
   // that laying out a text looks each character up directly and starting a face costs no
   // pass over the 65536 characters it might map. Each character once, whatever a damaged
   // map's ranges overlap: a range starts where the ones before it ended.
-  basicPlane_.assign(0x10000, 0);
+  basicPlane_.reset(static_cast<std::uint16_t*>(std::calloc(kBasicPlaneSize, sizeof(std::uint16_t))));
+  if (!basicPlane_) return false;
   blockFilled_ = std::make_unique<std::atomic<bool>[]>(256);
   coveredAfter_.resize(cmap_.size());
   char32_t filled = 0;
@@ -313,10 +333,37 @@ std::uint16_t TrueTypeFont::glyphInRange(const CmapRange& r, char32_t c) const {
   return glyph > 0 && glyph < glyphCount_ ? static_cast<std::uint16_t>(glyph) : 0;
 }
 
+std::uint32_t TrueTypeFont::firstGroupEndingFrom(char32_t c) const {
+  std::uint32_t lo = 0, hi = groupCount12_;
+  while (lo < hi) {
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    if (u32(groups12_, 12u * mid + 4) < c) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+std::uint16_t TrueTypeFont::glyphInGroup(std::uint32_t group, char32_t c) const {
+  const std::size_t at = 12u * group;
+  const std::int64_t glyph = static_cast<std::int64_t>(c) + u32(groups12_, at + 8) - u32(groups12_, at);
+  return glyph > 0 && glyph < glyphCount_ ? static_cast<std::uint16_t>(glyph) : 0;
+}
+
 void TrueTypeFont::fillBlock(unsigned block) const {
   const std::lock_guard<std::mutex> lock(fillMutex_);
   if (blockFilled_[block].load(std::memory_order_relaxed)) return;
   const char32_t lo = static_cast<char32_t>(block) << 8, hi = lo + 255;
+  std::uint16_t* const plane = basicPlane_.get();
+  const std::int64_t glyphs = glyphCount_;
+  for (std::uint32_t g = groupCount12_ ? firstGroupEndingFrom(lo) : 0; g < groupCount12_; ++g) {
+    const char32_t first = u32(groups12_, 12u * g), last = std::min<char32_t>(u32(groups12_, 12u * g + 4), hi);
+    if (first > hi) break;
+    const std::int64_t delta = static_cast<std::int64_t>(u32(groups12_, 12u * g + 8)) - first;
+    for (char32_t c = std::max(first, lo); c <= last; ++c) {
+      const std::int64_t glyph = c + delta;
+      plane[c] = glyph > 0 && glyph < glyphs ? static_cast<std::uint16_t>(glyph) : 0;
+    }
+  }
   // The ranges before the first one that reaches beyond lo end before the block.
   std::size_t i =
       static_cast<std::size_t>(std::upper_bound(coveredAfter_.begin(), coveredAfter_.end(), lo) - coveredAfter_.begin());
@@ -329,7 +376,7 @@ void TrueTypeFont::fillBlock(unsigned block) const {
 }
 
 std::uint16_t TrueTypeFont::glyphFor(char32_t c) const {
-  if (c < basicPlane_.size()) {
+  if (c < kBasicPlaneSize) {
     const unsigned block = static_cast<unsigned>(c >> 8);
     if (!blockFilled_[block].load(std::memory_order_acquire)) fillBlock(block);
     return basicPlane_[c];
@@ -338,6 +385,10 @@ std::uint16_t TrueTypeFont::glyphFor(char32_t c) const {
 }
 
 std::uint16_t TrueTypeFont::lookUp(char32_t c) const {
+  if (groupCount12_) {
+    const std::uint32_t g = firstGroupEndingFrom(c);
+    return g < groupCount12_ && u32(groups12_, 12u * g) <= c ? glyphInGroup(g, c) : 0;
+  }
   auto it = std::upper_bound(cmap_.begin(), cmap_.end(), c, [](char32_t v, const CmapRange& r) { return v < r.first; });
   if (it == cmap_.begin()) return 0;
   --it;

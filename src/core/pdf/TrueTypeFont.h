@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,9 +81,21 @@ class TrueTypeFont {
   std::vector<CmapRange> cmap_;
   std::vector<char32_t> coveredAfter_;  // the characters below it that cmap_[0..i] cover
   std::uint16_t glyphInRange(const CmapRange& r, char32_t c) const;
+  // A format 12 map whose groups are in order without overlaps (as every sound face's are) is
+  // looked up where it lies in the file, so that opening a face copies none of its groups;
+  // cmap_ is then empty. Each group is 12 bytes: first and last character, first glyph.
+  std::string_view groups12_;
+  std::uint32_t groupCount12_ = 0;
+  std::uint32_t firstGroupEndingFrom(char32_t c) const;  // the first group whose last is >= c
+  std::uint16_t glyphInGroup(std::uint32_t group, char32_t c) const;
   // The glyph of each character below U+10000, filled a block of 256 characters at a time on
   // first use (from any thread, under fillMutex_); a block's flag is set once it is filled.
-  mutable std::vector<std::uint16_t> basicPlane_;
+  // Zeroed by calloc, so that the blocks no text needs take no memory.
+  struct FreeMemory {
+    void operator()(void* p) const { std::free(p); }
+  };
+  static constexpr char32_t kBasicPlaneSize = 0x10000;
+  mutable std::unique_ptr<std::uint16_t[], FreeMemory> basicPlane_;
   mutable std::unique_ptr<std::atomic<bool>[]> blockFilled_;
   mutable std::mutex fillMutex_;
   void fillBlock(unsigned block) const;

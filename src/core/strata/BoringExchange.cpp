@@ -1,10 +1,5 @@
 #include "core/strata/BoringExchange.h"
 
-#include <libxml/parser.h>
-#include <libxml/xmlversion.h>
-#include <libxml/tree.h>
-#include <libxml/xmlerror.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -14,6 +9,7 @@
 
 #include "core/strata/StratumFile.h"
 #include "core/text/NumberText.h"
+#include "core/xml/XmlTree.h"
 
 namespace kelvora {
 namespace {
@@ -32,13 +28,11 @@ constexpr LayerElements kVersion4 = {"工学的地質区分名現場土質名", 
 constexpr LayerElements kVersion3 = {"岩石土区分", "岩石土区分_下端深度", "岩石土区分_岩石土名"};
 constexpr LayerElements kVersion2 = {"土質岩種区分", "土質岩種区分_下端深度", "土質岩種区分_土質岩種区分1"};
 
-bool named(const xmlNode* n, const char* name) {
-  return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
+bool named(const XmlNode& n, const char* name) { return n.kind == XmlNode::Kind::Element && n.name == name; }
 
-const xmlNode* child(const xmlNode* parent, const char* name) {
-  for (const xmlNode* c = parent->children; c; c = c->next)
-    if (named(c, name)) return c;
+const XmlNode* child(const XmlNode& parent, const char* name) {
+  for (const XmlNode& c : parent.children)
+    if (named(c, name)) return &c;
   return nullptr;
 }
 
@@ -53,13 +47,13 @@ std::string trimmed(const std::string& s) {
 // blanks, each line break or tab inside it a blank (a layer name is one line of the table).
 // Entity references are left out, so no entity is ever expanded here; *leftOut is set when
 // there was one.
-std::string ownText(const xmlNode* element, bool* leftOut) {
+std::string ownText(const XmlNode* element, bool* leftOut) {
   std::string text;
   if (!element) return text;
-  for (const xmlNode* c = element->children; c; c = c->next) {
-    if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
-      text += reinterpret_cast<const char*>(c->content);
-    else if (c->type == XML_ENTITY_REF_NODE)
+  for (const XmlNode& c : element->children) {
+    if (c.kind == XmlNode::Kind::Text)
+      text += c.text;
+    else if (c.kind == XmlNode::Kind::EntityReference)
       *leftOut = true;
   }
   text = trimmed(text);
@@ -79,49 +73,6 @@ const LayerElements* elementsFor(double version) {
 }
 
 
-xmlParserInputPtr refuseExternal(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
-void quietGeneric(void*, const char*, ...) {}
-#if LIBXML_VERSION >= 21200
-void quietStructured(void*, const xmlError*) {}
-#else
-void quietStructured(void*, xmlErrorPtr) {}
-#endif
-
-// Installed once, before main() and so before any thread starts: libxml2 keeps one loader of
-// external entities for every thread, so a loader swapped around each parse would race with
-// the parses of other threads. No external entity or DTD is ever loaded from anywhere.
-const bool kRefusingLoaderInstalled = [] {
-  xmlInitParser();
-  xmlSetExternalEntityLoader(refuseExternal);
-  return true;
-}();
-
-// While a document is parsed, libxml2 writes no message of its own to the terminal (its error
-// handlers are the calling thread's own). The previous handlers come back afterwards.
-class QuietParse {
- public:
-  QuietParse()
-      : generic_(xmlGenericError),
-        genericContext_(xmlGenericErrorContext),
-        structured_(xmlStructuredError),
-        structuredContext_(xmlStructuredErrorContext) {
-    xmlSetGenericErrorFunc(nullptr, quietGeneric);
-    xmlSetStructuredErrorFunc(nullptr, quietStructured);
-  }
-  ~QuietParse() {
-    xmlSetStructuredErrorFunc(structuredContext_, structured_);
-    xmlSetGenericErrorFunc(genericContext_, generic_);
-  }
-  QuietParse(const QuietParse&) = delete;
-  QuietParse& operator=(const QuietParse&) = delete;
-
- private:
-  xmlGenericErrorFunc generic_;
-  void* genericContext_;
-  xmlStructuredErrorFunc structured_;
-  void* structuredContext_;
-};
-
 bool sameAsciiName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -131,7 +82,10 @@ bool sameAsciiName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool externalEntitiesRefused() { return kRefusingLoaderInstalled && xmlGetExternalEntityLoader() == refuseExternal; }
+bool externalEntitiesRefused() {
+  const KelvoraXmlParser* parser = xmlParser();
+  return parser && parser->externalEntitiesRefused() != 0;
+}
 
 ExchangeEncoding exchangeEncodingOf(std::string_view bytes) {
   ExchangeEncoding e;
@@ -184,41 +138,26 @@ BoringExchangeRead readBoringExchange(std::string_view utf8, MeasurementRecord& 
   BoringExchangeRead result;
   if (!startsLikeXml(utf8) || utf8.size() > static_cast<std::size_t>(INT_MAX)) return result;
 
-  const QuietParse quiet;
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) return result;
-  // No network, no DTD loading, no entity substitution (XML_PARSE_NOENT and XML_PARSE_DTDLOAD
-  // stay off); RECOVER keeps the tree built before a damaged place; the text is UTF-8 whatever
-  // the declaration says.
-  const int options = XML_PARSE_NONET | XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                      XML_PARSE_IGNORE_ENC;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8", options);
-  const bool wellFormed = ctxt->wellFormed != 0;
-  xmlFreeParserCtxt(ctxt);
-  if (!doc) return result;
-
-  const xmlNode* root = xmlDocGetRootElement(doc);
-  if (!root || !named(root, kRoot)) {
-    xmlFreeDoc(doc);
+  const XmlTree tree = parseXmlTree(utf8, true, "DTD_version");
+  if (tree.outcome == XmlTree::Outcome::ParserMissing) {
+    result.outcome = BoringExchangeRead::Outcome::ParserMissing;
     return result;
   }
-  result.wellFormed = wellFormed;
-  if (xmlChar* v = xmlGetNoNsProp(root, reinterpret_cast<const xmlChar*>("DTD_version"))) {
-    result.version = trimmed(reinterpret_cast<const char*>(v));
-    xmlFree(v);
-  }
+  if (tree.outcome != XmlTree::Outcome::Parsed || !tree.hasRoot || !named(tree.root, kRoot)) return result;
+  const XmlNode& root = tree.root;
+  result.wellFormed = tree.wellFormed;
+  if (tree.hasRootAttribute) result.version = trimmed(tree.rootAttribute);
   const LayerElements* layer = elementsFor(result.version.empty() ? 0.0 : leadingNumber(result.version));
   if (!layer) {
     result.outcome = BoringExchangeRead::Outcome::VersionNotRead;
-    xmlFreeDoc(doc);
     return result;
   }
   result.outcome = BoringExchangeRead::Outcome::Read;
   rec.clearLayers();
   int slot = 0;
-  for (const xmlNode* core = root->children; core; core = core->next) {
+  for (const XmlNode& core : root.children) {
     if (!named(core, kCore)) continue;
-    for (const xmlNode* block = core->children; block; block = block->next) {
+    for (const XmlNode& block : core.children) {
       if (!named(block, layer->block)) continue;
       ++result.blocksFound;
       if (slot >= kLayerCount) continue;
@@ -227,7 +166,6 @@ BoringExchangeRead readBoringExchange(std::string_view utf8, MeasurementRecord& 
       ++slot;
     }
   }
-  xmlFreeDoc(doc);
   return result;
 }
 

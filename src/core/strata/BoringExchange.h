@@ -15,6 +15,8 @@ struct BoringExchangeRead {
     Read,            // the layers were read into the table
     VersionNotRead,  // a ボーリング情報 document of a version whose layers are not read (1.x,
                      // or no DTD_version): the table was left as it was
+    ParserMissing,   // the program's XML parser could not be had: the text was not read and
+                     // the table was left as it was
   };
   Outcome outcome = Outcome::NotExchange;
   bool wellFormed = true;  // false when the XML is damaged: the layers before the damage remain
@@ -38,9 +40,9 @@ struct ExchangeEncoding {
 // The encoding of the XML document that bytes begin (its declaration, "<?xml ... encoding=...?>").
 ExchangeEncoding exchangeEncodingOf(std::string_view bytes);
 
-// True when libxml2's loader of external entities is the one that refuses every entity: it is
-// installed once for the whole process before main() runs (so before any thread starts) and
-// stays, since libxml2 keeps one loader for all threads.
+// True when the XML parser's loader of external entities is the one that refuses every
+// entity: it is installed once for the whole process when the parser is linked or loaded
+// (before any parse) and stays, since libxml2 keeps one loader for all threads.
 bool externalEntitiesRefused();
 
 // True when text (decoded, or code page 932 bytes) begins as XML does: "<" after an optional

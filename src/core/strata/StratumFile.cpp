@@ -119,8 +119,9 @@ std::optional<StratumRead> readExchange(std::string_view text, MeasurementRecord
   const BoringExchangeRead x = readBoringExchange(text, rec);
   if (x.outcome == BoringExchangeRead::Outcome::NotExchange) return std::nullopt;
   StratumRead r;
-  r.kind = x.outcome == BoringExchangeRead::Outcome::Read ? StratumFileKind::BoringExchange
-                                                           : StratumFileKind::BoringExchangeNotRead;
+  r.kind = x.outcome == BoringExchangeRead::Outcome::Read            ? StratumFileKind::BoringExchange
+           : x.outcome == BoringExchangeRead::Outcome::ParserMissing ? StratumFileKind::BoringExchangeParserMissing
+                                                                     : StratumFileKind::BoringExchangeNotRead;
   r.damaged = !x.wellFormed;
   r.entitiesLeftOut = x.entitiesLeftOut;
   r.exchangeVersion = x.version;

@@ -18,6 +18,8 @@ enum class StratumFileKind {
   BoringExchange,           // a boring exchange XML document (root ボーリング情報)
   BoringExchangeNotRead,    // a boring exchange document of a version whose layers are not
                             // read (1.x): the table was left as it was
+  BoringExchangeParserMissing,  // an XML document, but the program's XML parser could not be
+                                // had: the table was left as it was
   XmlEncodingNotRead,       // an XML document declaring an encoding that is not read (other
                             // than Shift_JIS, Windows-31J, CP932 and UTF-8): the table was left
                             // as it was

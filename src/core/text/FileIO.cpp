@@ -84,7 +84,8 @@ LineReader::LineReader(const std::string& path, std::size_t maxLineBytes) : maxL
   std::error_code ec;
   const fs::path p = toPath(path);
   if (!fs::is_regular_file(p, ec)) return;
-  if (const auto size = fs::file_size(p, ec); !ec && size > kMaxInputFileBytes) {
+  const auto size = fs::file_size(p, ec);
+  if (!ec && size > kMaxInputFileBytes) {
     tooLarge_ = true;
     return;
   }
@@ -93,7 +94,10 @@ LineReader::LineReader(const std::string& path, std::size_t maxLineBytes) : maxL
     file_.reset();
     return;
   }
-  buffer_.resize(65536);
+  // Reads of 64 KiB, or of the whole file when it is smaller (a settings file of a few
+  // hundred bytes gets no 64 KiB buffer to clear).
+  constexpr std::size_t kChunk = 65536, kLeast = 4096;
+  buffer_.resize(ec ? kChunk : static_cast<std::size_t>(std::clamp<std::uintmax_t>(size + 1, kLeast, kChunk)));
   opened_ = true;
 }
 

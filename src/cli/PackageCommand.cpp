@@ -226,7 +226,8 @@ struct PackagedSurvey {
   bool deliverable = false;
   std::unique_ptr<AppState> state;
   DeliveryPdf pdf;
-  std::string xml;  // the data sheet's bytes
+  std::unique_ptr<StagedFile> xml;          // the data sheet, on the disk as it was made, unnamed
+  std::size_t folderAt = std::string::npos;  // where in it the folder's stand-in stands
   bool xmlLossless = true;
 };
 
@@ -234,18 +235,26 @@ struct PackagedSurvey {
 // folder name BRGnnnn; the writer puts the folder's own name in its place.
 constexpr std::string_view kFolderStandIn = "BRG0000";
 
-// Puts the folder's name in place of the stand-in in a data sheet's bytes (its element is the
-// only "<フォルダ名>" tag: a text of the record holds no "<"). False, with the bytes as they
-// were, when the name is of another length or the stand-in is not found; the sheet is then
-// made again with the name.
-bool putFolderName(std::string& sheet, const std::string& folder) {
+// Makes a survey's data sheet straight into a staged file in `folder`, so that it is never held
+// whole. With `standInAt`: where the folder's stand-in stands in it, for the writer to put the
+// folder's name there (npos when it is not found). Its element is the only "<フォルダ名>" tag
+// (a text of the record holds no "<") and one line, which the document hands over whole.
+std::unique_ptr<StagedFile> stageSheet(const std::string& folder, PackagedSurvey& p, std::size_t* standInAt) {
   static const std::string open = encodeCp932("<フォルダ名>");
   static const std::string element = open + std::string(kFolderStandIn) + encodeCp932("</フォルダ名>");
-  if (folder.size() != kFolderStandIn.size()) return false;
-  const std::size_t at = sheet.find(element);
-  if (at == std::string::npos) return false;
-  sheet.replace(at + open.size(), folder.size(), folder);
-  return true;
+  auto sheet = std::make_unique<StagedFile>(folder);
+  std::size_t written = 0;
+  if (standInAt) *standInAt = std::string::npos;
+  p.xmlLossless = exchangeXmlTo(
+      [&](std::string_view bytes) {
+        if (standInAt && *standInAt == std::string::npos) {
+          if (const std::size_t at = bytes.find(element); at != std::string_view::npos) *standInAt = written + at + open.size();
+        }
+        sheet->append(bytes);
+        written += bytes.size();
+      },
+      p.state->record, p.state->exchange);
+  return sheet;
 }
 
 // A survey about to be read: the program started as for it (the settings file was found
@@ -323,8 +332,10 @@ void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory, co
 class SurveyPipeline {
  public:
   SurveyPipeline(const std::vector<std::string>& inputs, const std::optional<std::string>& settings,
-                 const std::optional<std::string>& memory, const PositionSource& positions, std::size_t threads)
-      : inputs_(inputs), settings_(settings), memory_(memory), positions_(positions), ahead_(2 * threads),
+                 const std::optional<std::string>& memory, const PositionSource& positions, std::size_t threads,
+                 const std::string& stagingFolder)
+      : inputs_(inputs), settings_(settings), memory_(memory), positions_(positions), stagingFolder_(stagingFolder),
+        ahead_(2 * threads),
         slots_(ahead_) {
     growHeapsInLargeSteps();
     for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
@@ -379,7 +390,7 @@ class SurveyPipeline {
         // The data sheet, with a stand-in for the folder it names, which is known only in
         // order: the writer puts the folder's name in its place.
         p.state->exchange.titleInfo[2] = kFolderStandIn;
-        p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+        p.xml = stageSheet(stagingFolder_, p, &p.folderAt);
       }
       {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -395,6 +406,7 @@ class SurveyPipeline {
   const std::vector<std::string>& inputs_;
   const std::optional<std::string> settings_, memory_;
   const PositionSource positions_;
+  const std::string stagingFolder_;  // where the workers make the data sheets
   const std::size_t ahead_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -417,15 +429,22 @@ std::string pairPath(const BoringFolder& boring, int number, const char* extensi
   return joinPath(boring.path, testBaseName(number) + extension);
 }
 
-// Puts the boring's folder in every pair's data sheet (known only in order) and puts the
-// pair's two files on the disk side by side, each under no name yet; `alongside` (the
-// group's management file) is put on the disk at the same time.
+// Puts the boring's folder in every pair's data sheet (known only in order; the sheet itself
+// was made on the disk ahead) and puts the pair's two files on the disk, synced, side by side,
+// each under no name yet; `alongside` (the group's management file) is put on the disk at the
+// same time.
 void stageSideBySide(std::vector<PlannedPair>& pairs, const std::function<void()>& alongside) {
   auto stage = [](PlannedPair& pair) {
     PackagedSurvey& p = *pair.survey;
-    if (!putFolderName(p.xml, pair.boring->name))
-      p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
-    pair.xml.emplace(pair.boring->path, p.xml);
+    // The folder's name over the stand-in; a name of another length, or a folder the sheet
+    // cannot be named in from where it was made, has the sheet made again there.
+    const std::string& folder = pair.boring->name;
+    const bool put = p.xml && p.folderAt != std::string::npos && folder.size() == kFolderStandIn.size() &&
+                     p.xml->nameableIn(pair.boring->path) && p.xml->patch(p.folderAt, folder);
+    if (!put) p.xml = stageSheet(pair.boring->path, p, nullptr);
+    p.xml->stage();
+    pair.xml.emplace(std::move(*p.xml));
+    p.xml.reset();
     if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, pair.survey->pdf.bytes);
   };
   std::vector<std::thread> threads;
@@ -752,12 +771,12 @@ int runPackage(const std::vector<std::string>& argv) {
   std::vector<SurveyResult> results;
   const std::size_t total = inputs.files.size();
 
-  // The surveys are read, checked and drawn (PDF twin and XML bytes) on the processors the
+  // The surveys are read, checked and drawn (PDF twin and data sheet) on the processors the
   // run may use, ahead of the writing; they are taken in order, a group of one per processor
   // at a time, numbered and written in order, so numbering, messages and the summary are
   // those of one survey after the other.
   const std::size_t threads = std::min(total, static_cast<std::size_t>(usableCores()));
-  SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, positions, threads);
+  SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, positions, threads, *out);
   const std::size_t groupSize = threads;
   for (std::size_t first = 0; first < total && !stopRequested(); first += groupSize) {
     const std::size_t last = std::min(total, first + groupSize);

@@ -227,7 +227,8 @@ struct PackagedSurvey {
   bool deliverable = false;
   std::unique_ptr<AppState> state;
   DeliveryPdf pdf;
-  std::string xml;  // the data sheet's bytes
+  std::unique_ptr<StagedFile> xml;          // the data sheet, on the disk as it was made, unnamed
+  std::size_t folderAt = std::string::npos;  // where in it the folder's stand-in stands
   bool xmlLossless = true;
 };
 
@@ -235,18 +236,27 @@ struct PackagedSurvey {
 // folder name BRGnnnn; the writer puts the folder's own name in its place.
 constexpr std::string_view kFolderStandIn = "BRG0000";
 
-// Puts the folder's name in place of the stand-in in a data sheet's bytes (its element is the
-// only "<フォルダ名>" tag: a text of the record holds no "<"). False, with the bytes as they
-// were, when the name is of another length or the stand-in is not found; the sheet is then
-// made again with the name.
-bool putFolderName(std::string& sheet, const std::string& folder) {
+// Makes a survey's data sheet straight into a staged file in `folder`, so that it is never held
+// whole. With `standInAt`: where the folder's stand-in stands in it, for the writer to put the
+// folder's name there (npos when it is not found). Its element is the only "<フォルダ名>" tag
+// (a text of the record holds no "<") and one line, which the document hands over whole.
+std::unique_ptr<StagedFile> stageSheet(const std::string& folder, PackagedSurvey& p, const MeasurementRecord& record,
+                                       std::size_t* standInAt) {
   static const std::string open = encodeCp932("<フォルダ名>");
   static const std::string element = open + std::string(kFolderStandIn) + encodeCp932("</フォルダ名>");
-  if (folder.size() != kFolderStandIn.size()) return false;
-  const std::size_t at = sheet.find(element);
-  if (at == std::string::npos) return false;
-  sheet.replace(at + open.size(), folder.size(), folder);
-  return true;
+  auto sheet = std::make_unique<StagedFile>(folder);
+  std::size_t written = 0;
+  if (standInAt) *standInAt = std::string::npos;
+  p.xmlLossless = exchangeXmlTo(
+      [&](std::string_view bytes) {
+        if (standInAt && *standInAt == std::string::npos) {
+          if (const std::size_t at = bytes.find(element); at != std::string_view::npos) *standInAt = written + at + open.size();
+        }
+        sheet->append(bytes);
+        written += bytes.size();
+      },
+      record, p.state->exchange);
+  return sheet;
 }
 
 // A survey about to be read: the program started as for it (the settings file was found
@@ -368,8 +378,10 @@ constexpr std::size_t kWorkerHeapBytes = 24u << 20;
 class SurveyPipeline {
  public:
   SurveyPipeline(const std::vector<std::string>& inputs, const std::optional<std::string>& settings,
-                 const std::optional<std::string>& memory, const PositionSource& positions, std::size_t threads)
-      : inputs_(inputs), settings_(settings), memory_(memory), positions_(positions), ahead_(2 * threads),
+                 const std::optional<std::string>& memory, const PositionSource& positions, std::size_t threads,
+                 const std::string& stagingFolder)
+      : inputs_(inputs), settings_(settings), memory_(memory), positions_(positions), stagingFolder_(stagingFolder),
+        ahead_(2 * threads),
         slots_(ahead_) {
     growHeapsInLargeSteps();
     {
@@ -482,7 +494,7 @@ class SurveyPipeline {
           const PainterDeferral noPainterHere;
           p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
         }
-        p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
+        p.xml = stageSheet(stagingFolder_, p, p.state->record, &p.folderAt);
         finish(slot);
         continue;
       }
@@ -525,7 +537,7 @@ class SurveyPipeline {
   void makeSheet(const SheetJob& job) {
     Slot& slot = slots_[job.n % ahead_];
     PackagedSurvey& p = slot.survey;
-    p.xml = exchangeXmlBytes(*job.record, p.state->exchange, &p.xmlLossless);
+    p.xml = stageSheet(stagingFolder_, p, *job.record, &p.folderAt);
     finish(slot);
   }
 
@@ -541,6 +553,7 @@ class SurveyPipeline {
   const std::vector<std::string>& inputs_;
   const std::optional<std::string> settings_, memory_;
   const PositionSource positions_;
+  const std::string stagingFolder_;  // where the workers make the data sheets
   const std::size_t ahead_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -622,9 +635,10 @@ class StagingThreads {
 };
 
 // Puts a group's pairs on the disk side by side as they come: the boring's folder goes into
-// the pair's data sheet (known only in order) and both files are put on the disk under no
-// name yet, after which their bytes are let go (there, not on the writer); the group's
-// management file goes on the disk beside them.
+// the pair's data sheet (known only in order; the sheet itself was made on the disk ahead)
+// and both files are put on the disk, synced, under no name yet, after which the twin's bytes
+// are let go (there, not on the writer); the group's management file goes on the disk beside
+// them.
 class SideBySideStaging {
  public:
   explicit SideBySideStaging(StagingThreads& threads) : threads_(threads) {}
@@ -636,11 +650,16 @@ class SideBySideStaging {
   void stage(PlannedPair& pair) {
     threads_.add([&pair] {
       PackagedSurvey& p = *pair.survey;
-      if (!putFolderName(p.xml, pair.boring->name))
-        p.xml = exchangeXmlBytes(p.state->record, p.state->exchange, &p.xmlLossless);
-      pair.xml.emplace(pair.boring->path, p.xml);
+      // The folder's name over the stand-in; a name of another length, or a folder the sheet
+      // cannot be named in from where it was made, has the sheet made again there.
+      const std::string& folder = pair.boring->name;
+      const bool put = p.xml && p.folderAt != std::string::npos && folder.size() == kFolderStandIn.size() &&
+                       p.xml->nameableIn(pair.boring->path) && p.xml->patch(p.folderAt, folder);
+      if (!put) p.xml = stageSheet(pair.boring->path, p, p.state->record, nullptr);
+      p.xml->stage();
+      pair.xml.emplace(std::move(*p.xml));
+      p.xml.reset();
       if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, p.pdf.bytes);
-      std::string().swap(p.xml);
       std::string().swap(p.pdf.bytes);
     });
     begun_ = true;
@@ -969,12 +988,12 @@ int runPackage(const std::vector<std::string>& argv) {
   std::vector<SurveyResult> results;
   const std::size_t total = inputs.files.size();
 
-  // The surveys are read, checked and drawn (PDF twin and XML bytes) on the processors the
+  // The surveys are read, checked and drawn (PDF twin and data sheet) on the processors the
   // run may use, ahead of the writing; they are taken in order, a group of one per processor
   // at a time, numbered and written in order, so numbering, messages and the summary are
   // those of one survey after the other.
   const std::size_t threads = std::min(total, static_cast<std::size_t>(usableCores()));
-  SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, positions, threads);
+  SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, positions, threads, *out);
   const std::size_t groupSize = std::min(total, 2 * threads);
   StagingThreads stagingThreads(groupSize + 1);
   for (std::size_t first = 0; first < total && !stopRequested(); first += groupSize) {

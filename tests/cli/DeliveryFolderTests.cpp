@@ -151,8 +151,9 @@ TEST(PackageSummary, AHugeSurveyNameCostsLittle) {
   EXPECT_LT(fs::file_size(f.out + "/BRG0001/TS000001.PDF"), 2u << 20);
   const auto sheetBytes = fs::file_size(f.out + "/BRG0001/TS000001.XML");
   EXPECT_GT(sheetBytes, kNameBytes);
-  // The record holds the name once; the data sheet's bytes once more.
-  EXPECT_LT(run.peakKb * 1024, static_cast<long>(5 * kNameBytes)) << run.peakKb;
+  // The record holds the name once (and its file's text once more while it is read); the
+  // data sheet goes to the disk as it is made.
+  EXPECT_LT(run.peakKb * 1024, static_cast<long>(4 * kNameBytes)) << run.peakKb;
 
   const CliRun xml = runCli({"xml", in, "-o", f.tmp.file("one.XML"), "--settings", f.settings});
   ASSERT_EQ(xml.exitCode, 0) << xml.err;

@@ -414,6 +414,62 @@ TEST(StagedFile, APreparedFileNeverNamedLeavesNothingAndANameTakenSinceIsReplace
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"TS000001.XML", "TS000002.XML"}));
 }
 
+// A staged file made piece by piece, as a data sheet is made, with a stand-in written over once
+// its value is known: the bytes on the disk are those appended with the patches in place,
+// wherever the pieces and the patches fall against the buffer.
+TEST(StagedFile, MadePieceByPieceWithPatchesGivesTheExactBytes) {
+  constexpr std::size_t kBuffer = SafeWriter::kBufferBytes;
+  test::TempFolder dir;
+  StagedFile staged(dir.path());
+  ASSERT_TRUE(staged.writing().ok) << staged.writing().reason;
+  std::string expected = std::string(kBuffer - 3, 'a') + "BRG0000";  // across the buffer's end
+  expected += std::string(3 * kBuffer, 'b') + "tail";
+  staged.append(std::string(kBuffer - 3, 'a'));
+  staged.append("BRG0000");
+  staged.append(std::string(3 * kBuffer, 'b'));
+  staged.append("tail");
+  EXPECT_TRUE(staged.patch(kBuffer - 3, "BRG0012"));        // written out already
+  EXPECT_TRUE(staged.patch(expected.size() - 4, "TAIL"));  // still in the buffer
+  EXPECT_FALSE(staged.patch(expected.size() - 2, "xyz")) << "past the end";
+  expected.replace(kBuffer - 3, 7, "BRG0012");
+  expected.replace(expected.size() - 4, 4, "TAIL");
+  staged.append("!");
+  expected += "!";
+  EXPECT_TRUE(namesIn(dir.path()).empty());
+  ASSERT_TRUE(staged.stage().ok) << staged.staged().reason;
+  EXPECT_FALSE(staged.patch(0, "x")) << "staged: the content is final";
+  // Named in a folder of the staging folder's file system, not in one of another.
+  fs::create_directory(dir.file("BRG0012"));
+  EXPECT_TRUE(staged.nameableIn(dir.file("BRG0012")));
+  EXPECT_FALSE(staged.nameableIn("/proc"));
+  ASSERT_TRUE(staged.commit(dir.file("BRG0012/TS000001.XML")).ok);
+  EXPECT_EQ(test::readBytes(dir.file("BRG0012/TS000001.XML")), expected);
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"BRG0012"});
+  EXPECT_EQ(namesIn(dir.file("BRG0012")), std::vector<std::string>{"TS000001.XML"});
+}
+
+TEST(StagedFile, AStagedFileRefusedPartWayOrDroppedLeavesNothing) {
+  test::TempFolder dir;
+  {
+    StagedFile dropped(dir.path());
+    dropped.append(std::string(5 * SafeWriter::kBufferBytes, 'x'));
+  }
+  EXPECT_TRUE(namesIn(dir.path()).empty());
+
+  WriteResult staged, prepared;
+  {
+    test::FileSizeLimit limit(1u << 20);
+    StagedFile refused(dir.path());
+    for (int i = 0; i < 30; ++i) refused.append(std::string(100 * 1024, 'x'));
+    EXPECT_FALSE(refused.writing().ok);
+    staged = refused.stage();
+    prepared = refused.prepare(dir.file("TS000001.XML"));
+  }
+  EXPECT_EQ(staged.errorNumber, EFBIG);
+  EXPECT_FALSE(prepared.ok);
+  EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
 }  // namespace
 }  // namespace kelvora
 

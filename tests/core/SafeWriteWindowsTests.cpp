@@ -140,6 +140,33 @@ TEST(SafeWriteWindows, AWriterFedInPiecesReplacesOnlyOnCommit) {
   EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"ＢＶ－１.XML"});
 }
 
+// A staged file made piece by piece with a patch, as the package makes a data sheet whose
+// folder is known only later; dropped before its name, it leaves nothing.
+TEST(SafeWriteWindows, AStagedFileMadePieceByPieceTakesItsPatch) {
+  test::TempFolder tmp;
+  {
+    StagedFile dropped(tmp.path());
+    dropped.append(std::string(3 * SafeWriter::kBufferBytes, 'x'));
+  }
+  EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{});
+  StagedFile staged(tmp.path());
+  ASSERT_TRUE(staged.writing().ok) << staged.writing().reason;
+  std::string expected = std::string(SafeWriter::kBufferBytes - 3, 'a') + "BRG0000" + std::string(SafeWriter::kBufferBytes, 'b');
+  staged.append(expected);
+  EXPECT_TRUE(staged.patch(SafeWriter::kBufferBytes - 3, "BRG0012"));
+  staged.append("end");
+  expected.replace(SafeWriter::kBufferBytes - 3, 7, "BRG0012");
+  expected += "end";
+  ASSERT_TRUE(staged.stage().ok) << staged.staged().reason;
+  fs::create_directories(toPath(tmp.file("BRG0012")));
+  EXPECT_TRUE(staged.nameableIn(tmp.file("BRG0012")));
+  const std::string target = tmp.file("BRG0012/ＴＳ.XML");
+  ASSERT_TRUE(staged.commit(target).ok);
+  EXPECT_EQ(contentOf(target), expected);
+  EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"BRG0012"});
+  EXPECT_EQ(namesIn(tmp.file("BRG0012")), std::vector<std::string>{"ＴＳ.XML"});
+}
+
 // Run by the next test in a process of its own: writes the named file over and over.
 TEST(SafeWriteWindows, DISABLED_WritesUntilKilled) {
   const char* target = std::getenv("KELVORA_WRITE_UNTIL_KILLED");

@@ -1,7 +1,6 @@
 #include "core/exchange/ExchangeXml.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "core/record/MeasurementRecord.h"
 #include "core/text/Codec.h"
@@ -311,16 +310,19 @@ std::string exchangeXmlBytes(const MeasurementRecord& record, const ExchangeFiel
   return doc.takeBytes();
 }
 
+bool exchangeXmlTo(const std::function<void(std::string_view)>& sink, const MeasurementRecord& record,
+                   const ExchangeFields& fields) {
+  Document doc(sink);
+  buildExchangeXml(record, fields, doc);
+  return doc.lossless();
+}
+
 ExchangeXmlWrite writeExchangeXml(const std::string& path, const MeasurementRecord& record,
                                   const ExchangeFields& fields) {
   ExchangeXmlWrite w;
   // Each slice goes to the disk as it is encoded; the file is replaced once the whole is there.
   SafeWriter out(path);
-  if (out.state().ok) {
-    Document doc([&out](std::string_view bytes) { out.append(bytes); });
-    buildExchangeXml(record, fields, doc);
-    w.lossless = doc.lossless();
-  }
+  if (out.state().ok) w.lossless = exchangeXmlTo([&out](std::string_view bytes) { out.append(bytes); }, record, fields);
   w.write = out.commit();
   return w;
 }

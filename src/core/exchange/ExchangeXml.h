@@ -2,6 +2,7 @@
 // The JGS 1317-2003 electronic data sheet of the groundwater-flow-layer logging test by tracer
 // (DTD B1317_02.DTD, version "02"), built from the measurement record and the exchange fields.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,11 @@ struct ExchangeXmlWrite {
 
 // The document's bytes as writeExchangeXml writes them; lossless as there.
 std::string exchangeXmlBytes(const MeasurementRecord& record, const ExchangeFields& fields, bool* lossless = nullptr);
+
+// The same bytes handed to `sink` as they are made, a line (or a slice of a long value) at a
+// time, never held whole; the return is lossless as there.
+bool exchangeXmlTo(const std::function<void(std::string_view)>& sink, const MeasurementRecord& record,
+                   const ExchangeFields& fields);
 
 // Writes the document as code page 932 with CR LF line ends to `path`, replacing any file there
 // only when the whole document is written. The bytes go to the disk as they are made (through

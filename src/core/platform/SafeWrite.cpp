@@ -66,6 +66,23 @@ void removeStaleTemporaries(const fs::path& folder, const std::string& targetNam
   }
 }
 
+// Adds bytes to a writer's buffer; the buffer goes out through `out` when full, and a large
+// piece at once, without a copy. False when a write failed.
+template <typename Out>
+bool appendBuffered(std::string& buffer, std::string_view bytes, Out out) {
+  if (buffer.size() + bytes.size() <= SafeWriter::kBufferBytes) {
+    buffer += bytes;
+    return true;
+  }
+  if (!buffer.empty()) {
+    if (!out(std::string_view(buffer))) return false;
+    buffer.clear();
+  }
+  if (bytes.size() >= SafeWriter::kBufferBytes) return out(bytes);
+  buffer += bytes;
+  return true;
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -170,15 +187,6 @@ HANDLE createNewFile(const fs::path& path) {
   return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Writes all bytes to a new file and flushes them to the disk; 0 or the system's error.
-DWORD writeNewFile(const fs::path& temp, std::string_view bytes) {
-  HANDLE h = createNewFile(temp);
-  if (h == INVALID_HANDLE_VALUE) return GetLastError();
-  DWORD error = writeAllTo(h, bytes);
-  if (const DWORD closing = flushAndClose(h); error == 0) error = closing;
-  if (error != 0) DeleteFileW(temp.c_str());
-  return error;
-}
 
 
 // Checks a target before it is replaced: links followed, a folder, a device or a read-only
@@ -302,14 +310,48 @@ void SafeWriter::discard() {
   o.temp.clear();
 }
 
-StagedFile::StagedFile(const std::string& folder, std::string_view bytes) : folder_(folder.empty() ? "." : folder) {
+StagedFile::StagedFile(const std::string& folder) : folder_(folder.empty() ? "." : folder) {
   const fs::path temp = toPath(folder_) / toPath(uniqueTempName("staged"));
-  if (const DWORD error = writeNewFile(temp, bytes); error != 0) {
-    failWith(staged_, error);
+  HANDLE h = createNewFile(temp);
+  if (h == INVALID_HANDLE_VALUE) {
+    failWith(writing_, GetLastError());
     return;
   }
+  handle_ = h;
   tempPath_ = fromPath(temp);
-  staged_.ok = true;
+  writing_.ok = true;
+}
+
+bool StagedFile::writeOut(std::string_view bytes) {
+  if (const DWORD error = writeAllTo(static_cast<HANDLE>(handle_), bytes); error != 0) {
+    failWith(writing_, error);
+    return false;
+  }
+  return true;
+}
+
+bool StagedFile::writeAt(std::size_t offset, std::string_view bytes) {
+  const HANDLE h = static_cast<HANDLE>(handle_);
+  LARGE_INTEGER at{}, zero{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  DWORD error = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) ? writeAllTo(h, bytes) : GetLastError();
+  // Back to the end, where the next append goes.
+  if (!SetFilePointerEx(h, zero, nullptr, FILE_END) && error == 0) error = GetLastError();
+  if (error != 0) {
+    failWith(writing_, error);
+    return false;
+  }
+  return true;
+}
+
+bool StagedFile::finishWriting() {
+  const DWORD error = flushAndClose(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+  if (error != 0) {
+    failWith(writing_, error);
+    return false;
+  }
+  return true;
 }
 
 WriteResult StagedFile::prepare(const std::string& path) {
@@ -339,7 +381,20 @@ WriteResult StagedFile::name(bool) {
   return result;
 }
 
+bool StagedFile::nameableIn(const std::string& folder) const {
+  auto volumeOf = [](const std::string& path) {
+    std::wstring volume(MAX_PATH + 1, L'\0');
+    if (!GetVolumePathNameW(toPath(path).c_str(), volume.data(), static_cast<DWORD>(volume.size()))) return std::wstring();
+    volume.resize(wcslen(volume.c_str()));
+    return volume;
+  };
+  const std::wstring here = volumeOf(folder_), there = volumeOf(folder);
+  return !here.empty() && CompareStringOrdinal(here.c_str(), -1, there.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 void StagedFile::discard() {
+  if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
   if (!tempPath_.empty()) DeleteFileW(toPath(tempPath_).c_str());
   tempPath_.clear();
 }
@@ -396,11 +451,6 @@ int syncFile(int fd) {
   return 0;
 }
 
-// Writes all bytes and syncs them; the system's error number, or 0.
-int writeAllAndSync(int fd, std::string_view bytes) {
-  const int e = writeAll(fd, bytes);
-  return e != 0 ? e : syncFile(fd);
-}
 
 // Gives the new file the old one's owner (where allowed) and permission bits.
 void keepOwnerAndMode(int fd, const std::optional<struct stat>& old) {
@@ -501,18 +551,12 @@ bool checkTarget(fs::path& target, std::optional<struct stat>& old, WriteResult&
 
 }  // namespace
 
-StagedFile::StagedFile(const std::string& folder, std::string_view bytes) : folder_(folder.empty() ? "." : folder) {
+StagedFile::StagedFile(const std::string& folder) : folder_(folder.empty() ? "." : folder) {
   const fs::path dir = toPath(folder_);
 #ifdef O_TMPFILE
-  const int unnamed = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (unnamed >= 0) {
-    if (const int e = writeAllAndSync(unnamed, bytes); e != 0) {
-      ::close(unnamed);
-      staged_.fail(e);
-      return;
-    }
-    fd_ = unnamed;
-    staged_.ok = true;
+  fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd_ >= 0) {
+    writing_.ok = true;
     return;
   }
 #endif
@@ -520,24 +564,48 @@ StagedFile::StagedFile(const std::string& folder, std::string_view bytes) : fold
   // left go first.
   removeStaleTemporaries(dir, "staged");
   const fs::path temp = dir / toPath(uniqueTempName("staged"));
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    staged_.fail(errno);
+  fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    writing_.fail(errno);
     return;
   }
   tempPath_ = fromPath(temp);
-  const int e = writeAllAndSync(fd, bytes);
-  if (::close(fd) != 0 && e == 0) {
-    staged_.fail(errno);
-    discard();
-    return;
+  writing_.ok = true;
+}
+
+bool StagedFile::writeOut(std::string_view bytes) {
+  if (const int e = writeAll(fd_, bytes); e != 0) {
+    writing_.fail(e);
+    return false;
+  }
+  return true;
+}
+
+bool StagedFile::writeAt(std::size_t offset, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      writing_.fail(n < 0 ? errno : EIO);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool StagedFile::finishWriting() {
+  int e = syncFile(fd_);
+  if (!tempPath_.empty()) {
+    // A named temporary is named by its path: the descriptor goes.
+    if (::close(fd_) != 0 && e == 0) e = errno;
+    fd_ = -1;
   }
   if (e != 0) {
-    staged_.fail(e);
-    discard();
-    return;
+    writing_.fail(e);
+    return false;
   }
-  staged_.ok = true;
+  return true;
 }
 
 WriteResult StagedFile::prepare(const std::string& path) {
@@ -614,6 +682,12 @@ WriteResult StagedFile::name(bool syncAfter) {
   if (syncAfter) syncFolder(folder);
   result.ok = true;
   return result;
+}
+
+bool StagedFile::nameableIn(const std::string& folder) const {
+  struct stat here {}, there {};
+  return ::stat(toPath(folder_).c_str(), &here) == 0 && ::stat(toPath(folder).c_str(), &there) == 0 &&
+         here.st_dev == there.st_dev;
 }
 
 void StagedFile::discard() {
@@ -709,20 +783,7 @@ SafeWriter::~SafeWriter() {
 
 void SafeWriter::append(std::string_view bytes) {
   if (!state_.ok || done_ || bytes.empty()) return;
-  if (buffer_.size() + bytes.size() <= kBufferBytes) {
-    buffer_ += bytes;
-    return;
-  }
-  if (!buffer_.empty()) {
-    if (!writeOut(buffer_)) return;
-    buffer_.clear();
-  }
-  // A large piece goes out as it is, without a copy.
-  if (bytes.size() >= kBufferBytes) {
-    writeOut(bytes);
-  } else {
-    buffer_ += bytes;
-  }
+  appendBuffered(buffer_, bytes, [this](std::string_view b) { return writeOut(b); });
 }
 
 WriteResult SafeWriter::commit() {
@@ -748,15 +809,53 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes,
   return writer.commit();
 }
 
+StagedFile::StagedFile(const std::string& folder, std::string_view bytes) : StagedFile(folder) {
+  append(bytes);
+  stage();
+}
+
 StagedFile::~StagedFile() { discard(); }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : folder_(std::move(other.folder_)), staged_(std::move(other.staged_)), fd_(other.fd_),
-      tempPath_(std::move(other.tempPath_)), target_(std::move(other.target_)), prepared_(other.prepared_),
-      targetAttributes_(other.targetAttributes_) {
+    : folder_(std::move(other.folder_)), writing_(std::move(other.writing_)), buffer_(std::move(other.buffer_)),
+      appended_(other.appended_), stagedOnce_(other.stagedOnce_), staged_(std::move(other.staged_)),
+      handle_(other.handle_), fd_(other.fd_), tempPath_(std::move(other.tempPath_)), target_(std::move(other.target_)),
+      prepared_(other.prepared_), targetAttributes_(other.targetAttributes_) {
+  other.handle_ = nullptr;
   other.fd_ = -1;
   other.tempPath_.clear();
   other.prepared_ = false;
+  other.writing_ = WriteResult{};
+}
+
+void StagedFile::append(std::string_view bytes) {
+  if (!writing_.ok || stagedOnce_ || bytes.empty()) return;
+  appended_ += bytes.size();
+  appendBuffered(buffer_, bytes, [this](std::string_view b) { return writeOut(b); });
+}
+
+bool StagedFile::patch(std::size_t offset, std::string_view bytes) {
+  if (!writing_.ok || stagedOnce_ || offset > appended_ || bytes.size() > appended_ - offset) return false;
+  if (!buffer_.empty()) {
+    if (!writeOut(buffer_)) return false;
+    buffer_.clear();
+  }
+  return writeAt(offset, bytes);
+}
+
+const WriteResult& StagedFile::stage() {
+  if (stagedOnce_) return staged_;
+  stagedOnce_ = true;
+  if (writing_.ok && !buffer_.empty()) writeOut(buffer_);
+  std::string().swap(buffer_);
+  if (writing_.ok) finishWriting();
+  if (!writing_.ok) {
+    staged_ = writing_;
+    discard();
+    return staged_;
+  }
+  staged_.ok = true;
+  return staged_;
 }
 
 WriteResult StagedFile::commit(const std::string& path, bool syncFolder) {

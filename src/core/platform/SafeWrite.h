@@ -80,17 +80,33 @@ class SafeWriter {
 // A staged file never named leaves nothing (where the file system has unnamed files; else its
 // named temporary is removed when the object goes, or by a later write of a killed writer's
 // target).
+//
+// A staged file may also be made piece by piece, as SafeWriter is: made with the folder alone,
+// it takes appends (and patches of bytes already appended), and stage() puts it on the disk.
 class StagedFile {
  public:
   StagedFile(const std::string& folder, std::string_view bytes);
+  explicit StagedFile(const std::string& folder);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&&) = delete;
 
+  // While the content is made (before stage): ok while every write so far has worked.
+  const WriteResult& writing() const { return writing_; }
+  void append(std::string_view bytes);
+  // Writes `bytes` over those appended at `offset`; false (nothing written) when they do not
+  // all lie within what was appended, or after a failure.
+  bool patch(std::size_t offset, std::string_view bytes);
+  // Writes what is buffered and syncs the content; staged() then tells the outcome. Once only.
+  const WriteResult& stage();
+
   // ok when the content is on the disk, waiting for its name.
   const WriteResult& staged() const { return staged_; }
+  // True when the staged content may take a name in `folder` (another than the staging one):
+  // the folder is on the same file system (volume), so naming moves no bytes.
+  bool nameableIn(const std::string& folder) const;
   // Checks that the content may take the name `path` (in the staging folder) and readies all
   // but the name itself; nothing is named yet. Once only.
   WriteResult prepare(const std::string& path);
@@ -102,9 +118,17 @@ class StagedFile {
 
  private:
   void discard();
+  bool writeOut(std::string_view bytes);
+  bool writeAt(std::size_t offset, std::string_view bytes);
+  bool finishWriting();
   std::string folder_;
+  WriteResult writing_;
+  std::string buffer_;
+  std::size_t appended_ = 0;
+  bool stagedOnce_ = false;
   WriteResult staged_;
-  int fd_ = -1;           // the unnamed file, while not named
+  void* handle_ = nullptr;  // Windows: the temporary, while it is written
+  int fd_ = -1;           // the unnamed file, while not named (and any temporary while it is written)
   std::string tempPath_;  // the named temporary, while not named
   std::string target_;    // the prepared name (links followed); empty until prepared
   bool prepared_ = false;

@@ -32,13 +32,21 @@ constexpr double kMaxPageMm = 200 * 25.4;
 // A number in the shortest fixed form with at most `decimals` decimals (0..4): "12.5", "-3",
 // "0". Written digit by digit into a small buffer: a page description is mostly such
 // numbers, two for every point of every curve.
+// llround's rounding (half away from zero) without the call into the maths library: the
+// fraction is exact (Sterbenz), and above 2^52 every double is a whole number anyway.
+long long roundHalfAway(double x) {
+  const auto whole = static_cast<long long>(x);
+  const double fraction = x - static_cast<double>(whole);
+  return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+}
+
 void putNumber(std::string& out, double v, int decimals = 2) {
   static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
   decimals = std::clamp(decimals, 0, 4);
   // The callers hold their values within a million pixels; beyond 1e14 the scaled value
   // would not fit the integer.
   if (!std::isfinite(v) || std::fabs(v) > 1e14) v = 0;
-  const long long n = std::llround(v * kScale[decimals]);
+  const long long n = roundHalfAway(v * kScale[decimals]);
   if (n == 0) {
     out += '0';
     return;

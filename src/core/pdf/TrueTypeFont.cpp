@@ -471,14 +471,20 @@ void dropInstructions(std::string& g) {
 }  // namespace
 
 std::string TrueTypeFont::subset(std::vector<std::uint16_t>& glyphs) const {
-  std::vector<std::int32_t> newId(static_cast<std::size_t>(glyphCount_), -1);
+  // The new number of each glyph of the face plus one (0: not in the subset), zeroed by
+  // calloc: a page uses a few hundred of a Japanese face's thousands of glyphs, and only the
+  // parts of the table they fall in are ever touched.
+  const std::unique_ptr<std::int32_t[], FreeMemory> numberPlusOne(
+      static_cast<std::int32_t*>(std::calloc(static_cast<std::size_t>(glyphCount_), sizeof(std::int32_t))));
+  if (!numberPlusOne) return {};
+  const auto newId = [&](std::uint16_t g) { return numberPlusOne[g] - 1; };
   for (std::size_t i = 0; i < glyphs.size(); ++i)
-    if (glyphs[i] < glyphCount_ && newId[glyphs[i]] < 0) newId[glyphs[i]] = static_cast<std::int32_t>(i);
+    if (glyphs[i] < glyphCount_ && newId(glyphs[i]) < 0) numberPlusOne[glyphs[i]] = static_cast<std::int32_t>(i) + 1;
   for (std::size_t i = 0; i < glyphs.size() && glyphs.size() < 65535; ++i) {
     forEachComponent(glyphData(glyphs[i]), [&](std::size_t at) {
       const std::uint16_t c = u16(glyphData(glyphs[i]), at);
-      if (c < glyphCount_ && newId[c] < 0 && glyphs.size() < 65535) {
-        newId[c] = static_cast<std::int32_t>(glyphs.size());
+      if (c < glyphCount_ && newId(c) < 0 && glyphs.size() < 65535) {
+        numberPlusOne[c] = static_cast<std::int32_t>(glyphs.size()) + 1;
         glyphs.push_back(c);
       }
     });
@@ -492,7 +498,7 @@ std::string TrueTypeFont::subset(std::vector<std::uint16_t>& glyphs) const {
     std::string data(glyphData(g));
     forEachComponent(data, [&](std::size_t at) {
       const std::uint16_t c = u16(data, at);
-      set16(data, at, c < glyphCount_ && newId[c] >= 0 ? static_cast<std::uint32_t>(newId[c]) : 0u);
+      set16(data, at, c < glyphCount_ && newId(c) >= 0 ? static_cast<std::uint32_t>(newId(c)) : 0u);
     });
     dropInstructions(data);
     glyf += data;

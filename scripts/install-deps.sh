@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake g++ qt6-base-dev qt6-svg-dev qt6-translations-l10n libgtest-dev libgmock-dev
   libbenchmark-dev clang fonts-ipafont fonts-liberation xvfb xauth x11-utils poppler-utils
   libxml2-utils libxml2-dev libdeflate-dev cups printer-driver-cups-pdf ninja-build ccache
-  dpkg-dev file lintian desktop-file-utils appstream shared-mime-info
+  dpkg-dev file lintian strace desktop-file-utils appstream shared-mime-info
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest)
 
 missing=()

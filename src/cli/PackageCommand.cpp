@@ -455,6 +455,19 @@ void stageSideBySide(std::vector<PlannedPair>& pairs, const std::function<void()
   for (std::thread& t : threads) t.join();
 }
 
+// Makes the names of the first `count` pairs reach the disk, one sync per boring folder they
+// went into, side by side, so that the management file named next never lists a pair whose
+// names a power cut could still take (its own name syncs only the delivery folder).
+void syncNamedPairs(const std::vector<PlannedPair>& pairs, std::size_t count) {
+  std::set<std::string> folders;
+  for (std::size_t k = 0; k < count && k < pairs.size(); ++k) folders.insert(pairs[k].boring->path);
+  std::vector<std::thread> threads;
+  for (auto it = std::next(folders.begin(), folders.empty() ? 0 : 1); it != folders.end(); ++it)
+    threads.emplace_back([folder = *it] { syncFolderEntries(folder); });
+  if (!folders.empty()) syncFolderEntries(*folders.begin());
+  for (std::thread& t : threads) t.join();
+}
+
 // Writes the management file as the merge now stands (staged, then named at once). False,
 // with a message, when it cannot be written.
 bool writeManagementFile(const std::string& folder, const ManagementFile& management) {
@@ -488,8 +501,8 @@ std::set<int> numbersInFolder(const std::string& folder) {
 // A pair written over an earlier one withdraws the earlier sheet first, so that a replacement
 // cut short leaves a twin alone (which the next run removes), never a new twin beside an old
 // sheet. When a name cannot be given the twin goes as well, so nothing of the number is left
-// but a whole pair. The path that failed and why, or empty. The folder is not synced here: the
-// management file's name, given right after, syncs it.
+// but a whole pair. The path that failed and why, or empty. The boring's folder is not synced
+// here: syncNamedPairs does it once for a group, before the management file lists the pairs.
 std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
   const std::string xmlPath = pairPath(*pair.boring, number, ".XML");
   const std::string pdfPath = pairPath(*pair.boring, number, ".PDF");
@@ -932,6 +945,7 @@ int runPackage(const std::vector<std::string>& argv) {
       }
       named(pairs[k], planned[k]);
     }
+    syncNamedPairs(pairs, k);
     if (k == pairs.size()) {
       if (!pairs.empty()) {
         if (listed.ok) listed = listing->name();
@@ -963,6 +977,7 @@ int runPackage(const std::vector<std::string>& argv) {
         }
         named(pair, number);
         management = std::move(withPair);
+        syncFolderEntries(pair.boring->path);
         if (w.ok) w = one.name();
         if (!w.ok) listingFailed(w);
       }
@@ -983,6 +998,7 @@ int runPackage(const std::vector<std::string>& argv) {
         management.removeTest(boring.name, testBaseName(number));
         removed = true;
       }
+      if (boring.reused < boring.ours.size()) syncFolderEntries(boring.path);
     }
     if (removed && !writeManagementFile(*out, management)) exit = combineExit(exit, kExitWriteFailed);
   }

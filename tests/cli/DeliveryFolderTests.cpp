@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -759,6 +760,107 @@ std::string checkFaults(const std::string& folder) {
     if (doc["faults"][n]["fault"].text != "dtd-missing")
       faults += doc["faults"][n]["path"].text + " " + doc["faults"][n]["fault"].text + "; ";
   return faults;
+}
+
+// The order in which a run's names reach the disk, as strace saw the run's system calls:
+// "problem; " for each boring folder that got a name which no sync of that folder made
+// durable before the management file was named after it.
+std::string unsyncedBeforeListing(const std::string& log, const std::string& out) {
+  auto quoted = [](const std::string& line) {
+    std::vector<std::string> texts;
+    for (std::size_t at = line.find('"'); at != std::string::npos; at = line.find('"', at + 1)) {
+      const std::size_t end = line.find('"', at + 1);
+      if (end == std::string::npos) break;
+      texts.push_back(line.substr(at + 1, end - at - 1));
+      at = end;
+    }
+    return texts;
+  };
+  auto folderOf = [](const std::string& path) { return fs::path(path).lexically_normal().parent_path().string(); };
+  auto normal = [](const std::string& path) {
+    std::string p = fs::path(path).lexically_normal().string();
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+  };
+  const std::string listing = normal(out + "/GRNDTST.XML");
+  std::map<std::string, std::string> pending;  // a call not finished yet, by thread
+  std::map<int, std::string> folderFds;
+  std::map<std::string, bool> durable;         // per boring folder: its names so far are synced
+  std::string problems;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string pid = line.substr(0, line.find(' '));
+    std::string call = line.substr(std::min(line.size(), line.find_first_not_of(' ', pid.size())));
+    bool started = false;  // a call seen at its start only
+    if (call.find("<unfinished ...>") != std::string::npos) {
+      pending[pid] = call;
+      started = true;
+      // A name is given when the call starts.
+      if (call.rfind("fsync", 0) == 0 || call.rfind("openat", 0) == 0) continue;
+    } else if (call.rfind("<... ", 0) == 0) {
+      call = pending[pid] + call;
+      if (call.rfind("fsync", 0) != 0 && call.rfind("openat", 0) != 0) continue;  // named at its start
+    }
+    const std::size_t eq = call.rfind(" = ");
+    const long result = eq == std::string::npos ? -1 : std::atol(call.c_str() + eq + 3);
+    const std::vector<std::string> paths = quoted(call);
+    if (call.rfind("openat", 0) == 0) {
+      // A file opened later may take a closed folder's number.
+      if (result < 0 || paths.empty()) continue;
+      if (call.find("O_DIRECTORY") != std::string::npos && call.find("O_TMPFILE") == std::string::npos)
+        folderFds[static_cast<int>(result)] = normal(paths.back());
+      else
+        folderFds.erase(static_cast<int>(result));
+    } else if (call.rfind("fsync", 0) == 0) {
+      const int fd = std::atoi(call.c_str() + 6);
+      if (result == 0 && folderFds.count(fd) && durable.count(folderFds[fd])) durable[folderFds[fd]] = true;
+    } else if (!paths.empty() && (call.rfind("rename", 0) == 0 || call.rfind("linkat", 0) == 0 || call.rfind("unlink", 0) == 0)) {
+      const std::string target = normal(paths.back());
+      if (!started && result != 0) continue;  // a name that was not given
+      if (target == listing) {
+        for (const auto& [folder, synced] : durable)
+          if (!synced) problems += folder.substr(folder.rfind('/') + 1) + " not synced; ";
+      } else if (folderOf(target) != normal(out)) {
+        durable[folderOf(target)] = false;
+      }
+    }
+  }
+  if (durable.empty()) problems += "no pair named; ";
+  return problems;
+}
+
+// A pair's names reach the disk before the management file that lists it, in every boring
+// folder: a power cut after the run never leaves a listed pair without its files, whether
+// the pairs are new or replace earlier ones (which removes pairs, too).
+TEST(PackageDurability, EveryBoringFolderIsSyncedBeforeTheManagementFileListsItsPairs) {
+  std::string strace;
+  if (const char* path = std::getenv("PATH")) {
+    std::istringstream folders(path);
+    for (std::string folder; strace.empty() && std::getline(folders, folder, ':');)
+      if (!folder.empty() && ::access((folder + "/strace").c_str(), X_OK) == 0) strace = folder + "/strace";
+  }
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  Folder f;
+  const std::vector<std::string> three = {f.write("a.KVX", survey("一号", "No.1")), f.write("b.KVX", survey("二号", "No.2")),
+                                          f.write("c.KVX", survey("三号", "No.2"))};
+  struct Case {
+    const char* what;
+    std::vector<std::string> inputs, extra;
+  };
+  const std::vector<Case> cases = {
+      {"new pairs in two borings", three, {}},
+      {"replacing with fewer pairs", {three[0], three[1]}, {"--replace"}},
+  };
+  for (const Case& c : cases) {
+    const std::string log = f.tmp.file(std::string("trace-") + (c.extra.empty() ? "new" : "replace"));
+    std::vector<std::string> args = {"-f", "-qq", "-o", log, "-e", "trace=openat,fsync,rename,renameat,renameat2,linkat,unlink,unlinkat",
+                                     KELVORA_CLI_PATH};
+    const std::vector<std::string> package = f.packageArgs(c.inputs, c.extra);
+    args.insert(args.end(), package.begin(), package.end());
+    const CliRun run = runCliAt(strace, args);
+    ASSERT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(unsyncedBeforeListing(readBytes(log), f.out), "") << c.what;
+  }
 }
 
 // What a kill can leave in a folder of three pairs of one boring (or a replacement cut short),

@@ -399,6 +399,8 @@ void StagedFile::discard() {
   tempPath_.clear();
 }
 
+void syncFolderEntries(const std::string&) {}
+
 #else
 
 namespace {
@@ -774,6 +776,8 @@ void SafeWriter::discard() {
   if (!o.temp.empty()) ::unlink(o.temp.c_str());
   o.temp.clear();
 }
+
+void syncFolderEntries(const std::string& folder) { syncFolder(toPath(folder.empty() ? std::string(".") : folder)); }
 
 #endif
 

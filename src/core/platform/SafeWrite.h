@@ -135,6 +135,12 @@ class StagedFile {
   unsigned long targetAttributes_ = 0;  // Windows: the prepared target's attributes
 };
 
+// Makes the names given in `folder` (files named, removed or replaced there) reach the disk,
+// as a file's own sync does for its content. Names given without a folder sync (StagedFile's
+// name(false)) are synced this way before anything that lists them is named. On Windows the
+// file system keeps its folders' entries itself: nothing to do.
+void syncFolderEntries(const std::string& folder);
+
 // On Windows the new content goes to a named temporary file in the target's folder, is
 // flushed (FlushFileBuffers) and replaces the target by ReplaceFileW, which keeps the
 // target's attributes and security; a target that does not exist yet is made by

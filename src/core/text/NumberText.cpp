@@ -38,7 +38,8 @@ std::size_t numberPrefix(std::string_view s) {
 }
 
 double parsePrefix(std::string_view s, std::size_t len) {
-  std::string text(s.substr(0, len));
+  const std::string_view text = s.substr(0, len);
+  if (text.empty()) return 0.0;
   // from_chars rejects a leading "+"; strtod is locale-dependent, so keep to from_chars.
   const char* first = text.data();
   if (*first == '+') ++first;
@@ -48,7 +49,7 @@ double parsePrefix(std::string_view s, std::size_t len) {
     // Overflow reads as infinity, underflow as 0.
     const bool neg = *first == '-';
     std::size_t e = text.find_first_of("eE");
-    const bool bigExp = e != std::string::npos && text[e + 1] != '-';
+    const bool bigExp = e != std::string_view::npos && (e + 1 >= text.size() || text[e + 1] != '-');
     if (bigExp) return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     return 0.0;
   }

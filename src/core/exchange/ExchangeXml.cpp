@@ -1,6 +1,8 @@
 #include "core/exchange/ExchangeXml.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_map>
 
 #include "core/record/MeasurementRecord.h"
 #include "core/text/Codec.h"
@@ -78,8 +80,14 @@ class Document {
     begin(0);
     end();
   }
-  void open(int level, std::string_view tag) { line(level, "<" + std::string(tag) + ">"); }
-  void close(int level, std::string_view tag) { line(level, "</" + std::string(tag) + ">"); }
+  void open(int level, std::string_view tag) {
+    if (output_ == Output::Bytes) return element(level, "<", tag, {}, {});
+    line(level, "<" + std::string(tag) + ">");
+  }
+  void close(int level, std::string_view tag) {
+    if (output_ == Output::Bytes) return element(level, "</", tag, {}, {});
+    line(level, "</" + std::string(tag) + ">");
+  }
   // A leaf whose value is a text of the record or the dialog.
   void text(int level, std::string_view tag, std::string_view value) {
     begin(level);
@@ -93,6 +101,7 @@ class Document {
   }
   // A leaf whose value the writer composed (a number, a fixed text).
   void raw(int level, std::string_view tag, std::string_view value) {
+    if (output_ == Output::Bytes) return element(level, "<", tag, value, tag);
     line(level, "<" + std::string(tag) + ">" + std::string(value) + "</" + std::string(tag) + ">");
   }
   std::vector<std::string> takeLines() { return std::move(lines_); }
@@ -126,6 +135,32 @@ class Document {
     }
     current_.clear();
   }
+  // A line of one element's tags (and value) as bytes: the tags' code page 932 forms are made
+  // once for the document, the value is encoded as it comes; the line goes out whole.
+  void element(int level, std::string_view mark, std::string_view tag, std::string_view value,
+               std::string_view closing) {
+    std::string& out = sink_ ? encoded_ : bytes_;
+    if (sink_) out.clear();
+    out.append(static_cast<std::size_t>(level) * 2, ' ');
+    out += mark;
+    out += encodedTag(tag);
+    out += '>';
+    if (!closing.empty()) {
+      lossless_ = appendCp932(out, value) && lossless_;
+      out += "</";
+      out += encodedTag(closing);
+      out += '>';
+    }
+    out += "\r\n";
+    if (sink_) sink_(out);
+  }
+  const std::string& encodedTag(std::string_view tag) {
+    if (const auto it = tags_.find(tag); it != tags_.end()) return it->second;
+    const std::string& name = tagNames_.emplace_back(tag);
+    std::string bytes;
+    lossless_ = appendCp932(bytes, name) && lossless_;
+    return tags_.emplace(name, std::move(bytes)).first->second;
+  }
   void emit(std::string_view bytes) {
     if (sink_) {
       sink_(bytes);
@@ -136,6 +171,8 @@ class Document {
 
   Output output_;
   std::string current_, encoded_;
+  std::deque<std::string> tagNames_;  // where the keys of tags_ stay
+  std::unordered_map<std::string_view, std::string> tags_;
   std::vector<std::string> lines_;
   std::string bytes_;
   std::function<void(std::string_view)> sink_;
@@ -256,6 +293,10 @@ void buildExchangeXml(const MeasurementRecord& record, const ExchangeFields& fie
 
   if (hasRows) {
     const float factor = record.format.conversionFactor;
+    // The elapsed time of each column, the same in every row.
+    std::vector<std::string> elapsed(static_cast<std::size_t>(std::max(lastElapsedColumn + 1, 0)));
+    for (int c = 2; c <= lastElapsedColumn; ++c)
+      elapsed[static_cast<std::size_t>(c)] = format(leadingNumber(record.timeLabels[static_cast<std::size_t>(c)]), "0");
     for (int k = 0; k <= lastRow; ++k) {
       const auto r = static_cast<std::size_t>(ascending ? k : lastRow - k);
       const auto& values = record.resistivity[r];
@@ -272,7 +313,7 @@ void buildExchangeXml(const MeasurementRecord& record, const ExchangeFields& fie
         const float measured = values[col] * factor;
         const float change = (values[col] - values[1]) * factor;
         doc.open(4, "電気抵抗測定_測定_測定");
-        doc.raw(5, "電気抵抗測定_測定_測定_経過時間", format(leadingNumber(record.timeLabels[col]), "0"));
+        doc.raw(5, "電気抵抗測定_測定_測定_経過時間", elapsed[col]);
         doc.raw(5, "電気抵抗測定_測定_測定_測定値", twoPlaces(measured));
         doc.raw(5, "電気抵抗測定_測定_測定_変化量", twoPlaces(change));
         doc.close(4, "電気抵抗測定_測定_測定");

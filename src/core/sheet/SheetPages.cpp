@@ -15,8 +15,15 @@ bool appendRecordSheetPage(PageDocument& doc, MeasurementRecord& record, const A
 std::optional<int> appendRecordSheetPages(PageDocument& doc, MeasurementRecord& record, const AppSettings& settings) {
   recountSheetRows(record);
   const int pages = sheetPageCountFor(record.lastRow);
-  for (int p = 1; p <= pages; ++p)
-    if (!appendRecordSheetPage(doc, record, settings, p)) return std::nullopt;
+  // The change values are those of the whole record on every page: computed once.
+  const DerivedValues values = sheetChangeValues(record, settings);
+  for (int p = 1; p <= pages; ++p) {
+    const bool drawn = doc.appendPage(kSheetPage, [&](DrawingSurface& surface, double, double) {
+      SheetState state = paperSheetState(pages, p);
+      drawRecordSheetPage(surface, record, values, state);
+    });
+    if (!drawn) return std::nullopt;
+  }
   return pages;
 }
 

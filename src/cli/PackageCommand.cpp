@@ -256,6 +256,9 @@ std::unique_ptr<StagedFile> stageSheet(const std::string& folder, PackagedSurvey
         written += bytes.size();
       },
       record, p.state->exchange);
+  // A sheet made ahead goes to the disk while the writer is busy with those before it: naming
+  // it then has little to wait for (the folder's name patched in later is synced with it).
+  if (standInAt) sheet->startWriteBack();
   return sheet;
 }
 

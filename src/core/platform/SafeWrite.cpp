@@ -847,6 +847,19 @@ bool StagedFile::patch(std::size_t offset, std::string_view bytes) {
   return writeAt(offset, bytes);
 }
 
+bool StagedFile::startWriteBack() {
+  if (!writing_.ok || stagedOnce_) return false;
+  if (!buffer_.empty()) {
+    if (!writeOut(buffer_)) return false;
+    buffer_.clear();
+  }
+#if !defined(_WIN32) && defined(SYNC_FILE_RANGE_WRITE)
+  // Only a start: a failure here is told by the sync that stage() makes.
+  (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  return true;
+}
+
 const WriteResult& StagedFile::stage() {
   if (stagedOnce_) return staged_;
   stagedOnce_ = true;

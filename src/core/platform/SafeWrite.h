@@ -99,6 +99,10 @@ class StagedFile {
   // Writes `bytes` over those appended at `offset`; false (nothing written) when they do not
   // all lie within what was appended, or after a failure.
   bool patch(std::size_t offset, std::string_view bytes);
+  // Writes what is buffered and has the system start putting what was appended on the disk
+  // without waiting for it (Linux), so that stage() has little left to wait for; what is
+  // patched or appended later is synced by stage() as ever. False after a failure.
+  bool startWriteBack();
   // Writes what is buffered and syncs the content; staged() then tells the outcome. Once only.
   const WriteResult& stage();
 

@@ -427,6 +427,8 @@ TEST(StagedFile, MadePieceByPieceWithPatchesGivesTheExactBytes) {
   staged.append(std::string(kBuffer - 3, 'a'));
   staged.append("BRG0000");
   staged.append(std::string(3 * kBuffer, 'b'));
+  // What is written so far is sent on to the disk; appends and patches still reach the file.
+  EXPECT_TRUE(staged.startWriteBack());
   staged.append("tail");
   EXPECT_TRUE(staged.patch(kBuffer - 3, "BRG0012"));        // written out already
   EXPECT_TRUE(staged.patch(expected.size() - 4, "TAIL"));  // still in the buffer
@@ -438,6 +440,7 @@ TEST(StagedFile, MadePieceByPieceWithPatchesGivesTheExactBytes) {
   EXPECT_TRUE(namesIn(dir.path()).empty());
   ASSERT_TRUE(staged.stage().ok) << staged.staged().reason;
   EXPECT_FALSE(staged.patch(0, "x")) << "staged: the content is final";
+  EXPECT_FALSE(staged.startWriteBack());
   // Named in a folder of the staging folder's file system, not in one of another.
   fs::create_directory(dir.file("BRG0012"));
   EXPECT_TRUE(staged.nameableIn(dir.file("BRG0012")));

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <filesystem>
@@ -239,7 +240,8 @@ constexpr std::string_view kFolderStandIn = "BRG0000";
 // whole. With `standInAt`: where the folder's stand-in stands in it, for the writer to put the
 // folder's name there (npos when it is not found). Its element is the only "<フォルダ名>" tag
 // (a text of the record holds no "<") and one line, which the document hands over whole.
-std::unique_ptr<StagedFile> stageSheet(const std::string& folder, PackagedSurvey& p, std::size_t* standInAt) {
+std::unique_ptr<StagedFile> stageSheet(const std::string& folder, PackagedSurvey& p, const MeasurementRecord& record,
+                                       std::size_t* standInAt) {
   static const std::string open = encodeCp932("<フォルダ名>");
   static const std::string element = open + std::string(kFolderStandIn) + encodeCp932("</フォルダ名>");
   auto sheet = std::make_unique<StagedFile>(folder);
@@ -253,7 +255,7 @@ std::unique_ptr<StagedFile> stageSheet(const std::string& folder, PackagedSurvey
         sheet->append(bytes);
         written += bytes.size();
       },
-      p.state->record, p.state->exchange);
+      record, p.state->exchange);
   return sheet;
 }
 
@@ -275,6 +277,32 @@ struct PositionSource {
 };
 
 constexpr const char* kNoPositionWarning = "no position (緯度・経度): not deliverable yet";
+
+// Whether the surveys are of one boring at most: each read as the program opens it, side by
+// side on the processors the run may use, until a second boring is found.
+bool atMostOneBoring(const std::vector<std::string>& inputs, const std::optional<std::string>& settings) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> several{false};
+  std::mutex mutex;
+  std::optional<std::string> first;
+  auto scan = [&] {
+    for (std::size_t n = next++; n < inputs.size() && !several; n = next++) {
+      AppState look;
+      (void)startAsProgram(look, settings);
+      (void)openAsProgram(look, inputs[n]);
+      std::string key = boringKey(look.record.boringNo);
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (!first) first = std::move(key);
+      else if (*first != key) several = true;
+    }
+  };
+  const std::size_t threads = std::min(inputs.size(), static_cast<std::size_t>(usableCores()));
+  std::vector<std::thread> others;
+  for (std::size_t t = 1; t < threads; ++t) others.emplace_back(scan);
+  scan();
+  for (std::thread& t : others) t.join();
+  return !several;
+}
 
 // Reads the survey as the program opens it and checks that it can be delivered; the reason
 // in result.skipped when not. 標高 is the boring's own 孔口標高, 緯度 and 経度 its row of the
@@ -324,6 +352,24 @@ void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory, co
   p.deliverable = true;
 }
 
+// The bytes of a record's texts.
+std::size_t textBytes(const MeasurementRecord& r) {
+  std::size_t n = r.surveyName.size() + r.boringNo.size() + r.scaleText.size() + r.testDate.size() + r.tester.size() +
+                  r.chartName.size() + r.notes.size() + r.stratumFilePath.size() + r.format.resistivityUnit.size();
+  for (const std::string& t : r.timeLabels) n += t.size();
+  for (const std::string& t : r.layerNames) n += t.size();
+  for (const ColumnStyle& c : r.format.columnStyles) n += c.marker.size();
+  return n;
+}
+
+// A survey whose texts are longer has its data sheet made after its twin on the same worker,
+// from the record itself, instead of beside it from a copy: a copy of a huge text costs more
+// memory than the time it saves.
+constexpr std::size_t kCopiedTextBytes = 1u << 20;
+
+// What a worker's heap is readied for: what drawing a survey of 801 rows takes, with room.
+constexpr std::size_t kWorkerHeapBytes = 24u << 20;
+
 // Reads and checks the surveys and draws the PDF twins of the deliverable
 // ones on worker threads, one for each processor the run may use, while the caller numbers and
 // writes those before them: reading, drawing and writing overlap, and no survey waits for a
@@ -338,7 +384,18 @@ class SurveyPipeline {
         ahead_(2 * threads),
         slots_(ahead_) {
     growHeapsInLargeSteps();
-    for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+    {
+      // Each worker readies its heap for its drawing in one step before it starts.
+      const ThreadHeapGrowth growth;
+      for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return grown_ == threads; });
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      started_ = true;
+    }
+    changed_.notify_all();
   }
   ~SurveyPipeline() {
     {
@@ -365,42 +422,132 @@ class SurveyPipeline {
   }
 
  private:
+  // A survey in hand or done, made where it stays until the caller takes it.
   struct Slot {
     bool ready = false;
     std::size_t index = 0;
+    int partsLeft = 0;
     PackagedSurvey survey;
   };
 
   void work() {
     // The caller names the files as they come: it has the processor first.
     lowerThisThreadsPriority();
+    ThreadHeapGrowth::growThisThreadsHeap(kWorkerHeapBytes);
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ++grown_;
+    }
+    changed_.notify_all();
+    {
+      // Nothing else is allocated until every heap is grown (and large blocks are mapped
+      // again).
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return started_ || stopping_; });
+    }
     for (;;) {
       std::size_t n;
+      std::optional<SheetJob> job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || next_ >= inputs_.size() || next_ < taken_ + ahead_; });
-        if (stopping_ || next_ >= inputs_.size()) return;
-        n = next_++;
+        changed_.wait(lock, [&] {
+          return stopping_ || !sheets_.empty() || next_ >= inputs_.size() || next_ < taken_ + ahead_;
+        });
+        if (stopping_) return;
+        if (!sheets_.empty()) {
+          job.emplace(std::move(sheets_.front()));
+          sheets_.pop_front();
+        } else if (next_ >= inputs_.size()) {
+          return;
+        } else {
+          n = next_++;
+        }
       }
-      PackagedSurvey p = startSurvey(inputs_[n], settings_);
+      if (job) {
+        makeSheet(*job);
+        continue;
+      }
+      Slot& slot = slots_[n % ahead_];  // free: the caller took the survey before it
+      PackagedSurvey& p = slot.survey;
+      p = startSurvey(inputs_[n], settings_);
       checkSurvey(p, memory_, positions_);
-      if (p.deliverable) {
-        const PainterDeferral noPainterHere;
-        p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
-        // The data sheet, with a stand-in for the folder it names, which is known only in
-        // order: the writer puts the folder's name in its place.
-        p.state->exchange.titleInfo[2] = kFolderStandIn;
-        p.xml = stageSheet(stagingFolder_, p, &p.folderAt);
+      if (!p.deliverable) {
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          slot.index = n;
+          slot.partsLeft = 1;
+        }
+        finish(slot);
+        continue;
       }
+      // The data sheet names a stand-in for the folder, which is known only in order: the
+      // writer puts the folder's name in its place.
+      p.state->exchange.titleInfo[2] = kFolderStandIn;
+      if (textBytes(p.state->record) > kCopiedTextBytes) {
+        // Texts this long are not copied: the data sheet follows the twin, from the record.
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          slot.index = n;
+          slot.partsLeft = 1;
+        }
+        {
+          const PainterDeferral noPainterHere;
+          p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
+        }
+        p.xml = stageSheet(stagingFolder_, p, p.state->record, &p.folderAt);
+        finish(slot);
+        continue;
+      }
+      // The data sheet is made beside the twin, by the next worker free, from a copy of the
+      // record with its rows counted as the twin's drawing counts them (the drawing recounts
+      // the record it is given).
       {
+        SheetJob sheet{n, std::make_unique<MeasurementRecord>(p.state->record)};
+        sheet.record->recountRows();
         const std::lock_guard<std::mutex> lock(mutex_);
-        Slot& slot = slots_[n % ahead_];
-        slot.survey = std::move(p);
         slot.index = n;
-        slot.ready = true;
+        slot.partsLeft = 2;
+        sheets_.push_back(std::move(sheet));
       }
       changed_.notify_all();
+      {
+        const PainterDeferral noPainterHere;
+        p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
+      }
+      // Its own data sheet, when no other worker has taken it up.
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto mine = std::find_if(sheets_.begin(), sheets_.end(), [&](const SheetJob& j) { return j.n == n; });
+        if (mine != sheets_.end()) {
+          job.emplace(std::move(*mine));
+          sheets_.erase(mine);
+        }
+      }
+      if (job) makeSheet(*job);
+      finish(slot);
     }
+  }
+
+  // A survey's data sheet to be made: its number and the record as drawn.
+  struct SheetJob {
+    std::size_t n = 0;
+    std::unique_ptr<MeasurementRecord> record;
+  };
+
+  void makeSheet(const SheetJob& job) {
+    Slot& slot = slots_[job.n % ahead_];
+    PackagedSurvey& p = slot.survey;
+    p.xml = stageSheet(stagingFolder_, p, *job.record, &p.folderAt);
+    finish(slot);
+  }
+
+  // One part of a survey is done (its check and twin, its data sheet): ready once all are.
+  void finish(Slot& slot) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      slot.ready = --slot.partsLeft == 0;
+    }
+    changed_.notify_all();
   }
 
   const std::vector<std::string>& inputs_;
@@ -411,8 +558,11 @@ class SurveyPipeline {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Slot> slots_;
+  std::deque<SheetJob> sheets_;  // data sheets waiting for a worker
   std::size_t next_ = 0;   // the next survey a worker takes up
   std::size_t taken_ = 0;  // the surveys the caller has taken
+  std::size_t grown_ = 0;  // the workers whose heaps are grown
+  bool started_ = false;   // every heap is grown: the workers go on
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
@@ -429,31 +579,105 @@ std::string pairPath(const BoringFolder& boring, int number, const char* extensi
   return joinPath(boring.path, testBaseName(number) + extension);
 }
 
-// Puts the boring's folder in every pair's data sheet (known only in order; the sheet itself
-// was made on the disk ahead) and puts the pair's two files on the disk, synced, side by side,
-// each under no name yet; `alongside` (the group's management file) is put on the disk at the
-// same time.
-void stageSideBySide(std::vector<PlannedPair>& pairs, const std::function<void()>& alongside) {
-  auto stage = [](PlannedPair& pair) {
-    PackagedSurvey& p = *pair.survey;
-    // The folder's name over the stand-in; a name of another length, or a folder the sheet
-    // cannot be named in from where it was made, has the sheet made again there.
-    const std::string& folder = pair.boring->name;
-    const bool put = p.xml && p.folderAt != std::string::npos && folder.size() == kFolderStandIn.size() &&
-                     p.xml->nameableIn(pair.boring->path) && p.xml->patch(p.folderAt, folder);
-    if (!put) p.xml = stageSheet(pair.boring->path, p, nullptr);
-    p.xml->stage();
-    pair.xml.emplace(std::move(*p.xml));
-    p.xml.reset();
-    if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, pair.survey->pdf.bytes);
-  };
-  std::vector<std::thread> threads;
-  for (std::size_t k = 1; k < pairs.size(); ++k) threads.emplace_back(stage, std::ref(pairs[k]));
-  std::thread other(alongside);
-  if (!pairs.empty()) stage(pairs[0]);
-  other.join();
-  for (std::thread& t : threads) t.join();
-}
+// Threads that put files on the disk for the writer, made once for the run: a thread made for
+// every file would cost a stack mapped and unmapped each time.
+class StagingThreads {
+ public:
+  explicit StagingThreads(std::size_t count) {
+    for (std::size_t t = 0; t < count; ++t) threads_.emplace_back([this] { run(); });
+  }
+  ~StagingThreads() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  StagingThreads(const StagingThreads&) = delete;
+  StagingThreads& operator=(const StagingThreads&) = delete;
+
+  void add(std::function<void()> task) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      tasks_.push_back(std::move(task));
+      ++pending_;
+    }
+    changed_.notify_all();
+  }
+  // Until every task added is done.
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return pending_ == 0; });
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+      if (--pending_ == 0) changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> tasks_;
+  std::size_t pending_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Puts a group's pairs on the disk side by side as they come: the boring's folder goes into
+// the pair's data sheet (known only in order; the sheet itself was made on the disk ahead)
+// and both files are put on the disk, synced, under no name yet, after which the twin's bytes
+// are let go (there, not on the writer); the group's management file goes on the disk beside
+// them.
+class SideBySideStaging {
+ public:
+  explicit SideBySideStaging(StagingThreads& threads) : threads_(threads) {}
+  ~SideBySideStaging() { wait(); }
+  SideBySideStaging(const SideBySideStaging&) = delete;
+  SideBySideStaging& operator=(const SideBySideStaging&) = delete;
+
+  // The pair stays where it is until wait() returns.
+  void stage(PlannedPair& pair) {
+    threads_.add([&pair] {
+      PackagedSurvey& p = *pair.survey;
+      // The folder's name over the stand-in; a name of another length, or a folder the sheet
+      // cannot be named in from where it was made, has the sheet made again there.
+      const std::string& folder = pair.boring->name;
+      const bool put = p.xml && p.folderAt != std::string::npos && folder.size() == kFolderStandIn.size() &&
+                       p.xml->nameableIn(pair.boring->path) && p.xml->patch(p.folderAt, folder);
+      if (!put) p.xml = stageSheet(pair.boring->path, p, p.state->record, nullptr);
+      p.xml->stage();
+      pair.xml.emplace(std::move(*p.xml));
+      p.xml.reset();
+      if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, p.pdf.bytes);
+      std::string().swap(p.pdf.bytes);
+    });
+    begun_ = true;
+  }
+  void alongside(std::function<void()> work) {
+    threads_.add(std::move(work));
+    begun_ = true;
+  }
+  // Until everything begun is on the disk (or failed).
+  void wait() {
+    if (begun_) threads_.wait();
+    begun_ = false;
+  }
+
+ private:
+  StagingThreads& threads_;
+  bool begun_ = false;
+};
 
 // Makes the names of the first `count` pairs reach the disk, one sync per boring folder they
 // went into, side by side, so that the management file named next never lists a pair whose
@@ -697,14 +921,7 @@ int runPackage(const std::vector<std::string>& argv) {
     }
     positions.table = &table.byBoring;
   } else if (inputs.files.size() > 1) {
-    std::set<std::string> keys;
-    for (const std::string& in : inputs.files) {
-      AppState look;
-      (void)startAsProgram(look, args.option("--settings"));
-      (void)openAsProgram(look, in);
-      keys.insert(boringKey(look.record.boringNo));
-    }
-    positions.oneBoring = keys.size() <= 1;
+    positions.oneBoring = atMostOneBoring(inputs.files, args.option("--settings"));
   }
 
   std::string grndtstDtd;
@@ -790,16 +1007,21 @@ int runPackage(const std::vector<std::string>& argv) {
   // those of one survey after the other.
   const std::size_t threads = std::min(total, static_cast<std::size_t>(usableCores()));
   SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, positions, threads, *out);
-  const std::size_t groupSize = threads;
+  const std::size_t groupSize = std::min(total, 2 * threads);
+  StagingThreads stagingThreads(groupSize + 1);
   for (std::size_t first = 0; first < total && !stopRequested(); first += groupSize) {
     const std::size_t last = std::min(total, first + groupSize);
-    std::vector<PackagedSurvey> batch;
-    for (std::size_t n = first; n < last; ++n) batch.push_back(pipeline.take(n));
+    std::vector<PackagedSurvey> batch;  // stays where it is: the pairs point into it
+    batch.reserve(last - first);
     // In order: messages, the boring folders, and each pair's number were every write to
     // succeed.
+    // Each pair goes on the disk as soon as its folder is known, while the rest of the group
+    // is still drawn.
     std::vector<PlannedPair> pairs;
+    pairs.reserve(last - first);
+    SideBySideStaging staging(stagingThreads);
     for (std::size_t n = first; n < last; ++n) {
-      PackagedSurvey& p = batch[n - first];
+      PackagedSurvey& p = batch.emplace_back(pipeline.take(n));
       SurveyResult& r = p.result;
       if (progress) std::cerr << "kelvora-cli: [" << n + 1 << "/" << total << "] " << summaryCell(r.input) << "\n";
       if (!p.deliverable) {
@@ -871,6 +1093,7 @@ int runPackage(const std::vector<std::string>& argv) {
       pair.survey = &p;
       pair.boring = &boring;
       pairs.push_back(std::move(pair));
+      staging.stage(pairs.back());
     }
 
     // The group's pairs are named one right after the other, in order, and the management
@@ -892,9 +1115,10 @@ int runPackage(const std::vector<std::string>& argv) {
     for (std::size_t k = 0; k < pairs.size(); ++k)
       withGroup.putTest(pairs[k].boring->entry, deliveredTest(pairs[k].survey->state->record, testBaseName(planned[k])));
     std::optional<StagedFile> listing;
-    stageSideBySide(pairs, [&] {
+    staging.alongside([&] {
       if (!pairs.empty()) listing.emplace(*out, managementFileBytes(withGroup.root()));
     });
+    staging.wait();
     if (stopRequested()) {
       for (PlannedPair& pair : pairs) pair.survey->result.skipped = "not written: the run was stopped";
       for (PackagedSurvey& p : batch) results.push_back(p.result);

@@ -162,6 +162,40 @@ TEST(Codec, StoresOtherPlatformsCharactersAsTheNearestCodePage932Form) {
   EXPECT_FALSE(lossless);
 }
 
+TEST(Codec, EncodesRunsOfAsciiAndOfWiderCharactersWhereverTheyMeetOrEnd) {
+  // ASCII goes over eight bytes at a time and three-byte characters by their own path: runs
+  // shorter and longer than eight, broken by a wider character at every place, and sequences
+  // cut short or broken at the text's end and inside it.
+  struct Case {
+    std::string text;
+    std::string bytes;
+    bool lossless;
+  };
+  const Case cases[] = {
+      {"abcdefgh" "あ", "abcdefgh\x82\xA0", true},
+      {"abcdefghi" "亜" "jk", "abcdefghi\x88\x9F" "jk", true},
+      {"abc" "あ" "defghijklmnopqrstu", "abc\x82\xA0" "defghijklmnopqrstu", true},
+      {"abcdefg", "abcdefg", true},
+      {"ｱ" "abcdefgh" "ｲ", "\xB1" "abcdefgh\xB2", true},           // half-width kana: one byte
+      {"§" "é" "😀" "x", "\x81\x98??x", false},                      // two bytes, none, four bytes
+      {"ab\xE3\x81", "ab?", false},                                  // cut short at the end
+      {"\xE3", "?", false},
+      {"\xE3\x41\x42" "c", "?ABc", false},                          // broken after the lead
+      {"\xE3\x81\x41" "あ", "?A\x82\xA0", false},                   // broken at the third byte
+      {"\xED\xA0\x80" "a", "?a", false},                            // a surrogate
+      {"\x80" "abcdefghij", "?abcdefghij", false},                  // a stray continuation byte
+      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    bool lossless = !c.lossless;
+    EXPECT_EQ(encodeCp932(c.text, &lossless), c.bytes) << testing::PrintToString(c.text);
+    EXPECT_EQ(lossless, c.lossless) << testing::PrintToString(c.text);
+    std::string appended = "head";
+    EXPECT_EQ(appendCp932(appended, c.text), c.lossless);
+    EXPECT_EQ(appended, "head" + c.bytes);
+  }
+}
+
 TEST(Codec, DecodesBadBytesAsReplacementAndGoesOn) {
   bool clean = true;
   EXPECT_EQ(decodeCp932(std::string("a\x81") , &clean), "a\xEF\xBF\xBD");

@@ -107,9 +107,14 @@ class Document {
     if (output_ == Output::Bytes && current_.size() >= kSlice) flush();
   }
   void flush() {
-    bool ok = true;
-    emit(encodeCp932(current_, &ok));
-    lossless_ = lossless_ && ok;
+    if (sink_) {
+      // Encoded into one buffer kept for the document's lines.
+      encoded_.clear();
+      lossless_ = appendCp932(encoded_, current_) && lossless_;
+      sink_(encoded_);
+    } else {
+      lossless_ = appendCp932(bytes_, current_) && lossless_;
+    }
     current_.clear();
   }
   void end() {
@@ -130,7 +135,7 @@ class Document {
   }
 
   Output output_;
-  std::string current_;
+  std::string current_, encoded_;
   std::vector<std::string> lines_;
   std::string bytes_;
   std::function<void(std::string_view)> sink_;

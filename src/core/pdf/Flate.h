@@ -17,7 +17,7 @@ inline constexpr int kFontProgramFlateLevel = 1;
 
 // The bytes as a zlib stream at the level (clamped to 1..12), or an empty string when they
 // cannot be compressed (libdeflate gives up on no input and on bytes that do not shrink).
-// Each thread keeps one compressor per level, so a call costs no allocation of its tables.
+// Compressors are kept for reuse by every thread, so a call costs no allocation of their tables.
 std::string zlibCompress(std::string_view bytes, int level);
 
 }  // namespace kelvora

@@ -92,9 +92,12 @@ PainterDeferral::~PainterDeferral() { --deferrals; }
 bool PainterDeferral::active() { return deferrals > 0; }
 bool PainterDeferral::deferredAny() const { return deferredDocuments != deferredBefore_; }
 
+// Under a deferral a document that needs the painter is drawn again elsewhere: its operations
+// are not kept.
 PageDocument::PageDocument(int dpi, bool keepForPainter)
-    : dpi_(dpi), keepForPainter_(keepForPainter), own_(dpi >= 1 && dpi <= kMaxPageDpi ? dpi : 600) {
-  own_.keepOperations(keepForPainter);
+    : dpi_(dpi), keepForPainter_(keepForPainter && !PainterDeferral::active()),
+      own_(dpi >= 1 && dpi <= kMaxPageDpi ? dpi : 600) {
+  own_.keepOperations(keepForPainter_);
 }
 
 bool PageDocument::appendPage(double widthMm, double heightMm, const PageDrawer& draw) {

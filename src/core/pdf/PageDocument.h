@@ -100,7 +100,8 @@ class PageDocument {
   // dpi: device pixels per inch of every page (pen widths are pixels at it), 1..2400.
   // keepForPainter: every page's operations are kept, so that the painter can draw them again
   // when a text turns out to need it; a caller that can draw the pages again itself (one page
-  // whose drawer it holds) leaves that out and saves the copies.
+  // whose drawer it holds) leaves that out and saves the copies. A document made while a
+  // PainterDeferral lives keeps none: one that needs the painter is drawn again elsewhere.
   explicit PageDocument(int dpi = 600, bool keepForPainter = true);
   PageDocument(const PageDocument&) = delete;
   PageDocument& operator=(const PageDocument&) = delete;

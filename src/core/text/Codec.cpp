@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/draw/Utf8Chars.h"
@@ -76,15 +77,9 @@ class EncodeTable {
                                             : static_cast<std::uint16_t>(e.bytes[0] << 8 | e.bytes[1]);
   }
 
-  // Appends the code of c; false when code page 932 has none.
-  bool append(char32_t c, std::string& out) const {
-    if (c >= 0x10000) return false;
-    const std::uint16_t code = codes_[c];
-    if (code == 0 && c != 0) return false;
-    if (code > 0xFF) out += static_cast<char>(code >> 8);
-    out += static_cast<char>(code & 0xFF);
-    return true;
-  }
+  // The code of c: 0 when code page 932 has none (and for NUL, whose code is 0).
+  std::uint16_t code(char32_t c) const { return c < 0x10000 ? codes_[c] : 0; }
+  const std::uint16_t* codes() const { return codes_.data(); }
 
  private:
   std::vector<std::uint16_t> codes_;
@@ -128,27 +123,71 @@ std::string decodeCp932(std::string_view bytes, bool* clean) {
   return out;
 }
 
-std::string encodeCp932(std::string_view utf8, bool* lossless) {
-  const EncodeTable& table = encodeTable();
-  std::string out;
-  out.reserve(utf8.size());
+bool appendCp932(std::string& out, std::string_view utf8) {
+  const std::uint16_t* const codes = encodeTable().codes();
+  // No character takes more bytes in code page 932 than in UTF-8, and what is not UTF-8 takes
+  // one "?" for one or more bytes: the bytes fit in the text's length.
+  const std::size_t start = out.size();
+  out.resize(start + utf8.size());
+  char* p = out.data() + start;
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
   bool ok = true;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
+  std::size_t i = 0;
+  auto put = [&p](std::uint16_t code) {
+    if (code > 0xFF) *p++ = static_cast<char>(code >> 8);
+    *p++ = static_cast<char>(code & 0xFF);
+  };
+  while (i < n) {
+    const unsigned char b = s[i];
     if (b < 0x80) {
-      // A run of ASCII goes over as it is.
-      std::size_t end = i + 1;
-      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
-      out.append(utf8.data() + i, end - i);
-      i = end;
+      // A run of ASCII goes over as it is, eight bytes at a time while it lasts.
+      while (i + 8 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (w & 0x8080808080808080ull) break;
+        std::memcpy(p, &w, 8);
+        p += 8;
+        i += 8;
+      }
+      while (i < n && s[i] < 0x80) *p++ = static_cast<char>(s[i++]);
+      continue;
+    }
+    if ((b & 0xF0) == 0xE0 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+      // Three bytes: kana, kanji and most symbols.
+      const char32_t c = (static_cast<char32_t>(b & 0x0F) << 12) | (static_cast<char32_t>(s[i + 1] & 0x3F) << 6) |
+                         (s[i + 2] & 0x3F);
+      i += 3;
+      const std::uint16_t code = codes[c];
+      if (code == 0 && c != 0) {
+        *p++ = '?';
+        ok = false;
+      } else {
+        put(code);
+      }
       continue;
     }
     char32_t c = 0;
-    if (!decodeUtf8(utf8, i, c) || !table.append(c, out)) {
-      out += '?';
+    if (!decodeUtf8(utf8, i, c)) {
+      *p++ = '?';
       ok = false;
+      continue;
+    }
+    const std::uint16_t code = encodeTable().code(c);
+    if (code == 0 && c != 0) {
+      *p++ = '?';
+      ok = false;
+    } else {
+      put(code);
     }
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
+  return ok;
+}
+
+std::string encodeCp932(std::string_view utf8, bool* lossless) {
+  std::string out;
+  const bool ok = appendCp932(out, utf8);
   if (lossless) *lossless = ok;
   return out;
 }

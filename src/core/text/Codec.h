@@ -16,6 +16,8 @@ std::string decodeCp932(std::string_view bytes, bool* clean = nullptr);
 // from a code page 932 one by the mapping of another platform (〜 U+301C, − U+2212 …)
 // are written as that character, and count as held.
 std::string encodeCp932(std::string_view utf8, bool* lossless = nullptr);
+// The same appended to out; false when some character was written as "?".
+bool appendCp932(std::string& out, std::string_view utf8);
 
 // True when code page 932 holds every character of the UTF-8 text (encodeCp932 would write
 // no "?" for it).

@@ -48,6 +48,23 @@ TEST(XmlModule, TheLinkedExchangeDocumentIsReadThroughItForTheRecordAndTheChart)
   EXPECT_EQ(chart.err, "");
   EXPECT_TRUE(contains(toolOutput("pdftotext " + shellQuoted(pdf) + " - 2>/dev/null"), "盛土"))
       << "the chart lacks the layers of the exchange document";
+
+  // A package reads its surveys side by side: the module is loaded on a worker.
+  std::string memory;
+  for (int i = 1; i <= 25; ++i) memory += (i == 1 ? "Kelvora" : "") + std::string("\r\n");
+  const std::string exchange = s.dir.writeBytes("KVXEXCH.INI", memory);
+  const std::string delivery = s.dir.file("delivery");
+  const CliRun package = runCli({"package", s.survey, s.survey, "-o", delivery, "--exchange", exchange, "--settings", s.settings});
+  ASSERT_EQ(package.exitCode, 0) << package.err;
+  int charts = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(delivery, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".PDF") continue;
+    ++charts;
+    EXPECT_TRUE(contains(toolOutput("pdftotext -f 1 -l 1 " + shellQuoted(it->path().string()) + " - 2>/dev/null"), "盛土"))
+        << it->path() << " lacks the layers of the exchange document";
+  }
+  EXPECT_EQ(charts, 2);
 }
 
 TEST(XmlModule, WithoutItTheToolSaysSoWhenItMeetsXmlAndReadsTheRestAsBefore) {

@@ -20,6 +20,8 @@ namespace kelvora {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr double kPtPerMm = 72.0 / 25.4;
 // As on the painter's surface: device coordinates are held within a million pixels, texts
 // within 4000 pixels of height and pens within 1000 pixels of width, so that a value from a
@@ -274,7 +276,7 @@ class PdfPages::Surface : public DrawingSurface {
         stroke(out, op, penPx);
         lineJoin(out, kMiterJoin);
         rectangle(out, op);
-        out += " re S\n";
+        out += " re S\n"sv;
         return;
       }
       case SurfaceOp::Kind::FilledBox: {
@@ -283,7 +285,7 @@ class PdfPages::Surface : public DrawingSurface {
         endPath();
         fill(out, op.color);
         rectangle(out, op);
-        out += " re f\n";
+        out += " re f\n"sv;
         return;
       }
       case SurfaceOp::Kind::Text:
@@ -296,7 +298,7 @@ class PdfPages::Surface : public DrawingSurface {
         page.mmY2 = heightMm_;
         fill(out, 0xFFFFFF);
         rectangle(out, page);
-        out += " re f\n";
+        out += " re f\n"sv;
         return;
       }
       case SurfaceOp::Kind::EndPage:
@@ -333,7 +335,7 @@ class PdfPages::Surface : public DrawingSurface {
         join_ = kBevelJoin;
       }
       out += to_;
-      out += " l\n";
+      out += " l\n"sv;
       pathEnd_ = to_;
       return;
     }
@@ -341,13 +343,13 @@ class PdfPages::Surface : public DrawingSurface {
     stroke(out, op, penPx);
     pathStart_ = out.size();
     out += from_;
-    out += " m ";
+    out += " m "sv;
     out += to_;
     if (style != 0) {
-      out += " l S\n";
+      out += " l S\n"sv;
       return;
     }
-    out += " l\n";
+    out += " l\n"sv;
     pathOpen_ = true;
     pathEnd_ = to_;
   }
@@ -357,7 +359,7 @@ class PdfPages::Surface : public DrawingSurface {
   void lineJoin(std::string& out, int join) {
     if (join == join_) return;
     out += std::to_string(join);
-    out += " j\n";
+    out += " j\n"sv;
     join_ = join;
   }
 

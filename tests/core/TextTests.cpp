@@ -37,6 +37,26 @@ TEST(Format, GivesTheTextOfEveryPatternTheProgramUses) {
   for (const auto& c : cases) EXPECT_EQ(format(c.value, c.pattern), c.expected) << c.value << " under " << c.pattern;
 }
 
+// Rounding is decided on the exact binary value: a half goes away from zero, the values just
+// beside a half go to their nearer neighbour, whatever the size of the value and its decimals.
+TEST(Format, RoundsTheExactValueAtHalvesAndBesideThem) {
+  const FormatCase halves[] = {
+      {0.125, "0.00", "0.13"}, {0.375, "0.00", "0.38"}, {2.5, "0", "3"}, {0.0625, "0.000", "0.063"},
+      {1.03125, "0.0000", "1.0313"}, {70368744177664.5, "0", "70368744177665"},
+      {99999999999999.5, "0", "100000000000000"}, {1e-300, "0.00", "0.00"}, {5e-5, "0.0000", "0.0001"},
+      {1.005, "0.00", "1.00"}, {2.675, "0.00", "2.67"},  // just below the half in binary
+      {0.99995, "0.0000", "1.0000"},                    // just above it
+      {123456789.125, "0.00", "123456789.13"}, {1e14, "0.00", "100000000000000.00"},
+  };
+  for (const auto& c : halves) EXPECT_EQ(format(c.value, c.pattern), c.expected) << c.value << " under " << c.pattern;
+  for (const double half : {0.125, 2.5, 1.03125, 70368744177664.5}) {
+    const std::string pattern = half == 2.5 || half > 1e13 ? "0" : half == 0.125 ? "0.00" : "0.0000";
+    const std::string at = format(half, pattern);
+    EXPECT_EQ(format(std::nextafter(half, 1e300), pattern), at) << half;
+    EXPECT_NE(format(std::nextafter(half, 0.0), pattern), at) << half;
+  }
+}
+
 struct LeadingCase {
   const char* text;
   double expected;

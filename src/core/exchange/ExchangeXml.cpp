@@ -1,8 +1,8 @@
 #include "core/exchange/ExchangeXml.h"
 
 #include <algorithm>
-#include <deque>
-#include <unordered_map>
+#include <array>
+#include <cstdint>
 
 #include "core/record/MeasurementRecord.h"
 #include "core/text/Codec.h"
@@ -154,12 +154,17 @@ class Document {
     out += "\r\n";
     if (sink_) sink_(out);
   }
+  // A tag is mostly the same text where it stands each time: it is looked up by where it
+  // stands and taken when its text is the one kept there, else encoded and kept.
   const std::string& encodedTag(std::string_view tag) {
-    if (const auto it = tags_.find(tag); it != tags_.end()) return it->second;
-    const std::string& name = tagNames_.emplace_back(tag);
-    std::string bytes;
-    lossless_ = appendCp932(bytes, name) && lossless_;
-    return tags_.emplace(name, std::move(bytes)).first->second;
+    TagSlot& slot = tags_[(reinterpret_cast<std::uintptr_t>(tag.data()) >> 3) % tags_.size()];
+    if (slot.at != tag.data() || slot.name != tag) {
+      slot.at = tag.data();
+      slot.name.assign(tag);
+      slot.bytes.clear();
+      lossless_ = appendCp932(slot.bytes, tag) && lossless_;
+    }
+    return slot.bytes;
   }
   void emit(std::string_view bytes) {
     if (sink_) {
@@ -171,8 +176,11 @@ class Document {
 
   Output output_;
   std::string current_, encoded_;
-  std::deque<std::string> tagNames_;  // where the keys of tags_ stay
-  std::unordered_map<std::string_view, std::string> tags_;
+  struct TagSlot {
+    const char* at = nullptr;
+    std::string name, bytes;
+  };
+  std::array<TagSlot, 256> tags_;
   std::vector<std::string> lines_;
   std::string bytes_;
   std::function<void(std::string_view)> sink_;

@@ -2,9 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace kelvora {
@@ -110,10 +113,40 @@ void incrementLastDigit(std::string& text) {
   text.insert(text.begin(), '1');
 }
 
+// Digits of a >= 0 rounded half away from zero to `decimals` places (0..4) by whole numbers, exact
+// on the binary value: a = m / 2^k with m of 53 bits, so a * 10^decimals = m * 10^decimals / 2^k,
+// whose quotient rounded up from a remainder of half the divisor or more is the rounded value.
+// Nothing for a value of 10^15 or of 2^52 / 10^decimals or more, where twice the scaled value
+// may not be a whole double and the way below is kept. Most of the program's numbers (the data sheet's and
+// the record sheet's) go this way: no decimal expansion is made.
+std::optional<std::string> roundedByWholeNumbers(double a, int decimals) {
+  static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000};
+  if (decimals < 0 || decimals > 4 || !(a >= 0.0) || !(a < 1e15) ||
+      !(a < 4503599627370496.0 / static_cast<double>(kPowers[decimals])))
+    return std::nullopt;
+  int exponent = 0;
+  const double fraction = std::frexp(a, &exponent);  // a = fraction * 2^exponent, fraction in [0.5, 1)
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int k = 53 - exponent;  // a = m / 2^k; k > 0, as a < 2^52
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPowers[decimals];
+  std::uint64_t q = 0;
+  if (k < 128) {
+    q = static_cast<std::uint64_t>(scaled >> k);
+    const unsigned __int128 remainder = scaled - (static_cast<unsigned __int128>(q) << k);
+    if (remainder >= (static_cast<unsigned __int128>(1) << (k - 1))) ++q;
+  }  // else a * 10^decimals is below 2^-60: it rounds to 0
+  std::string digits = std::to_string(q);
+  if (decimals == 0) return digits;
+  if (static_cast<int>(digits.size()) <= decimals) digits.insert(0, static_cast<std::size_t>(decimals + 1) - digits.size(), '0');
+  digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+  return digits;
+}
+
 // Digits of a >= 0 rounded half away from zero to `decimals` places, exact on the binary value.
 // printf rounds the exact binary value correctly but takes ties to even; a tie is a value whose
 // exact product with 2 × 10^decimals is an odd whole number.
 std::string roundedDigits(double a, int decimals) {
+  if (auto digits = roundedByWholeNumbers(a, decimals)) return *digits;
   if (decimals <= 15 && a < 1e15) {
     double scale = 2.0;
     for (int k = 0; k < decimals; ++k) scale *= 10.0;

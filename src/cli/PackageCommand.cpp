@@ -735,8 +735,10 @@ std::pair<std::string, std::string> namePair(PlannedPair& pair, int number) {
   const std::string pdfPath = pairPath(*pair.boring, number, ".PDF");
   if (!pair.xml->staged().ok) return {xmlPath, pair.xml->staged().reason};
   if (!pair.pdf->staged().ok) return {pdfPath, pair.pdf->staged().reason};
-  if (const WriteResult w = pair.xml->prepare(xmlPath); !w.ok) return {xmlPath, w.reason};
-  if (const WriteResult w = pair.pdf->prepare(pdfPath); !w.ok) return {pdfPath, w.reason};
+  // The folder's dead writers' temporaries went when the run began (recoverCutPairs), and the
+  // run holds the delivery: no sweep of the whole folder before each name.
+  if (const WriteResult w = pair.xml->prepare(xmlPath, false); !w.ok) return {xmlPath, w.reason};
+  if (const WriteResult w = pair.pdf->prepare(pdfPath, false); !w.ok) return {pdfPath, w.reason};
   const bool replacing = fileExists(xmlPath);
   if (replacing) removeQuietly(xmlPath);
   if (const WriteResult w = pair.pdf->name(false); !w.ok) {

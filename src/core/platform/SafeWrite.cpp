@@ -354,7 +354,8 @@ bool StagedFile::finishWriting() {
   return true;
 }
 
-WriteResult StagedFile::prepare(const std::string& path) {
+WriteResult StagedFile::prepare(const std::string& path, bool sweepStale) {
+  (void)sweepStale;  // nothing is swept here: the temporary stays where it was written
   WriteResult result;
   if (!staged_.ok || tempPath_.empty() || prepared_) {
     result.fail(staged_.errorNumber ? staged_.errorNumber : EINVAL);
@@ -610,7 +611,7 @@ bool StagedFile::finishWriting() {
   return true;
 }
 
-WriteResult StagedFile::prepare(const std::string& path) {
+WriteResult StagedFile::prepare(const std::string& path, bool sweepStale) {
   WriteResult result;
   if (!staged_.ok || prepared_ || (fd_ < 0 && tempPath_.empty())) {
     result.fail(staged_.errorNumber ? staged_.errorNumber : EINVAL);
@@ -620,7 +621,7 @@ WriteResult StagedFile::prepare(const std::string& path) {
   std::optional<struct stat> old;
   if (!checkTarget(target, old, result)) return result;
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  removeStaleTemporaries(folder, fromPath(target.filename()));
+  if (sweepStale) removeStaleTemporaries(folder, fromPath(target.filename()));
   if (old) {
     // An existing file is replaced by a rename, from a name of the content's own given now,
     // so that naming is the rename alone.

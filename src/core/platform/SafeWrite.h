@@ -113,7 +113,9 @@ class StagedFile {
   bool nameableIn(const std::string& folder) const;
   // Checks that the content may take the name `path` (in the staging folder) and readies all
   // but the name itself; nothing is named yet. Once only.
-  WriteResult prepare(const std::string& path);
+  // sweepStale: the named temporaries dead writers left for that name go first; a caller that
+  // swept the folder of every dead writer's temporaries itself, and holds it, leaves it out.
+  WriteResult prepare(const std::string& path, bool sweepStale = true);
   // Gives the prepared content its name (replacing any file there). Without syncFolder the
   // new name reaches the disk with the folder's next sync (a later name's).
   WriteResult name(bool syncFolder = true);

@@ -457,16 +457,13 @@ class SurveyPipeline {
           return stopping_ || !sheets_.empty() || next_ >= inputs_.size() || next_ < taken_ + ahead_;
         });
         if (stopping_) return;
-        if (!sheets_.empty() && !lastTwinsFirst()) {
+        if (!sheets_.empty()) {
           job.emplace(std::move(sheets_.front()));
           sheets_.pop_front();
-        } else if (next_ < inputs_.size()) {
-          n = next_++;
-        } else if (!sheets_.empty()) {
-          job.emplace(std::move(sheets_.front()));
-          sheets_.pop_front();
-        } else {
+        } else if (next_ >= inputs_.size()) {
           return;
+        } else {
+          n = next_++;
         }
       }
       if (job) {
@@ -520,15 +517,9 @@ class SurveyPipeline {
         const PainterDeferral noPainterHere;
         p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
       }
-      // Its own data sheet, when no other worker has taken it up (and no twin of the last
-      // surveys is still to be drawn).
+      // Its own data sheet, when no other worker has taken it up.
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (lastTwinsFirst()) {
-          lock.unlock();
-          finish(slot);
-          continue;
-        }
         const auto mine = std::find_if(sheets_.begin(), sheets_.end(), [&](const SheetJob& j) { return j.n == n; });
         if (mine != sheets_.end()) {
           job.emplace(std::move(*mine));
@@ -539,13 +530,6 @@ class SurveyPipeline {
       finish(slot);
     }
   }
-
-  // Once every survey left fits in hand, those not taken up come before the data sheets
-  // waiting: a twin is the longest piece of work there is, and started last it would leave
-  // the other processors idle at the end; the sheets fill the processors beside the last
-  // twins. Before that the sheets come first, so that the caller gets its next survey soon.
-  // Called with the mutex held.
-  bool lastTwinsFirst() const { return next_ < inputs_.size() && inputs_.size() <= taken_ + ahead_; }
 
   // A survey's data sheet to be made: its number and the record as drawn.
   struct SheetJob {

@@ -6,7 +6,8 @@
 #     pdftotext finds on our page becomes a gnuplot label);
 #   - 100 charts in one kelvora-cli run against one gnuplot process writing the 100 files;
 #   - package of 20 full surveys against the separate chart --sections, sheet and xml runs
-#     that make the same contents, started 15 at a time (xargs -P 15);
+#     that make the same contents, started 15 at a time (xargs -P 15), each run into an empty
+#     output folder (the last run's files removed and the disk synced outside the timing);
 #   - package of 1000 surveys on every core and on one (taskset -c 0), and its peak memory;
 #   - the main window's time until it is shown, and its memory then, against a bare Qt main
 #     window (bench/bare_window.cpp), on the X display or under Xvfb.
@@ -35,12 +36,15 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 : >"$work/KVRSET.INI"  # factory settings, whatever the application folder holds
 
-# The median wall time in milliseconds of running the command `runs` times.
+# The median wall time in milliseconds of running the command `runs` times. When the variable
+# before_each names a command, it runs before each run, outside the timing.
+before_each=""
 median_ms() {
   local n="$1"
   shift
   local i t0 t1
   for ((i = 0; i < n; i++)); do
+    if [ -n "$before_each" ]; then $before_each; fi
     t0=$(date +%s%N)
     "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
     t1=$(date +%s%N)
@@ -156,9 +160,14 @@ separate_runs() {
     "$0" chart "$1" -o "$b.pdf" --sections --settings "$3" && "$0" sheet "$1" -o "$b-sheet.pdf" --settings "$3" &&
       "$0" xml "$1" -o "$b.XML" --settings "$3"' "$cli" {} "$work/separate" "$work/KVRSET.INI"
 }
-package_run() { rm -rf "$work/delivery"; "$cli" package "$work/twenty" -o "$work/delivery" --settings "$work/KVRSET.INI"; }
-k=$(QT_QPA_PLATFORM=offscreen median_ms "$many_runs" package_run)
-s=$(QT_QPA_PLATFORM=offscreen median_ms "$many_runs" separate_runs)
+package_run() { "$cli" package "$work/twenty" -o "$work/delivery" --settings "$work/KVRSET.INI"; }
+# Both start from an empty output folder, and the removal of the last run's files (slow where
+# the file system discards freed blocks at once) and the disk's write-back are not timed.
+clear_outputs() { rm -rf "$work/delivery" "$work/separate" && mkdir -p "$work/separate" && sync; }
+before_each=clear_outputs
+k=$(QT_QPA_PLATFORM=offscreen median_ms "$runs" package_run)
+s=$(QT_QPA_PLATFORM=offscreen median_ms "$runs" separate_runs)
+before_each=""
 printf '%-44s %8s ms %8s ms   %s× faster (target ≥ 2)\n' "20 surveys: package | separate runs, 15 at once" "$k" "$s" "$(ratio "$s" "$k")"
 
 if [ "${KELVORA_BENCH_SKIP_1000:-}" != 1 ]; then

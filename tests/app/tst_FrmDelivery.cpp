@@ -24,35 +24,12 @@
 #include "core/text/Codec.h"
 #include "core/text/FileIO.h"
 #include "support/ScriptedPrompts.h"
+#include "../core/DeliverableSurvey.h"
 
 using namespace kelvora;
+using kelvora::test::deliverableSurvey;
 
 namespace {
-
-// A survey logged every metre from 1 m to 20 m, with water levels, so that it can be delivered.
-MeasurementRecord survey(const std::string& name, const std::string& boring) {
-  MeasurementRecord rec;
-  rec.applyStartupDefaults();
-  rec.resetForNew("地下水検層解析図");
-  rec.surveyName = name;
-  rec.boringNo = boring;
-  rec.boringDepth = 20;
-  rec.scaleText = "1/200";
-  rec.testDate = "2026/10/14";
-  rec.tester = "検層 太郎";
-  rec.format.depthRange = {0, 0, 20};
-  rec.timeLabels = {"投入前", "投入直後", "5分後", "10分後", "", "", "", "", "", "", ""};
-  for (int r = 0; r < 20; ++r) {
-    rec.depths[r] = static_cast<float>(r + 1);
-    rec.resistivity[r][0] = 5.5f;
-    rec.resistivity[r][1] = 0.45f;
-    rec.resistivity[r][2] = 0.8f;
-    rec.resistivity[r][3] = 1.6f;
-  }
-  for (int c = 0; c < kGridColumns; ++c) rec.waterLevels[c] = c < 4 ? 2.5f : noWaterLevel;
-  rec.recountRows();
-  return rec;
-}
 
 QString fileText(const QString& path) {
   std::string bytes;
@@ -96,7 +73,7 @@ class TestFrmDelivery : public QObject {
 
   QString write(const QString& name, const std::string& surveyName, const std::string& boring) {
     const QString path = dir_->filePath(name);
-    MeasurementRecord rec = survey(surveyName, boring);
+    MeasurementRecord rec = deliverableSurvey(surveyName, boring);
     [&] { QVERIFY(writeMeasurementFile(path.toStdString(), rec).write.ok); }();
     return path;
   }

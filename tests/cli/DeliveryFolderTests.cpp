@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "CliTestSupport.h"
+#include "DeliverableSurvey.h"
 #include "MiniJson.h"
 #include "core/exchange/ManagementFile.h"
 #include "core/platform/FolderLock.h"
@@ -36,32 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// A survey logged every metre from 1 m to `depthM`, with water levels, so that it can be
-// delivered.
-MeasurementRecord survey(const std::string& name, const std::string& boring, float depthM = 20) {
-  MeasurementRecord rec;
-  rec.applyStartupDefaults();
-  rec.resetForNew("地下水検層解析図");
-  rec.surveyName = name;
-  rec.boringNo = boring;
-  rec.boringDepth = depthM;
-  rec.scaleText = "1/200";
-  rec.testDate = "2026/10/14";
-  rec.tester = "検層 太郎";
-  rec.format.depthRange = {0, 0, depthM};
-  rec.timeLabels = {"投入前", "投入直後", "5分後", "10分後", "", "", "", "", "", "", ""};
-  for (int r = 0; r < static_cast<int>(depthM); ++r) {
-    rec.depths[r] = static_cast<float>(r + 1);
-    rec.resistivity[r][0] = 5.5f;
-    rec.resistivity[r][1] = 0.45f;
-    rec.resistivity[r][2] = 0.8f;
-    rec.resistivity[r][3] = 1.6f;
-  }
-  for (int c = 0; c < kGridColumns; ++c) rec.waterLevels[c] = c < 4 ? 2.5f : noWaterLevel;
-  rec.recountRows();
-  return rec;
-}
 
 struct Folder {
   TempFolder tmp;
@@ -103,7 +78,7 @@ std::vector<std::string> filesUnder(const std::string& folder) {
 TEST(PackageProgress, OneLinePerSurveyDoneWith) {
   Folder f;
   const std::string bad = f.tmp.writeBytes("bad.KVX", "not a survey");
-  const CliRun run = f.package({f.write("a.KVX", survey("一号孔", "No.1")), bad, f.write("c.KVX", survey("二号孔", "No.2"))},
+  const CliRun run = f.package({f.write("a.KVX", deliverableSurvey("一号孔", "No.1")), bad, f.write("c.KVX", deliverableSurvey("二号孔", "No.2"))},
                                {"--progress", "--json"});
   EXPECT_EQ(run.exitCode, 3) << run.err;
   std::vector<std::string> lines;
@@ -116,15 +91,15 @@ TEST(PackageProgress, OneLinePerSurveyDoneWith) {
   EXPECT_EQ(run.out.front(), '{');
   // Without the flag, no such line.
   Folder g;
-  EXPECT_FALSE(contains(g.package({g.write("a.KVX", survey("一号孔", "No.1"))}).err, "progress"));
+  EXPECT_FALSE(contains(g.package({g.write("a.KVX", deliverableSurvey("一号孔", "No.1"))}).err, "progress"));
 }
 
 TEST(PackageSummary, ShowsControlCharactersEscapedAndLongNamesCutToTheirColumn) {
   Folder f;
   const std::string hostile = "警\a\x1b[31m赤\x1b[0m\r戻\n改\tt";
   const std::string longName(300, 'N');
-  const std::vector<std::string> inputs = {f.write("a.KVX", survey(hostile, "No.\x1b]0;title\a1")),
-                                           f.write("b.KVX", survey(longName, "No.2"))};
+  const std::vector<std::string> inputs = {f.write("a.KVX", deliverableSurvey(hostile, "No.\x1b]0;title\a1")),
+                                           f.write("b.KVX", deliverableSurvey(longName, "No.2"))};
   // The hostile name cannot be delivered (control characters), the long one can.
   const CliRun run = f.package(inputs);
   ASSERT_EQ(run.exitCode, 3) << run.err;
@@ -145,7 +120,7 @@ TEST(PackageSummary, ShowsControlCharactersEscapedAndLongNamesCutToTheirColumn) 
 TEST(PackageSummary, AHugeSurveyNameCostsLittle) {
   Folder f;
   constexpr std::size_t kNameBytes = 24u << 20;
-  const std::string in = f.write("huge.KVX", survey(std::string(kNameBytes, 'X'), "No.1"));
+  const std::string in = f.write("huge.KVX", deliverableSurvey(std::string(kNameBytes, 'X'), "No.1"));
   const CliRun run = f.package({in});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_LT(run.out.size(), 1000u);
@@ -167,7 +142,7 @@ TEST(PackageSummary, AHugeSurveyNameCostsLittle) {
 TEST(CliXml, AHugeSurveyNameIsWrittenAsItIsMade) {
   Folder f;
   constexpr std::size_t kNameBytes = 24u << 20;
-  const std::string in = f.write("huge.KVX", survey(std::string(kNameBytes, 'X'), "No.1"));
+  const std::string in = f.write("huge.KVX", deliverableSurvey(std::string(kNameBytes, 'X'), "No.1"));
   const std::string out = f.tmp.writeBytes("TS000001.XML", "old sheet");
   const CliRun xml = runCli({"xml", in, "-o", out, "--settings", f.settings});
   ASSERT_EQ(xml.exitCode, 0) << xml.err;
@@ -183,7 +158,7 @@ TEST(CliXml, AHugeSurveyNameIsWrittenAsItIsMade) {
 TEST(CliXml, AFailedWriteLeavesTheSheetItWouldReplace) {
   Folder f;
   // A sheet of some megabytes: written in many pieces before the write fails.
-  const std::string in = f.write("a.KVX", survey(std::string(3u << 20, 'X'), "No.1"));
+  const std::string in = f.write("a.KVX", deliverableSurvey(std::string(3u << 20, 'X'), "No.1"));
   fs::create_directories(f.out);
   struct Case {
     const char* what;
@@ -279,10 +254,10 @@ bool validAgainstTestLayout(const std::string& path) {
 
 TEST(ManagementFile, APackageIntoANewFolderWritesOneThatListsEveryPair) {
   Folder f;
-  MeasurementRecord first = survey("第1回", "No.1", 12);
+  MeasurementRecord first = deliverableSurvey("第1回", "No.1", 12);
   first.collarElevation = 7.18f;
-  const std::vector<std::string> inputs = {f.write("a.KVX", first), f.write("b.KVX", survey("第2孔", "No.2")),
-                                           f.write("c.KVX", survey("第2回", "No.1", 30))};
+  const std::vector<std::string> inputs = {f.write("a.KVX", first), f.write("b.KVX", deliverableSurvey("第2孔", "No.2")),
+                                           f.write("c.KVX", deliverableSurvey("第2回", "No.1", 30))};
   const std::string dtd = f.tmp.writeBytes("GTST0120.DTD", "<!-- the user's copy -->");
   ASSERT_EQ(f.package(inputs, {"--grndtst-dtd", dtd}).exitCode, 0);
   EXPECT_EQ(readBytes(f.out + "/GTST0120.DTD"), readBytes(dtd));
@@ -319,9 +294,9 @@ TEST(ManagementFile, APackageIntoANewFolderWritesOneThatListsEveryPair) {
 TEST(ManagementFile, AnotherProgramsEntriesAndFilesStayAsTheyWere) {
   OthersFolder f;
   const XmlElement before = managementRoot(f.out + "/GRNDTST.XML");
-  const std::vector<std::string> inputs = {f.write("a.KVX", survey("二号孔の検層", "BV-2")),
-                                           f.write("b.KVX", survey("七号孔の検層", "No.7")),
-                                           f.write("c.KVX", survey("二号孔の再検層", " BV-2", 25))};
+  const std::vector<std::string> inputs = {f.write("a.KVX", deliverableSurvey("二号孔の検層", "BV-2")),
+                                           f.write("b.KVX", deliverableSurvey("七号孔の検層", "No.7")),
+                                           f.write("c.KVX", deliverableSurvey("二号孔の再検層", " BV-2", 25))};
   const CliRun run = f.package(inputs);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   f.expectOthersUntouched();
@@ -352,7 +327,7 @@ TEST(ManagementFile, AnotherProgramsEntriesAndFilesStayAsTheyWere) {
 
   // --replace: this program's earlier pairs of the run's borings are written over in place and
   // those no longer made go, with their entries; nothing else moves.
-  const CliRun again = f.package({f.write("d.KVX", survey("二号孔の三回目", "BV-2"))}, {"--replace"});
+  const CliRun again = f.package({f.write("d.KVX", deliverableSurvey("二号孔の三回目", "BV-2"))}, {"--replace"});
   ASSERT_EQ(again.exitCode, 0) << again.err;
   f.expectOthersUntouched();
   EXPECT_TRUE(contains(readCp932(f.out + "/BRG0002/TS000002.XML"), "二号孔の三回目"));
@@ -365,7 +340,7 @@ TEST(ManagementFile, AnotherProgramsEntriesAndFilesStayAsTheyWere) {
   EXPECT_EQ(replaced.children[3], before.children[2]);
 
   // Without it a new pair never writes over an earlier one: it takes the next number.
-  const CliRun more = f.package({f.write("e.KVX", survey("二号孔の四回目", "BV-2"))});
+  const CliRun more = f.package({f.write("e.KVX", deliverableSurvey("二号孔の四回目", "BV-2"))});
   ASSERT_EQ(more.exitCode, 0) << more.err;
   EXPECT_TRUE(contains(readCp932(f.out + "/BRG0002/TS000002.XML"), "二号孔の三回目"));
   EXPECT_TRUE(contains(readCp932(f.out + "/BRG0002/TS000003.XML"), "二号孔の四回目"));
@@ -392,7 +367,7 @@ TEST(ManagementFile, OneThatCannotBeMergedIsLeftAsItIsAndNothingWritten) {
     Folder f;
     fs::create_directories(f.out);
     f.tmp.writeBytes("TEST/GRNDTST.XML", c.bytes);
-    const CliRun run = f.package({f.write("a.KVX", survey("検層", "BV-2"))});
+    const CliRun run = f.package({f.write("a.KVX", deliverableSurvey("検層", "BV-2"))});
     EXPECT_EQ(run.exitCode, 3) << c.what;
     EXPECT_TRUE(contains(run.err, "GRNDTST.XML")) << c.what << ": " << run.err;
     EXPECT_TRUE(contains(run.err, c.why)) << c.what << ": " << run.err;
@@ -405,7 +380,7 @@ TEST(ManagementFile, OneThatCannotBeMergedIsLeftAsItIsAndNothingWritten) {
 
 TEST(PackagePositions, EachBoringTakesItsOwnPositionAndElevation) {
   Folder f;
-  MeasurementRecord one = survey("一号孔", "No.1"), two = survey("二号孔", "No.2"), three = survey("三号孔", "No.3");
+  MeasurementRecord one = deliverableSurvey("一号孔", "No.1"), two = deliverableSurvey("二号孔", "No.2"), three = deliverableSurvey("三号孔", "No.3");
   one.collarElevation = 7.18f;
   two.collarElevation = 12.5f;
   const std::vector<std::string> inputs = {f.write("a.KVX", one), f.write("b.KVX", two), f.write("c.KVX", three)};
@@ -489,7 +464,7 @@ TEST(PackagePositions, EachBoringTakesItsOwnPositionAndElevation) {
 TEST(CheckCommand, FindsNothingInACleanFolderAndEachFaultACheckerRejects) {
   Folder f;
   const std::string dtd = f.tmp.writeBytes("B1317_02.DTD", "<!-- the user's copy -->");
-  const std::vector<std::string> inputs = {f.write("a.KVX", survey("一号孔", "No.1")), f.write("b.KVX", survey("二号孔", "No.2"))};
+  const std::vector<std::string> inputs = {f.write("a.KVX", deliverableSurvey("一号孔", "No.1")), f.write("b.KVX", deliverableSurvey("二号孔", "No.2"))};
   ASSERT_EQ(f.package(inputs, {"--dtd", dtd, "--grndtst-dtd", dtd}).exitCode, 0);
   const std::string clean = f.out;
   const CliRun ok = runCli({"check", clean});
@@ -572,8 +547,8 @@ TEST(CheckCommand, FindsNothingInACleanFolderAndEachFaultACheckerRejects) {
 
 TEST(PackageLock, ARunIntoAFolderThatAnotherRunHoldsWritesNothing) {
   Folder f;
-  const std::vector<std::string> inputs = {f.write("a.KVX", survey("検層A", "No.1")),
-                                           f.write("b.KVX", survey("検層B", "No.2"))};
+  const std::vector<std::string> inputs = {f.write("a.KVX", deliverableSurvey("検層A", "No.1")),
+                                           f.write("b.KVX", deliverableSurvey("検層B", "No.2"))};
   fs::create_directories(f.out);
   {
     // Another run holds the folder.
@@ -595,8 +570,8 @@ TEST(PackageLock, TwoRunsAtOnceNeverMixTheirPairs) {
   Folder f;
   std::vector<std::string> first, second;
   for (int k = 0; k < 4; ++k) {
-    first.push_back(f.write("a" + std::to_string(k) + ".KVX", survey("第一回" + std::to_string(k), "No.1")));
-    second.push_back(f.write("b" + std::to_string(k) + ".KVX", survey("第二回" + std::to_string(k), "No.1")));
+    first.push_back(f.write("a" + std::to_string(k) + ".KVX", deliverableSurvey("第一回" + std::to_string(k), "No.1")));
+    second.push_back(f.write("b" + std::to_string(k) + ".KVX", deliverableSurvey("第二回" + std::to_string(k), "No.1")));
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
     fs::remove_all(f.out);
@@ -715,7 +690,7 @@ TEST(PackageKilled, LeavesOnlyWholePairsNumberedWithoutGaps) {
   std::vector<std::string> inputs;
   for (int k = 0; k < 10; ++k)
     inputs.push_back(f.write("s" + std::to_string(k) + ".KVX",
-                             survey("検層" + std::to_string(k), k % 3 == 0 ? "No.2" : "No.1", 20.0f + 3.0f * k)));
+                             deliverableSurvey("検層" + std::to_string(k), k % 3 == 0 ? "No.2" : "No.1", 20.0f + 3.0f * k)));
   const std::string whole = f.out;
   const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(f.package(inputs).exitCode, 0);
@@ -841,8 +816,8 @@ TEST(PackageDurability, EveryBoringFolderIsSyncedBeforeTheManagementFileListsIts
   }
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
   Folder f;
-  const std::vector<std::string> three = {f.write("a.KVX", survey("一号", "No.1")), f.write("b.KVX", survey("二号", "No.2")),
-                                          f.write("c.KVX", survey("三号", "No.2"))};
+  const std::vector<std::string> three = {f.write("a.KVX", deliverableSurvey("一号", "No.1")), f.write("b.KVX", deliverableSurvey("二号", "No.2")),
+                                          f.write("c.KVX", deliverableSurvey("三号", "No.2"))};
   struct Case {
     const char* what;
     std::vector<std::string> inputs, extra;
@@ -867,9 +842,9 @@ TEST(PackageDurability, EveryBoringFolderIsSyncedBeforeTheManagementFileListsIts
 // mended by the next run into it before it numbers its pairs; another program's files stay.
 TEST(PackageKilled, TheNextRunMendsWhatAKillLeftBeforeItNumbers) {
   Folder f;
-  const std::vector<std::string> firstTwo = {f.write("a.KVX", survey("一回目", "No.1")), f.write("b.KVX", survey("二回目", "No.1"))};
-  const std::string third = f.write("c.KVX", survey("三回目", "No.1"));
-  const std::string next = f.write("d.KVX", survey("次の回", "No.1"));
+  const std::vector<std::string> firstTwo = {f.write("a.KVX", deliverableSurvey("一回目", "No.1")), f.write("b.KVX", deliverableSurvey("二回目", "No.1"))};
+  const std::string third = f.write("c.KVX", deliverableSurvey("三回目", "No.1"));
+  const std::string next = f.write("d.KVX", deliverableSurvey("次の回", "No.1"));
   const pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);

@@ -209,7 +209,6 @@ XmlDocumentRead readXmlDocument(std::string_view bytes) {
   if (utf8.size() > static_cast<std::size_t>(INT_MAX)) return r;
 
   const XmlTree tree = parseXmlTree(utf8, false);
-  r.parserMissing = tree.outcome == XmlTree::Outcome::ParserMissing;
   if (tree.outcome == XmlTree::Outcome::Parsed && tree.wellFormed && tree.hasRoot) {
     r.outcome = XmlDocumentRead::Outcome::Read;
     r.root = elementOf(tree.root);

@@ -51,7 +51,6 @@ struct XmlDocumentRead {
   std::string encoding;   // as declared, in upper case ("" when none)
   std::string doctypeSystem;  // the DOCTYPE's system identifier ("" when none)
   XmlElement root;
-  bool parserMissing = false;  // NotWellFormed because the program's XML parser could not be had
 };
 
 // Reads a document: decoded as its declaration says (Shift_JIS, Windows-31J or CP932 with

@@ -454,9 +454,16 @@ class SurveyPipeline {
       {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] {
-          return stopping_ || !sheets_.empty() || next_ >= inputs_.size() || next_ < taken_ + ahead_;
+          return stopping_ || !parts_.empty() || !sheets_.empty() || next_ >= inputs_.size() || next_ < taken_ + ahead_;
         });
         if (stopping_) return;
+        if (!parts_.empty()) {
+          const Part part = parts_.front();
+          parts_.pop_front();
+          lock.unlock();
+          runPart(part);
+          continue;
+        }
         if (!sheets_.empty()) {
           job.emplace(std::move(sheets_.front()));
           sheets_.pop_front();
@@ -495,7 +502,7 @@ class SurveyPipeline {
         }
         {
           const PainterDeferral noPainterHere;
-          p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
+          p.pdf = renderDeliveryPdf(p.state->record, p.state->settings, sideBySide_);
         }
         p.xml = stageSheet(stagingFolder_, p, p.state->record, &p.folderAt);
         finish(slot);
@@ -515,7 +522,7 @@ class SurveyPipeline {
       changed_.notify_all();
       {
         const PainterDeferral noPainterHere;
-        p.pdf = renderDeliveryPdf(p.state->record, p.state->settings);
+        p.pdf = renderDeliveryPdf(p.state->record, p.state->settings, sideBySide_);
       }
       // Its own data sheet, when no other worker has taken it up.
       {
@@ -528,6 +535,47 @@ class SurveyPipeline {
       }
       if (job) makeSheet(*job);
       finish(slot);
+    }
+  }
+
+  // A task of a survey's drawing (a part of its long record sheet), handed out by the worker
+  // drawing it, with the count of its set's tasks not yet done.
+  struct Part {
+    std::function<void()>* task = nullptr;
+    std::size_t* left = nullptr;
+  };
+
+  void runPart(const Part& part) {
+    (*part.task)();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      --*part.left;
+    }
+    changed_.notify_all();
+  }
+
+  // Runs the tasks of the survey this worker draws on the next workers free, and this one:
+  // they come before every other job, as the survey waits for them. While the last of them
+  // is drawn elsewhere, this worker draws the parts of other surveys.
+  void sideBySide(std::vector<std::function<void()>>& tasks) {
+    std::size_t left = tasks.size();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      for (std::function<void()>& task : tasks) parts_.push_back({&task, &left});
+    }
+    changed_.notify_all();
+    for (;;) {
+      Part part;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return left == 0 || !parts_.empty(); });
+        if (left == 0) return;
+        auto next = std::find_if(parts_.begin(), parts_.end(), [&](const Part& p) { return p.left == &left; });
+        if (next == parts_.end()) next = parts_.begin();
+        part = *next;
+        parts_.erase(next);
+      }
+      runPart(part);
     }
   }
 
@@ -561,6 +609,7 @@ class SurveyPipeline {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Slot> slots_;
+  std::deque<Part> parts_;       // parts of surveys' drawings waiting for a worker
   std::deque<SheetJob> sheets_;  // data sheets waiting for a worker
   std::size_t next_ = 0;   // the next survey a worker takes up
   std::size_t taken_ = 0;  // the surveys the caller has taken
@@ -568,6 +617,7 @@ class SurveyPipeline {
   bool started_ = false;   // every heap is grown: the workers go on
   bool stopping_ = false;
   std::vector<std::thread> workers_;
+  const SideBySide sideBySide_ = [this](std::vector<std::function<void()>>& tasks) { sideBySide(tasks); };
 };
 
 // A survey's pair of files about to be written into its boring's folder: both files staged

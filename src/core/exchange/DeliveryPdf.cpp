@@ -27,14 +27,14 @@ std::string deliveryPdfTitle(const MeasurementRecord& record) {
   return survey + " " + boring;
 }
 
-DeliveryPdf renderDeliveryPdf(MeasurementRecord& record, const AppSettings& settings) {
+DeliveryPdf renderDeliveryPdf(MeasurementRecord& record, const AppSettings& settings, const SideBySide& sideBySide) {
   DeliveryPdf d;
   const PageSpec portrait;  // A4 portrait, 600 dpi
   d.fit = chartFit(record, settings, static_cast<float>(portrait.heightMm()));
   PageDocument doc(portrait.dpi);
   doc.setTitle(deliveryPdfTitle(record));
   const auto chartPages = appendChartSectionPages(doc, record, settings, portrait);
-  const auto sheetPages = chartPages ? appendRecordSheetPages(doc, record, settings) : std::nullopt;
+  const auto sheetPages = chartPages ? appendRecordSheetPages(doc, record, settings, sideBySide) : std::nullopt;
   const auto bytes = doc.finish();
   d.deferredToPainter = doc.deferredToPainter();
   if (!chartPages || !sheetPages || !bytes) return d;

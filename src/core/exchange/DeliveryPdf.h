@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/chart/ChartSections.h"
+#include "core/pdf/PageDocument.h"
 #include "core/record/AppSettings.h"
 #include "core/record/MeasurementRecord.h"
 
@@ -26,6 +27,7 @@ struct DeliveryPdf {
 // The twin of a survey's data sheet: the chart's sections on A4 portrait, then the record
 // sheet's pages on A4 landscape, at 600 dpi, titled deliveryPdfTitle. The record's scale
 // denominator must be the chart's.
-DeliveryPdf renderDeliveryPdf(MeasurementRecord& record, const AppSettings& settings);
+// With `sideBySide`, the pages of a long record sheet are drawn as its tasks (the same bytes).
+DeliveryPdf renderDeliveryPdf(MeasurementRecord& record, const AppSettings& settings, const SideBySide& sideBySide = {});
 
 }  // namespace kelvora

@@ -118,6 +118,27 @@ bool PageDocument::appendPage(double widthMm, double heightMm, const PageDrawer&
   return true;
 }
 
+std::unique_ptr<PageDocument> PageDocument::continuation() const {
+  auto later = std::make_unique<PageDocument>(dpi_, false);
+  later->keepForPainter_ = keepForPainter_;
+  later->own_.keepOperations(keepForPainter_);
+  later->own_.keepTextRuns(true);
+  return later;
+}
+
+bool PageDocument::appendPagesOf(PageDocument& later) {
+  if (failed_ || finished_) return false;
+  if (later.failed_ || later.finished_ || later.dpi_ != dpi_) {
+    failed_ = true;
+    return false;
+  }
+  own_.append(later.own_);
+  pages_ += later.pages_;
+  later.pages_ = 0;
+  later.finished_ = true;
+  return true;
+}
+
 std::optional<std::string> PageDocument::finish() {
   if (!finished_) {
     finished_ = true;

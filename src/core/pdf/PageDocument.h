@@ -7,6 +7,7 @@
 // cannot be made.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ struct PageSpec {
 
 // Highest resolution of a page (pixels per inch).
 inline constexpr int kMaxPageDpi = 2400;
+
+// Runs every task and returns when all are done: side by side on other threads where the
+// caller has them (the batch tool's workers), else one after the other.
+using SideBySide = std::function<void(std::vector<std::function<void()>>& tasks)>;
 
 // Draws on a surface of the whole page in millimetre units; gets the page size in mm.
 using PageDrawer = std::function<void(DrawingSurface& surface, double widthMm, double heightMm)>;
@@ -112,6 +117,16 @@ class PageDocument {
   bool appendPage(double widthMm, double heightMm, const PageDrawer& draw);
   bool appendPage(const PageSpec& page, const PageDrawer& draw) { return appendPage(page.widthMm(), page.heightMm(), draw); }
   int pageCount() const { return pages_; }
+
+  // A document for pages drawn on their own (on another thread, say) to be appended to this
+  // one afterwards by appendPagesOf: of this one's resolution, keeping what it keeps for the
+  // painter.
+  std::unique_ptr<PageDocument> continuation() const;
+  // Appends the pages of a continuation of this document, as though they had been drawn here
+  // after its own: the document's bytes are the same. False, and this document unusable, when
+  // one of them could not be drawn.
+  bool appendPagesOf(PageDocument& later);
+
   // The document title its readers show; set it before the first page.
   void setTitle(const std::string& title) { title_ = title; }
   // True when some text needs a face or character the page faces' files lack: finish() then

@@ -473,12 +473,19 @@ class PdfPages::Surface : public DrawingSurface {
     face->drawn = true;
     fill(out, op.color);
     out += "BT /F";
+    TextRun run;
+    run.resourceAt = out.size();
     out += std::to_string(face->resource);
+    run.resourceLength = out.size() - run.resourceAt;
     out += ' ';
     putNumber(out, pt, 3);
     out += " Tf ";
     point(out, op.mmX1, op.mmY1 + f.ascent() * perUnitMm);
     out += " Td <";
+    run.codesAt = out.size();
+    run.codes = codes_.size();
+    run.face = static_cast<std::size_t>(face->resource - 1);
+    if (doc_.keepRuns_) doc_.pages_.back().runs.push_back(run);
     for (std::uint16_t code : codes_) putHex4(out, code);
     out += "> Tj ET\n";
   }
@@ -517,6 +524,61 @@ PdfPages::FaceUse* PdfPages::faceFor(const std::string& faceName) {
   return faces_.back().get();
 }
 
+void PdfPages::append(PdfPages& later) {
+  if (surface_) surface_->endPath();
+  surface_.reset();
+  if (later.surface_) later.surface_->endPath();
+  later.surface_.reset();
+  // The faces of `later` in the order of their first use there, each with its glyphs in the
+  // order of theirs: the ones new here are numbered after this document's, in that order.
+  std::vector<const FaceUse*> faces;
+  std::vector<std::vector<std::uint16_t>> codes;
+  for (const auto& f : later.faces_) {
+    FaceUse* here = faceFor(f->faceName);
+    here->drawn = here->drawn || f->drawn;
+    std::vector<std::uint16_t> map(f->glyphs.size(), 0);
+    for (std::size_t k = 1; k < f->glyphs.size(); ++k) map[k] = here->use(f->glyphs[k], f->characters[k]);
+    faces.push_back(here);
+    codes.push_back(std::move(map));
+  }
+  auto hexValue = [](char c) -> unsigned { return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'A' + 10); };
+  for (Page& page : later.pages_) {
+    const std::string& from = page.content;
+    std::string content;
+    content.reserve(from.size() + 16);
+    std::vector<TextRun> runs;
+    std::size_t at = 0;
+    for (const TextRun& run : page.runs) {
+      const FaceUse& face = *faces[run.face];
+      const std::vector<std::uint16_t>& map = codes[run.face];
+      TextRun moved = run;
+      moved.face = static_cast<std::size_t>(face.resource - 1);
+      content.append(from, at, run.resourceAt - at);
+      moved.resourceAt = content.size();
+      content += std::to_string(face.resource);
+      moved.resourceLength = content.size() - moved.resourceAt;
+      at = run.resourceAt + run.resourceLength;
+      content.append(from, at, run.codesAt - at);
+      moved.codesAt = content.size();
+      for (std::size_t k = 0; k < run.codes; ++k) {
+        const char* hex = from.data() + run.codesAt + 4 * k;
+        const unsigned code = hexValue(hex[0]) << 12 | hexValue(hex[1]) << 8 | hexValue(hex[2]) << 4 | hexValue(hex[3]);
+        putHex4(content, code < map.size() ? map[code] : 0);
+      }
+      at = run.codesAt + 4 * run.codes;
+      if (keepRuns_) runs.push_back(moved);
+    }
+    content.append(from, at, std::string::npos);
+    pages_.push_back({page.widthPt, page.heightPt, std::move(content), std::move(runs)});
+  }
+  later.pages_.clear();
+  if (keepOps_)
+    for (KeptPage& kept : later.kept_) kept_.push_back(std::move(kept));
+  later.kept_.clear();
+  complete_ = complete_ && later.complete_;
+  ended_ = ended_ || later.ended_;
+}
+
 DrawingSurface& PdfPages::beginPage(double widthMm, double heightMm) {
   if (!(widthMm > 0) || !std::isfinite(widthMm)) widthMm = 210;
   if (!(heightMm > 0) || !std::isfinite(heightMm)) heightMm = 297;
@@ -526,7 +588,7 @@ DrawingSurface& PdfPages::beginPage(double widthMm, double heightMm) {
   heightMm = std::min(heightMm, kMaxPageMm);
   // The media box in whole points, as paper sizes are defined for PDF (A4 is 595 × 842);
   // the drawing keeps its millimetres from the top-left corner.
-  pages_.push_back({std::max(1.0, std::round(widthMm * kPtPerMm)), std::max(1.0, std::round(heightMm * kPtPerMm)), {}});
+  pages_.push_back({std::max(1.0, std::round(widthMm * kPtPerMm)), std::max(1.0, std::round(heightMm * kPtPerMm)), {}, {}});
   if (keepOps_) kept_.push_back({widthMm, heightMm, {}});
   surface_ = std::make_unique<Surface>(*this, widthMm, heightMm, pages_.back().heightPt);
   return *surface_;

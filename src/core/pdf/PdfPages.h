@@ -36,6 +36,16 @@ class PdfPages {
   void setCreator(std::string creator) { creator_ = std::move(creator); }
   // Keeps every page's operations (see operations()), for drawing them again elsewhere.
   void keepOperations(bool keep) { keepOps_ = keep; }
+  // Keeps where each text of a page names its face and glyphs, so that the pages can be
+  // appended to another document (append()).
+  void keepTextRuns(bool keep) { keepRuns_ = keep; }
+
+  // Appends the pages of `later`, drawn on their own (on another thread, say) with the same
+  // resolution and faces and keeping their text runs, as though they had been drawn here after
+  // this document's pages: each of its faces and glyphs takes the number its first use would
+  // have taken here, so the document's bytes are those of drawing every page here in order.
+  // `later` is left without pages.
+  void append(PdfPages& later);
 
   // Begins a page of the size in millimetres; the surface, in millimetres with the origin at
   // the page's top-left corner, stays valid until the next page begins or the document ends.
@@ -64,9 +74,17 @@ class PdfPages {
  private:
   class Surface;
   struct FaceUse;
+  // A text of a page's content: where its face resource number and its glyph codes (four
+  // hexadecimal digits each) stand.
+  struct TextRun {
+    std::size_t resourceAt = 0, resourceLength = 0;
+    std::size_t codesAt = 0, codes = 0;
+    std::size_t face = 0;  // in faces_
+  };
   struct Page {
     double widthPt = 0, heightPt = 0;
     std::string content;
+    std::vector<TextRun> runs;  // with keepTextRuns only
   };
   FaceUse* faceFor(const std::string& faceName);
 
@@ -74,6 +92,7 @@ class PdfPages {
   PageFonts* fonts_;
   std::string title_, creator_ = "Kelvora";
   bool keepOps_ = false;
+  bool keepRuns_ = false;
   bool complete_ = true;
   bool ended_ = false;
   std::vector<Page> pages_;

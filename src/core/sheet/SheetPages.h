@@ -18,7 +18,10 @@ inline constexpr PageSpec kSheetPage{kA4Paper, true, 600};
 // Appends every page of the sheet, in order. Recounts the record's rows and computes the
 // change values first; a record without rows gives its one empty form. The number of pages
 // appended, or nothing when one could not be drawn.
-std::optional<int> appendRecordSheetPages(PageDocument& doc, MeasurementRecord& record, const AppSettings& settings);
+// With `sideBySide`, a sheet of many pages is drawn in parts of a few pages each, as its
+// tasks, and the parts appended in order: the document's bytes are the same.
+std::optional<int> appendRecordSheetPages(PageDocument& doc, MeasurementRecord& record, const AppSettings& settings,
+                                          const SideBySide& sideBySide = {});
 
 // Appends page `page` (1-based) alone. False when the page is outside 1..the page count or
 // could not be drawn.

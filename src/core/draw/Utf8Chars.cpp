@@ -48,6 +48,13 @@ std::uint32_t codePointOf(std::string_view c) {
   }
 }
 
+std::uint32_t utf8CharAt(std::string_view text, std::size_t i, std::size_t& length) {
+  const std::size_t n = sequenceLength(text, i);
+  length = n == 0 ? 1 : n;
+  if (n == 0) return 0xFFFD;
+  return codePointOf(text.substr(i, n));
+}
+
 bool isHalfWidth(std::uint32_t cp) { return cp < 0x80 || (cp >= 0xFF61 && cp <= 0xFF9F); }
 
 void appendUtf8(std::string& out, char32_t c) {

@@ -1,5 +1,6 @@
 #include "core/pdf/PdfPages.h"
 
+#include <array>
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -199,6 +200,8 @@ struct PdfPages::FaceUse {
   std::unordered_map<std::uint64_t, std::uint16_t> subsetGlyph;
 
   std::uint16_t use(std::uint16_t glyph, char32_t c) {
+    // A character below 128 has one glyph in the face: its subset glyph is kept by it.
+    if (c < kAscii && asciiSubset[c] != 0) return asciiSubset[c];
     const std::uint64_t key = (static_cast<std::uint64_t>(c) << 16) | glyph;
     const auto it = subsetGlyph.find(key);
     if (it != subsetGlyph.end()) return it->second;
@@ -207,8 +210,34 @@ struct PdfPages::FaceUse {
     glyphs.push_back(glyph);
     characters.push_back(c);
     subsetGlyph.emplace(key, n);
+    if (c < kAscii) asciiSubset[c] = n;
     return n;
   }
+
+  // The glyph a character is drawn with (glyphToDraw) and its advance; those of the
+  // characters below 128, most of a page's texts, are looked up once. Needs the font.
+  struct Drawn {
+    bool shown = false;
+    std::uint16_t glyph = 0;
+    int advance = 0;
+  };
+  Drawn drawnAs(char32_t c) {
+    if (c >= kAscii) {
+      const auto g = glyphToDraw(*font, c);
+      return g ? Drawn{true, *g, font->advance(*g)} : Drawn{};
+    }
+    if (!asciiKnown[c]) {
+      const auto g = glyphToDraw(*font, c);
+      ascii[c] = g ? Drawn{true, *g, font->advance(*g)} : Drawn{};
+      asciiKnown[c] = true;
+    }
+    return ascii[c];
+  }
+
+  static constexpr char32_t kAscii = 128;
+  std::array<Drawn, kAscii> ascii{};
+  std::array<bool, kAscii> asciiKnown{};
+  std::array<std::uint16_t, kAscii> asciiSubset{};  // 0: not used yet
 };
 
 class PdfPages::Surface : public DrawingSurface {
@@ -235,8 +264,11 @@ class PdfPages::Surface : public DrawingSurface {
     }
     const TrueTypeFont& f = *face->font;
     long long units = 0;
-    for (std::string_view ch : utf8Chars(line))
-      if (const auto g = glyphToDraw(f, codePointOf(ch))) units += f.advance(*g);
+    for (std::size_t i = 0, n = 1; i < line.size(); i += n) {
+      const auto b = static_cast<unsigned char>(line[i]);
+      n = 1;
+      units += face->drawnAs(b < 0x80 ? b : utf8CharAt(line, i, n)).advance;
+    }
     const double perUnit = pt / f.unitsPerEm() / kPtPerMm;
     return {static_cast<double>(units) * perUnit, (f.ascent() - f.descent()) * perUnit};
   }
@@ -455,14 +487,16 @@ class PdfPages::Surface : public DrawingSurface {
     const double perUnitMm = pt / f.unitsPerEm() / kPtPerMm;
     codes_.clear();
     long long units = 0;
-    for (std::string_view ch : utf8Chars(op.text)) {
-      const char32_t c = codePointOf(ch);
-      const auto drawn = glyphToDraw(f, c);
-      if (!drawn) continue;
-      const std::uint16_t g = *drawn;
-      if (g == 0) doc_.complete_ = false;
-      units += f.advance(g);
-      codes_.push_back(face->use(g, c));
+    const std::string_view line = op.text;
+    for (std::size_t i = 0, n = 1; i < line.size(); i += n) {
+      const auto b = static_cast<unsigned char>(line[i]);
+      n = 1;
+      const char32_t c = b < 0x80 ? b : utf8CharAt(line, i, n);
+      const FaceUse::Drawn drawn = face->drawnAs(c);
+      if (!drawn.shown) continue;
+      if (drawn.glyph == 0) doc_.complete_ = false;
+      units += drawn.advance;
+      codes_.push_back(face->use(drawn.glyph, c));
     }
     if (codes_.empty()) return;
     const double lineMm = (f.ascent() - f.descent()) * perUnitMm;

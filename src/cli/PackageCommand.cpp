@@ -281,19 +281,29 @@ struct PositionSource {
 
 constexpr const char* kNoPositionWarning = "no position (緯度・経度): not deliverable yet";
 
+// A survey read as the program opens it, ahead of the pipeline.
+struct OpenedSurvey {
+  std::unique_ptr<AppState> state;
+  MeasurementRead read;
+};
+
 // Whether the surveys are of one boring at most: each read as the program opens it, side by
-// side on the processors the run may use, until a second boring is found.
-bool atMostOneBoring(const std::vector<std::string>& inputs, const std::optional<std::string>& settings) {
+// side on the processors the run may use, until a second boring is found. The first `keep`
+// surveys read are left in `opened` (by input), so that the pipeline does not read them again.
+bool atMostOneBoring(const std::vector<std::string>& inputs, const std::optional<std::string>& settings,
+                     std::vector<OpenedSurvey>& opened, std::size_t keep) {
+  opened.resize(std::min(keep, inputs.size()));
   std::atomic<std::size_t> next{0};
   std::atomic<bool> several{false};
   std::mutex mutex;
   std::optional<std::string> first;
   auto scan = [&] {
     for (std::size_t n = next++; n < inputs.size() && !several; n = next++) {
-      AppState look;
-      (void)startAsProgram(look, settings);
-      (void)openAsProgram(look, inputs[n]);
-      std::string key = boringKey(look.record.boringNo);
+      auto look = std::make_unique<AppState>();
+      (void)startAsProgram(*look, settings);
+      MeasurementRead read = openAsProgram(*look, inputs[n]);
+      std::string key = boringKey(look->record.boringNo);
+      if (n < opened.size()) opened[n] = {std::move(look), std::move(read)};
       const std::lock_guard<std::mutex> lock(mutex);
       if (!first) first = std::move(key);
       else if (*first != key) several = true;
@@ -307,14 +317,15 @@ bool atMostOneBoring(const std::vector<std::string>& inputs, const std::optional
   return !several;
 }
 
-// Reads the survey as the program opens it and checks that it can be delivered; the reason
-// in result.skipped when not. 標高 is the boring's own 孔口標高, 緯度 and 経度 its row of the
-// positions table.
-void checkSurvey(PackagedSurvey& p, const std::optional<std::string>& memory, const PositionSource& positions) {
+// Checks that the survey, read as the program opens it (`read`, where it was read ahead; else
+// read here), can be delivered; the reason in result.skipped when not. 標高 is the boring's own
+// 孔口標高, 緯度 and 経度 its row of the positions table.
+void checkSurvey(PackagedSurvey& p, const MeasurementRead* readAhead, const std::optional<std::string>& memory,
+                 const PositionSource& positions) {
   SurveyResult& r = p.result;
   const std::string& in = r.input;
   AppState& state = *p.state;
-  const MeasurementRead read = openAsProgram(state, in);
+  const MeasurementRead read = readAhead ? *readAhead : openAsProgram(state, in);
   MeasurementRecord& rec = state.record;
   r.surveyName = rec.surveyName;
   r.boringNo = rec.boringNo;
@@ -382,8 +393,9 @@ class SurveyPipeline {
  public:
   SurveyPipeline(const std::vector<std::string>& inputs, const std::optional<std::string>& settings,
                  const std::optional<std::string>& memory, const PositionSource& positions, std::size_t threads,
-                 const std::string& stagingFolder)
+                 const std::string& stagingFolder, std::vector<OpenedSurvey> opened)
       : inputs_(inputs), settings_(settings), memory_(memory), positions_(positions), stagingFolder_(stagingFolder),
+        opened_(std::move(opened)),
         ahead_(2 * threads),
         slots_(ahead_) {
     growHeapsInLargeSteps();
@@ -479,8 +491,18 @@ class SurveyPipeline {
       }
       Slot& slot = slots_[n % ahead_];  // free: the caller took the survey before it
       PackagedSurvey& p = slot.survey;
-      p = startSurvey(inputs_[n], settings_);
-      checkSurvey(p, memory_, positions_);
+      // A survey read ahead (by the look for a second boring) is not read again.
+      OpenedSurvey ahead;
+      if (n < opened_.size()) ahead = std::move(opened_[n]);
+      const bool readAhead = ahead.state != nullptr;
+      if (readAhead) {
+        p = PackagedSurvey{};
+        p.result.input = inputs_[n];
+        p.state = std::move(ahead.state);
+      } else {
+        p = startSurvey(inputs_[n], settings_);
+      }
+      checkSurvey(p, readAhead ? &ahead.read : nullptr, memory_, positions_);
       if (!p.deliverable) {
         {
           const std::lock_guard<std::mutex> lock(mutex_);
@@ -605,6 +627,7 @@ class SurveyPipeline {
   const std::optional<std::string> settings_, memory_;
   const PositionSource positions_;
   const std::string stagingFolder_;  // where the workers make the data sheets
+  std::vector<OpenedSurvey> opened_;  // surveys read ahead, by input; each taken once
   const std::size_t ahead_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -959,6 +982,8 @@ int runPackage(const std::vector<std::string>& argv) {
   }
   // Each boring's position: from the table when one is given; else the exchange texts hold
   // the position of a run's only boring.
+  const std::size_t threads = std::min(inputs.files.size(), static_cast<std::size_t>(usableCores()));
+  std::vector<OpenedSurvey> opened;  // the surveys that look read, for the pipeline
   PositionSource positions;
   BoringPositionsRead table;
   if (const auto path = args.option("--positions")) {
@@ -976,7 +1001,7 @@ int runPackage(const std::vector<std::string>& argv) {
     }
     positions.table = &table.byBoring;
   } else if (inputs.files.size() > 1) {
-    positions.oneBoring = atMostOneBoring(inputs.files, args.option("--settings"));
+    positions.oneBoring = atMostOneBoring(inputs.files, args.option("--settings"), opened, 2 * threads);
   }
 
   std::string grndtstDtd;
@@ -1060,8 +1085,7 @@ int runPackage(const std::vector<std::string>& argv) {
   // run may use, ahead of the writing; they are taken in order, a group of one per processor
   // at a time, numbered and written in order, so numbering, messages and the summary are
   // those of one survey after the other.
-  const std::size_t threads = std::min(total, static_cast<std::size_t>(usableCores()));
-  SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, positions, threads, *out);
+  SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, positions, threads, *out, std::move(opened));
   const std::size_t groupSize = std::min(total, 2 * threads);
   StagingThreads stagingThreads(groupSize + 1);
   for (std::size_t first = 0; first < total && !stopRequested(); first += groupSize) {

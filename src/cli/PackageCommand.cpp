@@ -667,43 +667,46 @@ class StagingThreads {
       const std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
     for (std::thread& t : threads_) t.join();
   }
   StagingThreads(const StagingThreads&) = delete;
   StagingThreads& operator=(const StagingThreads&) = delete;
 
+  // One thread is woken for the task: waking every idle one would have them all contend for
+  // the lock while the writer waits to go on (milliseconds with twenty threads).
   void add(std::function<void()> task) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       tasks_.push_back(std::move(task));
       ++pending_;
     }
-    changed_.notify_all();
+    work_.notify_one();
   }
   // Until every task added is done.
   void wait() {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return pending_ == 0; });
+    done_.wait(lock, [&] { return pending_ == 0; });
   }
 
  private:
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+      work_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
       if (tasks_.empty()) return;
       std::function<void()> task = std::move(tasks_.front());
       tasks_.pop_front();
       lock.unlock();
       task();
       lock.lock();
-      if (--pending_ == 0) changed_.notify_all();
+      if (--pending_ == 0) done_.notify_all();
     }
   }
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_;  // a task was added, or the threads are to end
+  std::condition_variable done_;  // every task added is done
   std::deque<std::function<void()>> tasks_;
   std::size_t pending_ = 0;
   bool stopping_ = false;

@@ -404,20 +404,20 @@ class SurveyPipeline {
       const ThreadHeapGrowth growth;
       for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return grown_ == threads; });
+      ready_.wait(lock, [&] { return grown_ == threads; });
     }
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       started_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
   }
   ~SurveyPipeline() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
     for (std::thread& t : workers_) t.join();
   }
   SurveyPipeline(const SurveyPipeline&) = delete;
@@ -427,12 +427,14 @@ class SurveyPipeline {
   PackagedSurvey take(std::size_t n) {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& slot = slots_[n % ahead_];
-    changed_.wait(lock, [&] { return slot.ready && slot.index == n; });
+    ready_.wait(lock, [&] { return slot.ready && slot.index == n; });
     PackagedSurvey p = std::move(slot.survey);
     slot.ready = false;
     taken_ = n + 1;
     lock.unlock();
-    changed_.notify_all();
+    // Its slot is free for the survey after those in hand. Every worker waiting is woken, as
+    // one waiting for its parts would not take up the survey.
+    work_.notify_all();
     return p;
   }
 
@@ -453,25 +455,24 @@ class SurveyPipeline {
       const std::lock_guard<std::mutex> lock(mutex_);
       ++grown_;
     }
-    changed_.notify_all();
+    ready_.notify_one();
     {
       // Nothing else is allocated until every heap is grown (and large blocks are mapped
       // again).
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return started_ || stopping_; });
+      work_.wait(lock, [&] { return started_ || stopping_; });
     }
     for (;;) {
       std::size_t n;
       std::optional<SheetJob> job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] {
+        work_.wait(lock, [&] {
           return stopping_ || !parts_.empty() || !sheets_.empty() || next_ >= inputs_.size() || next_ < taken_ + ahead_;
         });
         if (stopping_) return;
         if (!parts_.empty()) {
-          const Part part = parts_.front();
-          parts_.pop_front();
+          const Part part = takePart(nullptr);
           lock.unlock();
           runPart(part);
           continue;
@@ -524,7 +525,7 @@ class SurveyPipeline {
         }
         {
           const PainterDeferral noPainterHere;
-          p.pdf = renderDeliveryPdf(p.state->record, p.state->settings, sideBySide_);
+          p.pdf = renderDeliveryPdf(p.state->record, p.state->settings, sideBySideFor(n));
         }
         p.xml = stageSheet(stagingFolder_, p, p.state->record, &p.folderAt);
         finish(slot);
@@ -541,10 +542,10 @@ class SurveyPipeline {
         slot.partsLeft = 2;
         sheets_.push_back(std::move(sheet));
       }
-      changed_.notify_all();
+      work_.notify_all();
       {
         const PainterDeferral noPainterHere;
-        p.pdf = renderDeliveryPdf(p.state->record, p.state->settings, sideBySide_);
+        p.pdf = renderDeliveryPdf(p.state->record, p.state->settings, sideBySideFor(n));
       }
       // Its own data sheet, when no other worker has taken it up.
       {
@@ -560,45 +561,64 @@ class SurveyPipeline {
     }
   }
 
-  // A task of a survey's drawing (a part of its long record sheet), handed out by the worker
-  // drawing it, with the count of its set's tasks not yet done.
+  // A task of a survey's drawing (a part of its long record sheet, some of its pages'
+  // compression), handed out by the worker drawing it: the survey's number, and the count of
+  // its set's tasks not yet done.
   struct Part {
     std::function<void()>* task = nullptr;
+    std::size_t survey = 0;
     std::size_t* left = nullptr;
   };
 
-  void runPart(const Part& part) {
-    (*part.task)();
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      --*part.left;
+  // Under the lock: the next part waiting of the set counting down `mine`, else of the
+  // earliest survey (the writer takes the surveys in order). There is one.
+  Part takePart(const std::size_t* mine) {
+    auto next = parts_.begin();
+    for (auto it = parts_.begin(); it != parts_.end(); ++it) {
+      if (mine && it->left == mine) {
+        next = it;
+        break;
+      }
+      if (it->survey < next->survey) next = it;
     }
-    changed_.notify_all();
+    const Part part = *next;
+    parts_.erase(next);
+    return part;
   }
 
-  // Runs the tasks of the survey this worker draws on the next workers free, and this one:
-  // they come before every other job, as the survey waits for them. While the last of them
-  // is drawn elsewhere, this worker draws the parts of other surveys.
-  void sideBySide(std::vector<std::function<void()>>& tasks) {
+  void runPart(const Part& part) {
+    (*part.task)();
+    bool last = false;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      last = --*part.left == 0;
+    }
+    if (last) work_.notify_all();  // the worker waiting for the set
+  }
+
+  // Runs the tasks of survey n, which this worker draws, on the next workers free and on this
+  // one: they come before every other job, as the survey waits for them. While the last of
+  // them is done elsewhere, this worker does the parts of other surveys.
+  void sideBySide(std::vector<std::function<void()>>& tasks, std::size_t n) {
     std::size_t left = tasks.size();
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      for (std::function<void()>& task : tasks) parts_.push_back({&task, &left});
+      for (std::function<void()>& task : tasks) parts_.push_back({&task, n, &left});
     }
-    changed_.notify_all();
+    work_.notify_all();
     for (;;) {
       Part part;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return left == 0 || !parts_.empty(); });
+        work_.wait(lock, [&] { return left == 0 || !parts_.empty(); });
         if (left == 0) return;
-        auto next = std::find_if(parts_.begin(), parts_.end(), [&](const Part& p) { return p.left == &left; });
-        if (next == parts_.end()) next = parts_.begin();
-        part = *next;
-        parts_.erase(next);
+        part = takePart(&left);
       }
       runPart(part);
     }
+  }
+  SideBySide sideBySideFor(std::size_t n) {
+    return [this, n](std::vector<std::function<void()>>& tasks) { sideBySide(tasks, n); };
   }
 
   // A survey's data sheet to be made: its number and the record as drawn.
@@ -616,11 +636,12 @@ class SurveyPipeline {
 
   // One part of a survey is done (its check and twin, its data sheet): ready once all are.
   void finish(Slot& slot) {
+    bool ready = false;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      slot.ready = --slot.partsLeft == 0;
+      ready = slot.ready = --slot.partsLeft == 0;
     }
-    changed_.notify_all();
+    if (ready) ready_.notify_one();  // the writer, the one thread waiting for surveys
   }
 
   const std::vector<std::string>& inputs_;
@@ -630,7 +651,9 @@ class SurveyPipeline {
   std::vector<OpenedSurvey> opened_;  // surveys read ahead, by input; each taken once
   const std::size_t ahead_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // The workers wait on work_ (for a job, for the start, for their parts), the writer on
+  // ready_ (for a survey, for the heaps): each is woken only for what it waits for.
+  std::condition_variable work_, ready_;
   std::vector<Slot> slots_;
   std::deque<Part> parts_;       // parts of surveys' drawings waiting for a worker
   std::deque<SheetJob> sheets_;  // data sheets waiting for a worker
@@ -640,7 +663,6 @@ class SurveyPipeline {
   bool started_ = false;   // every heap is grown: the workers go on
   bool stopping_ = false;
   std::vector<std::thread> workers_;
-  const SideBySide sideBySide_ = [this](std::vector<std::function<void()>>& tasks) { sideBySide(tasks); };
 };
 
 // A survey's pair of files about to be written into its boring's folder: both files staged

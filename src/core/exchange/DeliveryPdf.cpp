@@ -35,7 +35,7 @@ DeliveryPdf renderDeliveryPdf(MeasurementRecord& record, const AppSettings& sett
   doc.setTitle(deliveryPdfTitle(record));
   const auto chartPages = appendChartSectionPages(doc, record, settings, portrait);
   const auto sheetPages = chartPages ? appendRecordSheetPages(doc, record, settings, sideBySide) : std::nullopt;
-  const auto bytes = doc.finish();
+  const auto bytes = doc.finish(sideBySide);
   d.deferredToPainter = doc.deferredToPainter();
   if (!chartPages || !sheetPages || !bytes) return d;
   d.bytes = *bytes;

@@ -139,7 +139,7 @@ bool PageDocument::appendPagesOf(PageDocument& later) {
   return true;
 }
 
-std::optional<std::string> PageDocument::finish() {
+std::optional<std::string> PageDocument::finish(const SideBySide& sideBySide) {
   if (!finished_) {
     finished_ = true;
     if (!failed_ && pages_ > 0) {
@@ -151,7 +151,7 @@ std::optional<std::string> PageDocument::finish() {
       }
       if (!own_.complete() && keepForPainter_)
         if (PagePainter* painter = pagePainter()) bytes_ = painter->pdf(own_.operations(), dpi_, title_);
-      if (!bytes_) bytes_ = own_.finish();
+      if (!bytes_) bytes_ = own_.finish({}, sideBySide);
     }
   }
   if (failed_ || !bytes_ || bytes_->empty()) return std::nullopt;

@@ -47,10 +47,6 @@ struct PageSpec {
 // Highest resolution of a page (pixels per inch).
 inline constexpr int kMaxPageDpi = 2400;
 
-// Runs every task and returns when all are done: side by side on other threads where the
-// caller has them (the batch tool's workers), else one after the other.
-using SideBySide = std::function<void(std::vector<std::function<void()>>& tasks)>;
-
 // Draws on a surface of the whole page in millimetre units; gets the page size in mm.
 using PageDrawer = std::function<void(DrawingSurface& surface, double widthMm, double heightMm)>;
 
@@ -134,8 +130,9 @@ class PageDocument {
   bool needsPainter() const { return !own_.complete(); }
 
   // Ends the document: its bytes, or nothing when it has no page, a page failed, or it needs
-  // the painter while a PainterDeferral lives.
-  std::optional<std::string> finish();
+  // the painter while a PainterDeferral lives. With `sideBySide`, the pages' streams are
+  // compressed as its tasks.
+  std::optional<std::string> finish(const SideBySide& sideBySide = {});
   bool deferredToPainter() const { return deferred_; }
   // Ends the document and writes it to path safely: a failure leaves any previous file.
   WriteResult write(const std::string& path);

@@ -628,10 +628,25 @@ DrawingSurface& PdfPages::beginPage(double widthMm, double heightMm) {
   return *surface_;
 }
 
-std::string PdfPages::finish(const Compressor& compress) {
+std::string PdfPages::finish(const Compressor& compress, const SideBySide& sideBySide) {
   if (surface_) surface_->endPath();
   surface_.reset();
   if (pages_.empty()) return {};
+  // The pages' content streams compressed ahead, a few pages a task, when there are threads to
+  // share them: the same bytes as one after the other.
+  constexpr std::size_t kPagesPerTask = 4;
+  std::vector<std::string> packedPages;
+  if (!compress && sideBySide && pages_.size() > kPagesPerTask) {
+    packedPages.resize(pages_.size());
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t first = 0; first < pages_.size(); first += kPagesPerTask) {
+      tasks.emplace_back([this, &packedPages, first] {
+        for (std::size_t i = first; i < std::min(pages_.size(), first + kPagesPerTask); ++i)
+          packedPages[i] = zlibCompress(pages_[i].content, kPageContentFlateLevel);
+      });
+    }
+    sideBySide(tasks);
+  }
   std::string file = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   std::vector<std::size_t> offsets{0};  // object n starts at offsets[n]
   auto begin = [&](int n) {
@@ -641,8 +656,9 @@ std::string PdfPages::finish(const Compressor& compress) {
   };
   auto end = [&] { file += "endobj\n"; };
   auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
-  auto stream = [&](int n, std::string_view bytes, int level, const std::string& extra = {}) {
-    std::string packed = compress ? compress(bytes) : zlibCompress(bytes, level);
+  auto stream = [&](int n, std::string_view bytes, int level, const std::string& extra = {},
+                    std::string* packedAhead = nullptr) {
+    std::string packed = packedAhead ? std::move(*packedAhead) : compress ? compress(bytes) : zlibCompress(bytes, level);
     const bool flate = !packed.empty() && packed.size() < bytes.size();
     const std::string_view body = flate ? std::string_view(packed) : bytes;
     begin(n);
@@ -693,7 +709,7 @@ std::string PdfPages::finish(const Compressor& compress) {
     begin(n);
     file += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Resources 4 0 R /Contents " + ref(n + 1) + " >>\n";
     end();
-    stream(n + 1, pages_[i].content, kPageContentFlateLevel);
+    stream(n + 1, pages_[i].content, kPageContentFlateLevel, {}, packedPages.empty() ? nullptr : &packedPages[i]);
     pages_[i].content = std::string();
   }
 

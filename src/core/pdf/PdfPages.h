@@ -20,6 +20,10 @@ namespace kelvora {
 
 class PageFonts;
 
+// Runs every task and returns when all are done: side by side on other threads where the
+// caller has them (the batch tool's workers), else one after the other.
+using SideBySide = std::function<void(std::vector<std::function<void()>>& tasks)>;
+
 class PdfPages {
  public:
   // Returns the bytes compressed as a zlib (FlateDecode) stream, or an empty string to store
@@ -68,8 +72,9 @@ class PdfPages {
   using KeptPages = std::deque<KeptPage>;
   const KeptPages& operations() const { return kept_; }
 
-  // The document's bytes (an empty string when it has no page).
-  std::string finish(const Compressor& compress = {});
+  // The document's bytes (an empty string when it has no page). With `sideBySide` (and the
+  // own compression), the pages' streams are compressed as its tasks.
+  std::string finish(const Compressor& compress = {}, const SideBySide& sideBySide = {});
 
  private:
   class Surface;

@@ -16,7 +16,6 @@
 #include <functional>
 #include <mutex>
 #include <filesystem>
-#include <atomic>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -287,36 +286,6 @@ struct OpenedSurvey {
   MeasurementRead read;
 };
 
-// Whether the surveys are of one boring at most: each read as the program opens it, side by
-// side on the processors the run may use, until a second boring is found. The first `keep`
-// surveys read are left in `opened` (by input), so that the pipeline does not read them again.
-bool atMostOneBoring(const std::vector<std::string>& inputs, const std::optional<std::string>& settings,
-                     std::vector<OpenedSurvey>& opened, std::size_t keep) {
-  opened.resize(std::min(keep, inputs.size()));
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> several{false};
-  std::mutex mutex;
-  std::optional<std::string> first;
-  auto scan = [&] {
-    for (std::size_t n = next++; n < inputs.size() && !several; n = next++) {
-      auto look = std::make_unique<AppState>();
-      (void)startAsProgram(*look, settings);
-      MeasurementRead read = openAsProgram(*look, inputs[n]);
-      std::string key = boringKey(look->record.boringNo);
-      if (n < opened.size()) opened[n] = {std::move(look), std::move(read)};
-      const std::lock_guard<std::mutex> lock(mutex);
-      if (!first) first = std::move(key);
-      else if (*first != key) several = true;
-    }
-  };
-  const std::size_t threads = std::min(inputs.size(), static_cast<std::size_t>(usableCores()));
-  std::vector<std::thread> others;
-  for (std::size_t t = 1; t < threads; ++t) others.emplace_back(scan);
-  scan();
-  for (std::thread& t : others) t.join();
-  return !several;
-}
-
 // Checks that the survey, read as the program opens it (`read`, where it was read ahead; else
 // read here), can be delivered; the reason in result.skipped when not. 標高 is the boring's own
 // 孔口標高, 緯度 and 経度 its row of the positions table.
@@ -393,11 +362,15 @@ class SurveyPipeline {
  public:
   SurveyPipeline(const std::vector<std::string>& inputs, const std::optional<std::string>& settings,
                  const std::optional<std::string>& memory, const PositionSource& positions, std::size_t threads,
-                 const std::string& stagingFolder, std::vector<OpenedSurvey> opened)
+                 const std::string& stagingFolder, bool lookForSecondBoring)
       : inputs_(inputs), settings_(settings), memory_(memory), positions_(positions), stagingFolder_(stagingFolder),
-        opened_(std::move(opened)),
+        lookForSecondBoring_(lookForSecondBoring),
         ahead_(2 * threads),
         slots_(ahead_) {
+    if (lookForSecondBoring_) {
+      opened_.resize(std::min(ahead_, inputs_.size()));
+      lookers_ = threads;
+    }
     growHeapsInLargeSteps();
     {
       // Each worker readies its heap for its drawing in one step before it starts.
@@ -462,6 +435,7 @@ class SurveyPipeline {
       std::unique_lock<std::mutex> lock(mutex_);
       work_.wait(lock, [&] { return started_ || stopping_; });
     }
+    if (lookForSecondBoring_ && !lookForSecondBoring()) return;
     for (;;) {
       std::size_t n;
       std::optional<SheetJob> job;
@@ -561,6 +535,42 @@ class SurveyPipeline {
     }
   }
 
+  // Whether the surveys are of one boring at most, which the positions of a run without a
+  // positions table depend on: the workers read the surveys as the program opens them, side
+  // by side, until every one is read or a second boring is found; those the pipeline takes
+  // first stay read, so that they are not read again. Each worker goes on once every one is
+  // done; false when the run stops meanwhile.
+  bool lookForSecondBoring() {
+    for (;;) {
+      std::size_t n;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (several_ || looked_ >= inputs_.size()) break;
+        n = looked_++;
+      }
+      OpenedSurvey look{std::make_unique<AppState>(), {}};
+      (void)startAsProgram(*look.state, settings_);
+      look.read = openAsProgram(*look.state, inputs_[n]);
+      std::string key = boringKey(look.state->record.boringNo);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!firstBoring_) firstBoring_ = std::move(key);
+        else if (*firstBoring_ != key) several_ = true;
+      }
+      if (n < opened_.size()) opened_[n] = std::move(look);  // this worker's alone
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (--lookers_ == 0) {
+      positions_.oneBoring = !several_;
+      lookedOver_ = true;
+      lock.unlock();
+      work_.notify_all();
+      return true;
+    }
+    work_.wait(lock, [&] { return lookedOver_ || stopping_; });
+    return lookedOver_;
+  }
+
   // A task of a survey's drawing (a part of its long record sheet, some of its pages'
   // compression), handed out by the worker drawing it: the survey's number, and the count of
   // its set's tasks not yet done.
@@ -646,9 +656,15 @@ class SurveyPipeline {
 
   const std::vector<std::string>& inputs_;
   const std::optional<std::string> settings_, memory_;
-  const PositionSource positions_;
+  PositionSource positions_;  // oneBoring set by the look for a second boring
   const std::string stagingFolder_;  // where the workers make the data sheets
-  std::vector<OpenedSurvey> opened_;  // surveys read ahead, by input; each taken once
+  const bool lookForSecondBoring_;
+  std::vector<OpenedSurvey> opened_;  // surveys that look read, by input; each taken once
+  std::size_t looked_ = 0;            // the surveys it took up
+  std::size_t lookers_ = 0;           // the workers still looking
+  std::optional<std::string> firstBoring_;
+  bool several_ = false;     // a second boring was found
+  bool lookedOver_ = false;  // every worker is done looking: positions_ holds the answer
   const std::size_t ahead_;
   std::mutex mutex_;
   // The workers wait on work_ (for a job, for the start, for their parts), the writer on
@@ -1007,8 +1023,6 @@ int runPackage(const std::vector<std::string>& argv) {
   }
   // Each boring's position: from the table when one is given; else the exchange texts hold
   // the position of a run's only boring.
-  const std::size_t threads = std::min(inputs.files.size(), static_cast<std::size_t>(usableCores()));
-  std::vector<OpenedSurvey> opened;  // the surveys that look read, for the pipeline
   PositionSource positions;
   BoringPositionsRead table;
   if (const auto path = args.option("--positions")) {
@@ -1025,9 +1039,9 @@ int runPackage(const std::vector<std::string>& argv) {
       return kExitInput;
     }
     positions.table = &table.byBoring;
-  } else if (inputs.files.size() > 1) {
-    positions.oneBoring = atMostOneBoring(inputs.files, args.option("--settings"), opened, 2 * threads);
   }
+  // Without a table, whether the run holds one boring only is found by the pipeline's workers.
+  const bool lookForSecondBoring = !positions.table && inputs.files.size() > 1;
 
   std::string grndtstDtd;
   const auto grndtstDtdPath = args.option("--grndtst-dtd");
@@ -1110,7 +1124,9 @@ int runPackage(const std::vector<std::string>& argv) {
   // run may use, ahead of the writing; they are taken in order, a group of one per processor
   // at a time, numbered and written in order, so numbering, messages and the summary are
   // those of one survey after the other.
-  SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, positions, threads, *out, std::move(opened));
+  const std::size_t threads = std::min(total, static_cast<std::size_t>(usableCores()));
+  SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, positions, threads, *out,
+                          lookForSecondBoring);
   const std::size_t groupSize = std::min(total, 2 * threads);
   StagingThreads stagingThreads(groupSize + 1);
   for (std::size_t first = 0; first < total && !stopRequested(); first += groupSize) {

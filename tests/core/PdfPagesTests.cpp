@@ -334,6 +334,66 @@ TEST(PdfPages, ConnectedSolidSegmentsAreOnePathThatDrawsAsTheSegmentsDid) {
   EXPECT_LE(changed, (kPoints - 2) * 20) << "of " << inked << " inked pixels";
 }
 
+// Pages drawn in documents of their own (on other threads, say) and appended in order give
+// the bytes of one document that drew them all: every face and glyph takes the number its
+// first use takes there, also where a later page names its faces in another order, uses a
+// face no page before it used, draws a text off the page, or names a face not installed.
+TEST(PdfPages, PagesDrawnApartAndAppendedGiveTheBytesOfOneDocument) {
+  if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
+  const std::vector<PageDraw> pages = {
+      {210, 297, drawPortrait},
+      {297, 210, drawLandscape},
+      {210, 297,
+       [](DrawingSurface& s) {
+         printAt(s, 20, 20, "Times New Roman", 10, "Depth 3.25 m");
+         printAt(s, 20, 40, kFontMincho, 10, "比抵抗 ABC 12.5");
+         s.Line(20, 60, 190, 80);
+         s.Line(190, 80, 20, 100);
+       }},
+      {297, 210,
+       [](DrawingSurface& s) {
+         printAt(s, 500, 500, kFontPMincho, 9, "外の字");
+         printAt(s, 20, 20, kFontGothic, 9, "記録\tSheet ｱｲｳ 0.00");
+         printAt(s, 20, 60, "No Such Face", 9, "abc");
+       }},
+      {210, 297, [](DrawingSurface& s) { printAt(s, 30, 30, kFontPGothic, 12, "地下水検層 龍 ～〜 Depth"); }},
+  };
+  auto draw = [](PdfPages& doc, const std::vector<PageDraw>& from, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      DrawingSurface& s = doc.beginPage(from[i].widthMm, from[i].heightMm);
+      s.Cls();
+      from[i].draw(s);
+    }
+  };
+  PdfPages whole;
+  whole.setTitle(kTitle);
+  draw(whole, pages, 0, pages.size());
+  const bool wholeComplete = whole.complete();
+  const std::string expected = whole.finish();
+  ASSERT_FALSE(expected.empty());
+
+  // Where the document is cut into parts: the first pages in it, each part after in a
+  // continuation of its own.
+  const std::vector<std::vector<std::size_t>> cuts = {{1}, {2}, {3}, {4}, {1, 2, 3, 4}, {2, 4}, {0}, {0, 3}};
+  for (const auto& cut : cuts) {
+    std::ostringstream name;
+    for (std::size_t c : cut) name << c << " ";
+    PdfPages doc;
+    doc.setTitle(kTitle);
+    draw(doc, pages, 0, cut.front());
+    for (std::size_t k = 0; k < cut.size(); ++k) {
+      PdfPages later;
+      later.keepTextRuns(true);
+      draw(later, pages, cut[k], k + 1 < cut.size() ? cut[k + 1] : pages.size());
+      doc.append(later);
+      EXPECT_EQ(later.pageCount(), 0) << name.str();
+    }
+    EXPECT_EQ(doc.pageCount(), static_cast<int>(pages.size())) << name.str();
+    EXPECT_EQ(doc.complete(), wholeComplete) << name.str();
+    EXPECT_TRUE(doc.finish() == expected) << "cut before pages " << name.str();
+  }
+}
+
 TEST(PdfPages, DocumentWithoutPagesIsNothingAndAnEmptyPageIsReadable) {
   KELVORA_SKIP_WITHOUT_CHECKING_TOOLS();
   PdfPages none;

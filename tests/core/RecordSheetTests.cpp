@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <atomic>
+#include <functional>
+#include <vector>
+#include <thread>
 #include <cmath>
 
 #include "core/draw/RecordingSurface.h"
+#include "core/exchange/DeliveryPdf.h"
+#include "core/pdf/PageDocument.h"
+#include "core/sheet/SheetPages.h"
 #include "core/record/FixedTables.h"
 #include "core/sheet/RecordSheet.h"
 
@@ -408,6 +416,51 @@ TEST(RecordSheetOutput, PreviewScaleAndPrinterShift) {
     ASSERT_NE(box, paper.ops().end());
     EXPECT_NEAR(box->mmX1, c.frameLeft, 1e-4) << c.halfUnprintable;
     EXPECT_NEAR(box->mmY1, 22, 1e-4);
+  }
+}
+
+// Runs every task on a thread of its own, as the batch tool's workers would share them, and
+// counts them.
+struct ThreadsSideBySide {
+  std::atomic<int> tasks{0};
+  SideBySide run() {
+    return [this](std::vector<std::function<void()>>& given) {
+      tasks += static_cast<int>(given.size());
+      std::vector<std::thread> threads;
+      for (auto& task : given) threads.emplace_back(task);
+      for (auto& t : threads) t.join();
+    };
+  }
+};
+
+// A long sheet drawn in parts side by side, and the delivery's twin with it, are the documents
+// drawn page after page, byte for byte; so is a sheet too short to be cut.
+TEST(RecordSheetOutput, ASheetDrawnInPartsSideBySideIsTheDocumentDrawnPageAfterPage) {
+  for (const int lastRow : {800, 101, 30, 0}) {
+    SheetFixture f(lastRow);
+    auto sheet = [&](const SideBySide& sideBySide) {
+      PageDocument doc;
+      doc.setTitle("record sheet");
+      const auto pages = appendRecordSheetPages(doc, f.record, f.settings, sideBySide);
+      EXPECT_TRUE(pages.has_value()) << lastRow;
+      return doc.finish(sideBySide).value_or("");
+    };
+    ThreadsSideBySide threads;
+    const std::string inOrder = sheet({});
+    ASSERT_FALSE(inOrder.empty()) << lastRow;
+    EXPECT_TRUE(sheet(threads.run()) == inOrder) << lastRow;
+    if (lastRow == 800) {
+      EXPECT_GT(threads.tasks, 2);
+    }
+
+    f.record.scaleDenominator = 200;
+    MeasurementRecord again = f.record;
+    const DeliveryPdf twin = renderDeliveryPdf(f.record, f.settings);
+    const DeliveryPdf twinSideBySide = renderDeliveryPdf(again, f.settings, threads.run());
+    ASSERT_FALSE(twin.bytes.empty()) << lastRow;
+    EXPECT_EQ(twinSideBySide.sheetPages, twin.sheetPages) << lastRow;
+    EXPECT_EQ(twinSideBySide.chartPages, twin.chartPages) << lastRow;
+    EXPECT_TRUE(twinSideBySide.bytes == twin.bytes) << lastRow;
   }
 }
 

@@ -340,6 +340,7 @@ TEST(PdfPages, ConnectedSolidSegmentsAreOnePathThatDrawsAsTheSegmentsDid) {
 // face no page before it used, draws a text off the page, or names a face not installed.
 TEST(PdfPages, PagesDrawnApartAndAppendedGiveTheBytesOfOneDocument) {
   if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
+  const ScopedEnv sameDate("SOURCE_DATE_EPOCH", "1700000000");  // documents made seconds apart
   const std::vector<PageDraw> pages = {
       {210, 297, drawPortrait},
       {297, 210, drawLandscape},

@@ -11,6 +11,7 @@
 #include <thread>
 #include <cmath>
 
+#include "TestSupport.h"
 #include "core/draw/RecordingSurface.h"
 #include "core/exchange/DeliveryPdf.h"
 #include "core/pdf/PageDocument.h"
@@ -436,6 +437,7 @@ struct ThreadsSideBySide {
 // A long sheet drawn in parts side by side, and the delivery's twin with it, are the documents
 // drawn page after page, byte for byte; so is a sheet too short to be cut.
 TEST(RecordSheetOutput, ASheetDrawnInPartsSideBySideIsTheDocumentDrawnPageAfterPage) {
+  const test::ScopedEnv sameDate("SOURCE_DATE_EPOCH", "1700000000");  // documents made seconds apart
   for (const int lastRow : {800, 101, 30, 0}) {
     SheetFixture f(lastRow);
     auto sheet = [&](const SideBySide& sideBySide) {

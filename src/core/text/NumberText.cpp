@@ -99,10 +99,15 @@ Section parseSection(std::string_view p) {
 class RoundedText {
  public:
   static constexpr std::size_t kCapacity = 64;
-  std::string_view view() const { return onHeap_ ? std::string_view(heap_) : std::string_view(small_, size_); }
+  std::string_view view() const {
+    return onHeap_ ? std::string_view(heap_) : std::string_view(small_ + first_, size_);
+  }
   char* buffer() { return small_; }
-  void setSize(std::size_t n) {
-    size_ = n;
+  char* bufferEnd() { return small_ + kCapacity; }
+  // The text is small_[first, last).
+  void setRange(const char* first, const char* last) {
+    first_ = static_cast<std::size_t>(first - small_);
+    size_ = static_cast<std::size_t>(last - first);
     onHeap_ = false;
   }
   void setText(std::string text) {
@@ -112,40 +117,29 @@ class RoundedText {
 
  private:
   char small_[kCapacity];
+  std::size_t first_ = 0;
   std::size_t size_ = 0;
   bool onHeap_ = false;
   std::string heap_;
 };
 
-// Number of decimal digits of n (1 for 0).
-int digitCount(std::uint64_t n) {
-  int count = 1;
-  while (n >= 10) {
-    n /= 10;
-    ++count;
-  }
-  return count;
-}
-
 // Writes the whole number n shifted right by `decimals` places (1235 and 2 give "12.35", 5 and
-// 2 give "0.05", 7 and 0 give "7") into out, which holds 21 + decimals characters; returns
-// the length written.
-std::size_t placeDecimals(char* out, std::uint64_t n, int decimals) {
-  const int length = digitCount(n);
-  const int shown = length > decimals ? length : decimals + 1;  // "0.05": with the leading zeros
-  const int intLength = shown - decimals;
-  const int total = decimals > 0 ? shown + 1 : shown;
-  char* p = out + total;
-  for (int k = 0; k < decimals; ++k) {
+// 2 give "0.05", 7 and 0 give "7") so that it ends at `end`, which has 22 + decimals characters
+// before it; returns where it begins.
+char* placeDecimals(char* end, std::uint64_t n, int decimals) {
+  char* p = end;
+  if (decimals > 0) {
+    for (int k = 0; k < decimals; ++k) {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    *--p = '.';
+  }
+  do {
     *--p = static_cast<char>('0' + n % 10);
     n /= 10;
-  }
-  if (decimals > 0) *--p = '.';
-  for (int k = 0; k < intLength; ++k) {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  }
-  return static_cast<std::size_t>(total);
+  } while (n != 0);
+  return p;
 }
 
 // printf's "%.*f" of a >= 0: its digits are the exact binary value correctly rounded, ties to even.
@@ -155,7 +149,7 @@ void printfFixed(double a, int decimals, RoundedText& out) {
     char* first = out.buffer();
     const auto r = std::to_chars(first, first + RoundedText::kCapacity, a, std::chars_format::fixed, decimals);
     if (r.ec == std::errc()) {
-      out.setSize(static_cast<std::size_t>(r.ptr - first));
+      out.setRange(first, r.ptr);
       return;
     }
   }
@@ -210,7 +204,7 @@ bool roundedByWholeNumbers(double a, int decimals, RoundedText& out) {
     const unsigned __int128 remainder = scaled - (static_cast<unsigned __int128>(q) << k);
     if (remainder >= (static_cast<unsigned __int128>(1) << (k - 1))) ++q;
   }  // else a * 10^decimals is below 2^-60: it rounds to 0
-  out.setSize(placeDecimals(out.buffer(), q, decimals));
+  out.setRange(placeDecimals(out.bufferEnd(), q, decimals), out.bufferEnd());
   return true;
 }
 
@@ -227,7 +221,7 @@ void roundedDigits(double a, int decimals, RoundedText& out) {
     if (!exact || std::floor(y) != y || std::fmod(y, 2.0) != 1.0) return printfFixed(a, decimals, out);
     // A tie: the rounded value is the whole number (y + 1) / 2 shifted back by the decimals; an
     // odd whole double is below 2^53, so the half fits 64 bits.
-    out.setSize(placeDecimals(out.buffer(), static_cast<std::uint64_t>((y + 1.0) / 2.0), decimals));
+    out.setRange(placeDecimals(out.bufferEnd(), static_cast<std::uint64_t>((y + 1.0) / 2.0), decimals), out.bufferEnd());
     return;
   }
   // Very large values or many decimals: decide the tie on the full exact expansion. No double
@@ -243,7 +237,11 @@ void roundedDigits(double a, int decimals, RoundedText& out) {
 }
 
 // True when rounded digits are all zeros ("0", "0.00").
-bool isZero(std::string_view digits) { return digits.find_first_not_of("0.") == std::string_view::npos; }
+bool isZero(std::string_view digits) {
+  for (const char c : digits)
+    if (c != '0' && c != '.') return false;
+  return true;
+}
 
 // Copies text to p; returns the end of the copy.
 char* put(char* p, std::string_view text) {
@@ -317,7 +315,9 @@ std::string format(double v, std::string_view pattern) {
   // An overflowed single-precision field shows its largest value, which reads back as a number.
   constexpr double kFloatMax = std::numeric_limits<float>::max();
   if (std::isinf(v)) v = v > 0 ? kFloatMax : -kFloatMax;
-  const std::size_t semi = pattern.find(';');
+  std::size_t semi = 0;  // pattern.find(';') without a library call for a pattern of a few characters
+  while (semi < pattern.size() && pattern[semi] != ';') ++semi;
+  if (semi == pattern.size()) semi = std::string_view::npos;
   const Section pos = parseSection(pattern.substr(0, semi));
   if (v < 0) {
     const double a = -v;

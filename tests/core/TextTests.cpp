@@ -33,7 +33,8 @@ TEST(Format, GivesTheTextOfEveryPatternTheProgramUses) {
         FormatCase{0, "+0.00;-0.00", "+0.00"}, FormatCase{-0.001, "+0.00;-0.00", "+0.00"},
         FormatCase{-12.5, "0.0", "-12.5"}, FormatCase{999, "0.00", "999.00"},
         FormatCase{1e10, "0", "10000000000"}, FormatCase{-0.0, "0.00", "0.00"},
-        FormatCase{-0.0, "+0.00;-0.00", "+0.00"}};
+        FormatCase{-0.0, "+0.00;-0.00", "+0.00"}, FormatCase{-1.5, "x0.0y", "-x1.5y"},
+        FormatCase{0.25, "#.##", ".25"}, FormatCase{-0.25, "#.##", "-.25"}};
   for (const auto& c : cases) EXPECT_EQ(format(c.value, c.pattern), c.expected) << c.value << " under " << c.pattern;
 }
 
@@ -47,6 +48,8 @@ TEST(Format, RoundsTheExactValueAtHalvesAndBesideThem) {
       {1.005, "0.00", "1.00"}, {2.675, "0.00", "2.67"},  // just below the half in binary
       {0.99995, "0.0000", "1.0000"},                    // just above it
       {123456789.125, "0.00", "123456789.13"}, {1e14, "0.00", "100000000000000.00"},
+      {0.015625, "0.00000", "0.01563"}, {1000000000000000.5, "0", "1000000000000001"},
+      {7.62939453125e-06, "0.0000000000000000", "0.0000076293945313"},
   };
   for (const auto& c : halves) EXPECT_EQ(format(c.value, c.pattern), c.expected) << c.value << " under " << c.pattern;
   for (const double half : {0.125, 2.5, 1.03125, 70368744177664.5}) {

@@ -1,5 +1,6 @@
 #include "core/text/NumberText.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvora {
@@ -60,18 +62,20 @@ double parsePrefix(std::string_view s, std::size_t len) {
 }
 
 struct Section {
-  std::string prefix;   // literal text before the first digit placeholder
-  std::string suffix;   // literal text after the last placeholder
-  int intMin = 0;       // "0"s before the point
-  int fracMin = 0;      // "0"s after the point
-  int fracMax = 0;      // "0"s and "#"s after the point
+  std::string_view prefix;  // literal text before the first digit placeholder
+  std::string_view suffix;  // literal text after the last placeholder
+  int intMin = 0;           // "0"s before the point
+  int fracMin = 0;          // "0"s after the point
+  int fracMax = 0;          // "0"s and "#"s after the point
   bool point = false;
 };
 
+// The parts of one section of a pattern, as views into the pattern.
 Section parseSection(std::string_view p) {
   Section s;
   std::size_t i = 0;
-  while (i < p.size() && p[i] != '0' && p[i] != '#' && p[i] != '.') s.prefix += p[i++];
+  while (i < p.size() && p[i] != '0' && p[i] != '#' && p[i] != '.') ++i;
+  s.prefix = p.substr(0, i);
   while (i < p.size() && (p[i] == '0' || p[i] == '#')) {
     if (p[i] == '0') ++s.intMin;
     ++i;
@@ -85,21 +89,83 @@ Section parseSection(std::string_view p) {
       ++i;
     }
   }
-  s.suffix = std::string(p.substr(i));
+  s.suffix = p.substr(i);
   return s;
 }
 
-std::string printfFixed(double a, int decimals) {
+// The rounded digits of a value ("12.35", "0", "100000"): in a buffer of their own when they
+// are short, as they are for every value below 10^20 shown with up to 20 decimals; in a string
+// for the long expansions of huge values or of many decimals.
+class RoundedText {
+ public:
+  static constexpr std::size_t kCapacity = 64;
+  std::string_view view() const {
+    return onHeap_ ? std::string_view(heap_) : std::string_view(small_ + first_, size_);
+  }
+  char* buffer() { return small_; }
+  char* bufferEnd() { return small_ + kCapacity; }
+  // The text is small_[first, last).
+  void setRange(const char* first, const char* last) {
+    first_ = static_cast<std::size_t>(first - small_);
+    size_ = static_cast<std::size_t>(last - first);
+    onHeap_ = false;
+  }
+  void setText(std::string text) {
+    heap_ = std::move(text);
+    onHeap_ = true;
+  }
+
+ private:
+  char small_[kCapacity];
+  std::size_t first_ = 0;
+  std::size_t size_ = 0;
+  bool onHeap_ = false;
+  std::string heap_;
+};
+
+// Writes the whole number n shifted right by `decimals` places (1235 and 2 give "12.35", 5 and
+// 2 give "0.05", 7 and 0 give "7") so that it ends at `end`, which has 22 + decimals characters
+// before it; returns where it begins.
+char* placeDecimals(char* end, std::uint64_t n, int decimals) {
+  char* p = end;
+  if (decimals > 0) {
+    for (int k = 0; k < decimals; ++k) {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    *--p = '.';
+  }
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return p;
+}
+
+// printf's "%.*f" of a >= 0: its digits are the exact binary value correctly rounded, ties to even.
+void printfFixed(double a, int decimals, RoundedText& out) {
   if (decimals <= 20 && std::fabs(a) < 1e20) {
     // The common case without a heap buffer: the same digits as printf's.
-    char small[64];
-    const auto r = std::to_chars(small, small + sizeof small, a, std::chars_format::fixed, decimals);
-    if (r.ec == std::errc()) return std::string(small, r.ptr);
+    char* first = out.buffer();
+    const auto r = std::to_chars(first, first + RoundedText::kCapacity, a, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc()) {
+      out.setRange(first, r.ptr);
+      return;
+    }
   }
   std::vector<char> buf(static_cast<std::size_t>(decimals) + 340);
   int n = std::snprintf(buf.data(), buf.size(), "%.*f", decimals, a);
-  if (n < 0) return "0";
-  return std::string(buf.data(), static_cast<std::size_t>(n));
+  if (n < 0) {
+    out.setText("0");
+    return;
+  }
+  out.setText(std::string(buf.data(), static_cast<std::size_t>(n)));
+}
+
+std::string printfFixed(double a, int decimals) {
+  RoundedText text;
+  printfFixed(a, decimals, text);
+  return std::string(text.view());
 }
 
 // Adds one unit in the last place of a non-negative decimal text ("2.49" -> "2.50", "9.9" -> "10.0").
@@ -114,20 +180,23 @@ void incrementLastDigit(std::string& text) {
 }
 
 // Digits of a >= 0 rounded half away from zero to `decimals` places (0..4) by whole numbers, exact
-// on the binary value: a = m / 2^k with m of 53 bits, so a * 10^decimals = m * 10^decimals / 2^k,
+// on the binary value: a = m / 2^k with m of at most 53 bits, so a * 10^decimals = m * 10^decimals / 2^k,
 // whose quotient rounded up from a remainder of half the divisor or more is the rounded value.
-// Nothing for a value of 10^15 or of 2^52 / 10^decimals or more, where twice the scaled value
+// False for a value of 10^15 or of 2^52 / 10^decimals or more, where twice the scaled value
 // may not be a whole double and the way below is kept. Most of the program's numbers (the data sheet's and
 // the record sheet's) go this way: no decimal expansion is made.
-std::optional<std::string> roundedByWholeNumbers(double a, int decimals) {
+bool roundedByWholeNumbers(double a, int decimals, RoundedText& out) {
   static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000};
-  if (decimals < 0 || decimals > 4 || !(a >= 0.0) || !(a < 1e15) ||
-      !(a < 4503599627370496.0 / static_cast<double>(kPowers[decimals])))
-    return std::nullopt;
-  int exponent = 0;
-  const double fraction = std::frexp(a, &exponent);  // a = fraction * 2^exponent, fraction in [0.5, 1)
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  const int k = 53 - exponent;  // a = m / 2^k; k > 0, as a < 2^52
+  static constexpr double kTwoTo52 = 4503599627370496.0;
+  static constexpr double kLimits[] = {kTwoTo52 / 1, kTwoTo52 / 10, kTwoTo52 / 100, kTwoTo52 / 1000, kTwoTo52 / 10000};
+  if (decimals < 0 || decimals > 4 || !(a >= 0.0) || !(a < 1e15) || !(a < kLimits[decimals])) return false;
+  // a = m / 2^k from its bits: a normal value's 52 stored bits under its leading 1, a subnormal's
+  // alone; k > 0, as a < 2^52.
+  const auto bits = std::bit_cast<std::uint64_t>(a);
+  const auto biased = static_cast<int>(bits >> 52);  // the sign bit is 0
+  const std::uint64_t stored = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t m = biased == 0 ? stored : stored | (std::uint64_t{1} << 52);
+  const int k = biased == 0 ? 1074 : 1075 - biased;
   const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPowers[decimals];
   std::uint64_t q = 0;
   if (k < 128) {
@@ -135,65 +204,78 @@ std::optional<std::string> roundedByWholeNumbers(double a, int decimals) {
     const unsigned __int128 remainder = scaled - (static_cast<unsigned __int128>(q) << k);
     if (remainder >= (static_cast<unsigned __int128>(1) << (k - 1))) ++q;
   }  // else a * 10^decimals is below 2^-60: it rounds to 0
-  std::string digits = std::to_string(q);
-  if (decimals == 0) return digits;
-  if (static_cast<int>(digits.size()) <= decimals) digits.insert(0, static_cast<std::size_t>(decimals + 1) - digits.size(), '0');
-  digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
-  return digits;
+  out.setRange(placeDecimals(out.bufferEnd(), q, decimals), out.bufferEnd());
+  return true;
 }
 
 // Digits of a >= 0 rounded half away from zero to `decimals` places, exact on the binary value.
 // printf rounds the exact binary value correctly but takes ties to even; a tie is a value whose
 // exact product with 2 × 10^decimals is an odd whole number.
-std::string roundedDigits(double a, int decimals) {
-  if (auto digits = roundedByWholeNumbers(a, decimals)) return *digits;
+void roundedDigits(double a, int decimals, RoundedText& out) {
+  if (roundedByWholeNumbers(a, decimals, out)) return;
   if (decimals <= 15 && a < 1e15) {
     double scale = 2.0;
     for (int k = 0; k < decimals; ++k) scale *= 10.0;
     const double y = a * scale;
     const bool exact = std::fma(a, scale, -y) == 0.0;
-    if (!exact || std::floor(y) != y || std::fmod(y, 2.0) != 1.0) return printfFixed(a, decimals);
-    // A tie: the rounded value is the whole number (y + 1) / 2 shifted back by the decimals.
-    std::string digits = std::to_string(static_cast<long long>((y + 1.0) / 2.0));
-    if (decimals == 0) return digits;
-    if (static_cast<int>(digits.size()) <= decimals) digits.insert(0, static_cast<std::size_t>(decimals + 1) - digits.size(), '0');
-    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
-    return digits;
+    if (!exact || std::floor(y) != y || std::fmod(y, 2.0) != 1.0) return printfFixed(a, decimals, out);
+    // A tie: the rounded value is the whole number (y + 1) / 2 shifted back by the decimals; an
+    // odd whole double is below 2^53, so the half fits 64 bits.
+    out.setRange(placeDecimals(out.bufferEnd(), static_cast<std::uint64_t>((y + 1.0) / 2.0), decimals), out.bufferEnd());
+    return;
   }
-  // Very large values or many decimals: decide the tie on the full exact expansion.
+  // Very large values or many decimals: decide the tie on the full exact expansion. No double
+  // has more than 1074 decimals, so beyond them there is no tie.
   const std::string full = printfFixed(a, 1100);
   const std::size_t dot = full.find('.');
-  const bool tie = full[dot + decimals + 1] == '5' &&
-                   full.find_first_not_of('0', dot + decimals + 2) == std::string::npos;
-  if (!tie) return printfFixed(a, decimals);
-  std::string text = full.substr(0, decimals > 0 ? dot + 1 + decimals : dot);
+  const std::size_t next = dot + static_cast<std::size_t>(decimals) + 1;
+  const bool tie = next < full.size() && full[next] == '5' && full.find_first_not_of('0', next + 1) == std::string::npos;
+  if (!tie) return printfFixed(a, decimals, out);
+  std::string text = full.substr(0, decimals > 0 ? dot + 1 + static_cast<std::size_t>(decimals) : dot);
   incrementLastDigit(text);
-  return text;
+  out.setText(std::move(text));
 }
 
-std::string applySection(double a, const Section& s) {
-  std::string digits = roundedDigits(a, s.fracMax);
-  std::string intPart = digits;
-  std::string fracPart;
-  std::size_t dot = digits.find('.');
-  if (dot != std::string::npos) {
-    intPart = digits.substr(0, dot);
-    fracPart = digits.substr(dot + 1);
-  }
+// True when rounded digits are all zeros ("0", "0.00").
+bool isZero(std::string_view digits) {
+  for (const char c : digits)
+    if (c != '0' && c != '.') return false;
+  return true;
+}
+
+// Copies text to p; returns the end of the copy.
+char* put(char* p, std::string_view text) {
+  for (const char c : text) *p++ = c;
+  return p;
+}
+
+// The text of rounded digits under a section, after `sign`, built in one piece.
+std::string applySection(std::string_view digits, const Section& s, std::string_view sign) {
+  std::size_t dot = 0;
+  while (dot < digits.size() && digits[dot] != '.') ++dot;
+  std::string_view intPart = digits.substr(0, dot);
+  std::string_view fracPart = dot < digits.size() ? digits.substr(dot + 1) : std::string_view();
   // Optional fraction digits drop when they are trailing zeros.
-  while (static_cast<int>(fracPart.size()) > s.fracMin && !fracPart.empty() && fracPart.back() == '0') fracPart.pop_back();
+  while (static_cast<int>(fracPart.size()) > s.fracMin && !fracPart.empty() && fracPart.back() == '0') fracPart.remove_suffix(1);
   // Integer digits: "0"s set the minimum; a value below 1 shows no integer digit under "#".
-  std::size_t nz = intPart.find_first_not_of('0');
-  intPart = nz == std::string::npos ? std::string() : intPart.substr(nz);
-  while (static_cast<int>(intPart.size()) < s.intMin) intPart.insert(intPart.begin(), '0');
-  std::string out = s.prefix + intPart;
-  if (s.point) out += "." + fracPart;
-  return out + s.suffix;
+  while (!intPart.empty() && intPart.front() == '0') intPart.remove_prefix(1);
+  const auto intMin = static_cast<std::size_t>(s.intMin);
+  const std::size_t pad = intPart.size() < intMin ? intMin - intPart.size() : 0;
+  std::string out(sign.size() + s.prefix.size() + pad + intPart.size() + (s.point ? 1 + fracPart.size() : 0) + s.suffix.size(), '0');
+  char* p = put(put(out.data(), sign), s.prefix) + pad;  // the padding is the string's own '0's
+  p = put(p, intPart);
+  if (s.point) {
+    *p++ = '.';
+    p = put(p, fracPart);
+  }
+  put(p, s.suffix);
+  return out;
 }
 
-bool roundsToZero(double a, const Section& s) {
-  std::string d = roundedDigits(a, s.fracMax);
-  return d.find_first_not_of("0.") == std::string::npos;
+std::string applySection(double a, const Section& s, std::string_view sign) {
+  RoundedText digits;
+  roundedDigits(a, s.fracMax, digits);
+  return applySection(digits.view(), s, sign);
 }
 
 }  // namespace
@@ -233,19 +315,21 @@ std::string format(double v, std::string_view pattern) {
   // An overflowed single-precision field shows its largest value, which reads back as a number.
   constexpr double kFloatMax = std::numeric_limits<float>::max();
   if (std::isinf(v)) v = v > 0 ? kFloatMax : -kFloatMax;
-  std::size_t semi = pattern.find(';');
-  Section pos = parseSection(pattern.substr(0, semi));
+  std::size_t semi = 0;  // pattern.find(';') without a library call for a pattern of a few characters
+  while (semi < pattern.size() && pattern[semi] != ';') ++semi;
+  if (semi == pattern.size()) semi = std::string_view::npos;
+  const Section pos = parseSection(pattern.substr(0, semi));
   if (v < 0) {
     const double a = -v;
-    if (semi != std::string_view::npos) {
-      Section neg = parseSection(pattern.substr(semi + 1));
-      if (roundsToZero(a, neg)) return applySection(0.0, pos);
-      return applySection(a, neg);
-    }
-    if (roundsToZero(a, pos)) return applySection(0.0, pos);
-    return "-" + applySection(a, pos);
+    const bool ownSection = semi != std::string_view::npos;
+    const Section neg = ownSection ? parseSection(pattern.substr(semi + 1)) : pos;
+    RoundedText digits;
+    roundedDigits(a, neg.fracMax, digits);
+    // A negative value shown as zero is shown as the zero of the positive section, unsigned.
+    if (isZero(digits.view())) return applySection(0.0, pos, {});
+    return applySection(digits.view(), neg, ownSection ? std::string_view() : std::string_view("-"));
   }
-  return applySection(v, pos);
+  return applySection(v, pos, {});
 }
 
 std::string shortestSingle(float v) {

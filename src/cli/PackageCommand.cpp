@@ -1123,8 +1123,10 @@ int runPackage(const std::vector<std::string>& argv) {
   // The surveys are read, checked and drawn (PDF twin and data sheet) on the processors the
   // run may use, ahead of the writing; they are taken in order, a group of one per processor
   // at a time, numbered and written in order, so numbering, messages and the summary are
-  // those of one survey after the other.
-  const std::size_t threads = std::min(total, static_cast<std::size_t>(usableCores()));
+  // those of one survey after the other. A run of fewer surveys than processors has a worker
+  // on each all the same: they draw the parts of the surveys' long sheets, and the data sheets
+  // beside the twins.
+  const std::size_t threads = static_cast<std::size_t>(usableCores());
   SurveyPipeline pipeline(inputs.files, args.option("--settings"), memory, positions, threads, *out,
                           lookForSecondBoring);
   const std::size_t groupSize = std::min(total, 2 * threads);

@@ -337,11 +337,17 @@ TEST(PdfPages, ConnectedSolidSegmentsAreOnePathThatDrawsAsTheSegmentsDid) {
 // Pages drawn in documents of their own (on other threads, say) and appended in order give
 // the bytes of one document that drew them all: every face and glyph takes the number its
 // first use takes there, also where a later page names its faces in another order, uses a
-// face no page before it used, draws a text off the page, or names a face not installed.
+// face no page before it used (its number may take one more digit), draws a text off the page,
+// or names a face not installed.
 TEST(PdfPages, PagesDrawnApartAndAppendedGiveTheBytesOfOneDocument) {
   if (!pageFacesInstalled()) GTEST_SKIP() << "the page faces are not installed";
   const ScopedEnv sameDate("SOURCE_DATE_EPOCH", "1700000000");  // documents made seconds apart
   const std::vector<PageDraw> pages = {
+      // Nine faces no page after names: the faces after them take numbers of two digits.
+      {210, 297,
+       [](DrawingSurface& s) {
+         for (int k = 1; k <= 9; ++k) printAt(s, 20, 10.0f * k, ("No Face " + std::to_string(k)).c_str(), 9, "x");
+       }},
       {210, 297, drawPortrait},
       {297, 210, drawLandscape},
       {210, 297,
@@ -375,7 +381,7 @@ TEST(PdfPages, PagesDrawnApartAndAppendedGiveTheBytesOfOneDocument) {
 
   // Where the document is cut into parts: the first pages in it, each part after in a
   // continuation of its own.
-  const std::vector<std::vector<std::size_t>> cuts = {{1}, {2}, {3}, {4}, {1, 2, 3, 4}, {2, 4}, {0}, {0, 3}};
+  const std::vector<std::vector<std::size_t>> cuts = {{1}, {2}, {3}, {4}, {5}, {1, 2, 3, 4, 5}, {2, 4}, {0}, {0, 3}};
   for (const auto& cut : cuts) {
     std::ostringstream name;
     for (std::size_t c : cut) name << c << " ";

@@ -566,17 +566,46 @@ void PdfPages::append(PdfPages& later) {
   // The faces of `later` in the order of their first use there, each with its glyphs in the
   // order of theirs: the ones new here are numbered after this document's, in that order.
   std::vector<const FaceUse*> faces;
-  std::vector<std::vector<std::uint16_t>> codes;
+  std::vector<std::vector<std::uint16_t>> glyphMaps;  // by face of `later`: its subset glyph → ours
   for (const auto& f : later.faces_) {
     FaceUse* here = faceFor(f->faceName);
     here->drawn = here->drawn || f->drawn;
     std::vector<std::uint16_t> map(f->glyphs.size(), 0);
     for (std::size_t k = 1; k < f->glyphs.size(); ++k) map[k] = here->use(f->glyphs[k], f->characters[k]);
     faces.push_back(here);
-    codes.push_back(std::move(map));
+    glyphMaps.push_back(std::move(map));
   }
   auto hexValue = [](char c) -> unsigned { return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'A' + 10); };
+  // A run's glyph codes, each four hexadecimal digits, renumbered where they stand.
+  auto renumber = [&](char* codes, const TextRun& run) {
+    const std::vector<std::uint16_t>& map = glyphMaps[run.face];
+    for (std::size_t k = 0; k < run.codes; ++k, codes += 4) {
+      const unsigned code = hexValue(codes[0]) << 12 | hexValue(codes[1]) << 8 | hexValue(codes[2]) << 4 | hexValue(codes[3]);
+      const unsigned to = code < map.size() ? map[code] : 0;
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      codes[0] = kDigits[(to >> 12) & 15];
+      codes[1] = kDigits[(to >> 8) & 15];
+      codes[2] = kDigits[(to >> 4) & 15];
+      codes[3] = kDigits[to & 15];
+    }
+  };
   for (Page& page : later.pages_) {
+    // Where every face keeps a resource number of as many digits, the page is renumbered in
+    // place; else it is made again around the new numbers.
+    bool inPlace = true;
+    for (const TextRun& run : page.runs)
+      inPlace = inPlace && std::to_string(faces[run.face]->resource).size() == run.resourceLength;
+    if (inPlace) {
+      for (TextRun& run : page.runs) {
+        const std::string resource = std::to_string(faces[run.face]->resource);
+        page.content.replace(run.resourceAt, run.resourceLength, resource);
+        renumber(page.content.data() + run.codesAt, run);
+        run.face = static_cast<std::size_t>(faces[run.face]->resource - 1);
+      }
+      if (!keepRuns_) page.runs.clear();
+      pages_.push_back(std::move(page));
+      continue;
+    }
     const std::string& from = page.content;
     std::string content;
     content.reserve(from.size() + 16);
@@ -584,7 +613,6 @@ void PdfPages::append(PdfPages& later) {
     std::size_t at = 0;
     for (const TextRun& run : page.runs) {
       const FaceUse& face = *faces[run.face];
-      const std::vector<std::uint16_t>& map = codes[run.face];
       TextRun moved = run;
       moved.face = static_cast<std::size_t>(face.resource - 1);
       content.append(from, at, run.resourceAt - at);
@@ -594,11 +622,8 @@ void PdfPages::append(PdfPages& later) {
       at = run.resourceAt + run.resourceLength;
       content.append(from, at, run.codesAt - at);
       moved.codesAt = content.size();
-      for (std::size_t k = 0; k < run.codes; ++k) {
-        const char* hex = from.data() + run.codesAt + 4 * k;
-        const unsigned code = hexValue(hex[0]) << 12 | hexValue(hex[1]) << 8 | hexValue(hex[2]) << 4 | hexValue(hex[3]);
-        putHex4(content, code < map.size() ? map[code] : 0);
-      }
+      content.append(from, run.codesAt, 4 * run.codes);
+      renumber(content.data() + moved.codesAt, run);
       at = run.codesAt + 4 * run.codes;
       if (keepRuns_) runs.push_back(moved);
     }

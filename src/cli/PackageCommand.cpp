@@ -442,7 +442,9 @@ class SurveyPipeline {
       {
         std::unique_lock<std::mutex> lock(mutex_);
         work_.wait(lock, [&] {
-          return stopping_ || !parts_.empty() || !sheets_.empty() || next_ >= inputs_.size() || next_ < taken_ + ahead_;
+          // A worker stays until every survey is drawn: the last ones still hand out parts.
+          return stopping_ || !parts_.empty() || !sheets_.empty() || (next_ >= inputs_.size() && drawing_ == 0) ||
+                 (next_ < inputs_.size() && next_ < taken_ + ahead_);
         });
         if (stopping_) return;
         if (!parts_.empty()) {
@@ -458,81 +460,94 @@ class SurveyPipeline {
           return;
         } else {
           n = next_++;
+          ++drawing_;
         }
       }
       if (job) {
         makeSheet(*job);
         continue;
       }
-      Slot& slot = slots_[n % ahead_];  // free: the caller took the survey before it
-      PackagedSurvey& p = slot.survey;
-      // A survey read ahead (by the look for a second boring) is not read again.
-      OpenedSurvey ahead;
-      if (n < opened_.size()) ahead = std::move(opened_[n]);
-      const bool readAhead = ahead.state != nullptr;
-      if (readAhead) {
-        p = PackagedSurvey{};
-        p.result.input = inputs_[n];
-        p.state = std::move(ahead.state);
-      } else {
-        p = startSurvey(inputs_[n], settings_);
-      }
-      checkSurvey(p, readAhead ? &ahead.read : nullptr, memory_, positions_);
-      if (!p.deliverable) {
-        {
-          const std::lock_guard<std::mutex> lock(mutex_);
-          slot.index = n;
-          slot.partsLeft = 1;
-        }
-        finish(slot);
-        continue;
-      }
-      // The data sheet names a stand-in for the folder, which is known only in order: the
-      // writer puts the folder's name in its place.
-      p.state->exchange.titleInfo[2] = kFolderStandIn;
-      if (textBytes(p.state->record) > kCopiedTextBytes) {
-        // Texts this long are not copied: the data sheet follows the twin, from the record.
-        {
-          const std::lock_guard<std::mutex> lock(mutex_);
-          slot.index = n;
-          slot.partsLeft = 1;
-        }
-        {
-          const PainterDeferral noPainterHere;
-          p.pdf = renderDeliveryPdf(p.state->record, p.state->settings, sideBySideFor(n));
-        }
-        p.xml = stageSheet(stagingFolder_, p, p.state->record, &p.folderAt);
-        finish(slot);
-        continue;
-      }
-      // The data sheet is made beside the twin, by the next worker free, from a copy of the
-      // record with its rows counted as the twin's drawing counts them (the drawing recounts
-      // the record it is given).
+      drawSurvey(n);
+      bool allDrawn = false;
       {
-        SheetJob sheet{n, std::make_unique<MeasurementRecord>(p.state->record)};
-        sheet.record->recountRows();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        allDrawn = --drawing_ == 0 && next_ >= inputs_.size();
+      }
+      if (allDrawn) work_.notify_all();  // the workers waiting may go
+    }
+  }
+
+  // Reads, checks and draws survey n, whose data sheet goes to the next worker free.
+  void drawSurvey(std::size_t n) {
+    std::optional<SheetJob> job;
+    Slot& slot = slots_[n % ahead_];  // free: the caller took the survey before it
+    PackagedSurvey& p = slot.survey;
+    // A survey read ahead (by the look for a second boring) is not read again.
+    OpenedSurvey ahead;
+    if (n < opened_.size()) ahead = std::move(opened_[n]);
+    const bool readAhead = ahead.state != nullptr;
+    if (readAhead) {
+      p = PackagedSurvey{};
+      p.result.input = inputs_[n];
+      p.state = std::move(ahead.state);
+    } else {
+      p = startSurvey(inputs_[n], settings_);
+    }
+    checkSurvey(p, readAhead ? &ahead.read : nullptr, memory_, positions_);
+    if (!p.deliverable) {
+      {
         const std::lock_guard<std::mutex> lock(mutex_);
         slot.index = n;
-        slot.partsLeft = 2;
-        sheets_.push_back(std::move(sheet));
+        slot.partsLeft = 1;
       }
-      work_.notify_all();
+      finish(slot);
+      return;
+    }
+    // The data sheet names a stand-in for the folder, which is known only in order: the
+    // writer puts the folder's name in its place.
+    p.state->exchange.titleInfo[2] = kFolderStandIn;
+    if (textBytes(p.state->record) > kCopiedTextBytes) {
+      // Texts this long are not copied: the data sheet follows the twin, from the record.
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        slot.index = n;
+        slot.partsLeft = 1;
+      }
       {
         const PainterDeferral noPainterHere;
         p.pdf = renderDeliveryPdf(p.state->record, p.state->settings, sideBySideFor(n));
       }
-      // Its own data sheet, when no other worker has taken it up.
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        const auto mine = std::find_if(sheets_.begin(), sheets_.end(), [&](const SheetJob& j) { return j.n == n; });
-        if (mine != sheets_.end()) {
-          job.emplace(std::move(*mine));
-          sheets_.erase(mine);
-        }
-      }
-      if (job) makeSheet(*job);
+      p.xml = stageSheet(stagingFolder_, p, p.state->record, &p.folderAt);
       finish(slot);
+      return;
     }
+    // The data sheet is made beside the twin, by the next worker free, from a copy of the
+    // record with its rows counted as the twin's drawing counts them (the drawing recounts
+    // the record it is given).
+    {
+      SheetJob sheet{n, std::make_unique<MeasurementRecord>(p.state->record)};
+      sheet.record->recountRows();
+      const std::lock_guard<std::mutex> lock(mutex_);
+      slot.index = n;
+      slot.partsLeft = 2;
+      sheets_.push_back(std::move(sheet));
+    }
+    work_.notify_all();
+    {
+      const PainterDeferral noPainterHere;
+      p.pdf = renderDeliveryPdf(p.state->record, p.state->settings, sideBySideFor(n));
+    }
+    // Its own data sheet, when no other worker has taken it up.
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      const auto mine = std::find_if(sheets_.begin(), sheets_.end(), [&](const SheetJob& j) { return j.n == n; });
+      if (mine != sheets_.end()) {
+        job.emplace(std::move(*mine));
+        sheets_.erase(mine);
+      }
+    }
+    if (job) makeSheet(*job);
+    finish(slot);
   }
 
   // Whether the surveys are of one boring at most, which the positions of a run without a
@@ -674,6 +689,7 @@ class SurveyPipeline {
   std::deque<Part> parts_;       // parts of surveys' drawings waiting for a worker
   std::deque<SheetJob> sheets_;  // data sheets waiting for a worker
   std::size_t next_ = 0;   // the next survey a worker takes up
+  std::size_t drawing_ = 0;  // the surveys being drawn
   std::size_t taken_ = 0;  // the surveys the caller has taken
   std::size_t grown_ = 0;  // the workers whose heaps are grown
   bool started_ = false;   // every heap is grown: the workers go on

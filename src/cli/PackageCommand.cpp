@@ -779,7 +779,9 @@ class SideBySideStaging {
   SideBySideStaging(const SideBySideStaging&) = delete;
   SideBySideStaging& operator=(const SideBySideStaging&) = delete;
 
-  // The pair stays where it is until wait() returns.
+  // The pair stays where it is until wait() returns. Its two files are put on the disk side
+  // by side: the twin waits for no sync of the sheet's. (Should the sheet fail, the twin,
+  // never named, leaves nothing.)
   void stage(PlannedPair& pair) {
     threads_.add([&pair] {
       PackagedSurvey& p = *pair.survey;
@@ -792,7 +794,10 @@ class SideBySideStaging {
       p.xml->stage();
       pair.xml.emplace(std::move(*p.xml));
       p.xml.reset();
-      if (pair.xml->staged().ok) pair.pdf.emplace(pair.boring->path, p.pdf.bytes);
+    });
+    threads_.add([&pair] {
+      PackagedSurvey& p = *pair.survey;
+      pair.pdf.emplace(pair.boring->path, p.pdf.bytes);
       std::string().swap(p.pdf.bytes);
     });
     begun_ = true;

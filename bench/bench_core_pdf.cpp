@@ -1,12 +1,15 @@
 // The program's own PDF writer without the batch tool's start-up: the full survey's chart as
 // one page, the 801-row record sheet as its 27 pages (each page kept for the painter, as a
 // document of several pages is), and libdeflate's levels on the streams of both documents
-// (page descriptions, font subsets), which is how the writer's levels were chosen.
+// (page descriptions, font subsets), which is how the writer's levels were chosen; and the
+// sheet drawn in parts side by side.
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "BenchRecords.h"
@@ -50,6 +53,30 @@ void BM_RecordSheetPdf(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_RecordSheetPdf)->Unit(benchmark::kMillisecond);
+
+// The same sheet drawn in its parts side by side, each part and each group of pages'
+// compression on a thread of its own (as the batch tool's idle workers take them), then
+// appended: the bytes of BM_RecordSheetPdf in less time, less the cost of the appending.
+void BM_RecordSheetPdfSideBySide(benchmark::State& state) {
+  MeasurementRecord rec = bench::fullSurveyRecord();
+  AppSettings settings;
+  const SideBySide onThreads = [](std::vector<std::function<void()>>& tasks) {
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < tasks.size(); ++k) threads.emplace_back(tasks[k]);
+    if (!tasks.empty()) tasks.front()();
+    for (std::thread& t : threads) t.join();
+  };
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    PageDocument doc;
+    appendRecordSheetPages(doc, rec, settings, onThreads);
+    const auto pdf = doc.finish(onThreads);
+    bytes = pdf ? pdf->size() : 0;
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RecordSheetPdfSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The streams of the chart page and of the 27-page sheet, as the writer hands them to its
 // compressor: the page descriptions (and the faces' maps back to the characters), and the font

@@ -12,7 +12,8 @@
 #   - the main window's time until it is shown, and its memory then, against a bare Qt main
 #     window (bench/bare_window.cpp), on the X display or under Xvfb.
 # Each figure is the median of repeated runs (KELVORA_BENCH_RUNS, 21 by default; the 1000
-# surveys run once). KELVORA_BENCH_SKIP_1000=1 leaves the 1000 surveys out.
+# surveys KELVORA_BENCH_1000_RUNS, 3 by default), the two sides of a line taking turns.
+# KELVORA_BENCH_SKIP_1000=1 leaves the 1000 surveys out.
 # Run by hand (not part of CI): it installs gnuplot when it is missing and builds the
 # release build when needed.
 set -euo pipefail
@@ -53,6 +54,30 @@ median_ms() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+# The medians in milliseconds of two commands (shell functions or programs without arguments),
+# "A B", each run `runs` times, taking turns: a machine whose speed drifts during the
+# measurement (a shared host, another job starting) moves both sides alike instead of the one
+# measured second.
+median_pair_ms() {
+  local n="$1" a="$2" b="$3"
+  local i t0 t1
+  : >"$work/pair.a"
+  : >"$work/pair.b"
+  for ((i = 0; i < n; i++)); do
+    for side in a b; do
+      if [ -n "$before_each" ]; then $before_each; fi
+      local cmd="$a"
+      [ "$side" = b ] && cmd="$b"
+      t0=$(date +%s%N)
+      $cmd >/dev/null 2>&1 || { echo "failed: $cmd" >&2; return 1; }
+      t1=$(date +%s%N)
+      echo $(((t1 - t0) / 1000)) >>"$work/pair.$side"
+    done
+  done
+  local med='{v[NR] = $1} END {m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f", m / 1000}'
+  echo "$(sort -n "$work/pair.a" | awk "$med") $(sort -n "$work/pair.b" | awk "$med")"
+}
 
 window_part() {
   local starter="$build/bench/kelvora-window-start"
@@ -119,11 +144,12 @@ for name in survey801 sample; do
   { gnuplot_setup "$work/$name.labels"; gnuplot_plot "$work/$name.dat" "$curves" "$work/$name-gnuplot.pdf"; } >"$work/$name.gp"
 done
 
-echo "Kelvora against gnuplot on $(nproc) cores, medians of $runs runs"
+echo "Kelvora against gnuplot on $(nproc) cores, medians of $runs runs, the two sides taking turns"
 printf '%-44s %11s %11s\n' "" "kelvora" "gnuplot"
 for name in survey801 sample; do
-  k=$(QT_QPA_PLATFORM=offscreen median_ms "$runs" "$cli" chart "$work/$name.KVX" -o "$work/$name.pdf" --settings "$work/KVRSET.INI")
-  g=$(median_ms "$runs" gnuplot "$work/$name.gp")
+  our_chart() { "$cli" chart "$work/$name.KVX" -o "$work/$name.pdf" --settings "$work/KVRSET.INI"; }
+  gnuplot_chart() { gnuplot "$work/$name.gp"; }
+  read -r k g < <(QT_QPA_PLATFORM=offscreen median_pair_ms "$runs" our_chart gnuplot_chart)
   target=$([ "$name" = survey801 ] && echo "≥ 5" || echo "> 1")
   printf '%-44s %8s ms %8s ms   %s× faster (target %s; %s words of text)\n' "one chart, $name" "$k" "$g" "$(ratio "$g" "$k")" \
     "$target" "$(wc -l <"$work/$name.labels")"
@@ -144,8 +170,9 @@ hundred_runs() {
   done
 }
 many_runs=$(((runs + 4) / 5))
-g=$(median_ms "$many_runs" gnuplot "$work/hundred.gp")
-k=$(QT_QPA_PLATFORM=offscreen median_ms "$many_runs" "$cli" chart "$work/many" --out-dir "$work/many-out" --settings "$work/KVRSET.INI")
+our_hundred() { "$cli" chart "$work/many" --out-dir "$work/many-out" --settings "$work/KVRSET.INI"; }
+gnuplot_hundred() { gnuplot "$work/hundred.gp"; }
+read -r k g < <(QT_QPA_PLATFORM=offscreen median_pair_ms "$many_runs" our_hundred gnuplot_hundred)
 printf '%-44s %8s ms %8s ms   %s× faster (target ≥ 5)\n' "100 charts: one kelvora-cli | one gnuplot" "$k" "$g" "$(ratio "$g" "$k")"
 k=$(QT_QPA_PLATFORM=offscreen median_ms "$many_runs" hundred_runs)
 printf '%-44s %8s ms %8s ms   %s× faster\n' "100 charts: 100 kelvora-cli | one gnuplot" "$k" "$g" "$(ratio "$g" "$k")"
@@ -165,8 +192,7 @@ package_run() { "$cli" package "$work/twenty" -o "$work/delivery" --settings "$w
 # the file system discards freed blocks at once) and the disk's write-back are not timed.
 clear_outputs() { rm -rf "$work/delivery" "$work/separate" && mkdir -p "$work/separate" && sync; }
 before_each=clear_outputs
-k=$(QT_QPA_PLATFORM=offscreen median_ms "$runs" package_run)
-s=$(QT_QPA_PLATFORM=offscreen median_ms "$runs" separate_runs)
+read -r k s < <(QT_QPA_PLATFORM=offscreen median_pair_ms "$runs" package_run separate_runs)
 before_each=""
 printf '%-44s %8s ms %8s ms   %s× faster (target ≥ 2)\n' "20 surveys: package | separate runs, 15 at once" "$k" "$s" "$(ratio "$s" "$k")"
 
@@ -183,8 +209,18 @@ if [ "${KELVORA_BENCH_SKIP_1000:-}" != 1 ]; then
     t1=$(date +%s%N)
     echo "$(cat "$work/peak") $(((t1 - t0) / 1000000))"
   }
-  read -r peak all < <(package_1000)
-  read -r peak1 one < <(package_1000 taskset -c 0)
+  # KELVORA_BENCH_1000_RUNS turns of each (3 by default), taking turns; the medians.
+  : >"$work/all.runs"
+  : >"$work/one.runs"
+  for ((i = 0; i < ${KELVORA_BENCH_1000_RUNS:-3}; i++)); do
+    package_1000 >>"$work/all.runs"
+    package_1000 taskset -c 0 >>"$work/one.runs"
+  done
+  middle() { sort -n -k2 "$1" | awk '{v[NR] = $0} END {print v[int((NR + 1) / 2)]}'; }
+  read -r _ all < <(middle "$work/all.runs")
+  read -r _ one < <(middle "$work/one.runs")
+  peak=$(sort -n "$work/all.runs" | tail -1 | cut -d' ' -f1)  # the highest of the turns
+  peak1=$(sort -n "$work/one.runs" | tail -1 | cut -d' ' -f1)
   printf '%-44s %8s ms %8s ms   %s× faster on %s cores (target ≥ 10)\n' "1000 surveys: every core | taskset -c 0" "$all" "$one" \
     "$(ratio "$one" "$all")" "$(nproc)"
   printf '%-44s %8s MB %8s MB   (target ≤ 300 MB)\n' "1000 surveys: peak memory" "$((peak / 1024))" "$((peak1 / 1024))"

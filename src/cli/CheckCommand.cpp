@@ -9,6 +9,7 @@
 #include "cli/Json.h"
 #include "core/exchange/DeliveryCheck.h"
 #include "core/text/FileIO.h"
+#include "core/xml/XmlTree.h"
 
 namespace kelvora::cli {
 
@@ -40,6 +41,11 @@ int runCheck(const std::vector<std::string>& argv) {
   const std::string& folder = args.positional()[0];
   if (!isFolder(folder)) {
     std::cerr << "kelvora-cli: " << folder << ": not a folder\n";
+    return kExitInput;
+  }
+  // Without the XML parser every document would look broken: the folder is not checked at all.
+  if (!xmlParser()) {
+    std::cerr << "kelvora-cli: " << folder << ": not checked: its XML documents are not read without the XML module\n";
     return kExitInput;
   }
   const std::vector<DeliveryFault> faults = checkDeliveryFolder(folder);

@@ -1,6 +1,7 @@
 // The batch tool reads XML through its XML module, loaded only when a command meets an XML
 // document: a survey whose linked stratum file is a boring exchange document gets its layers
-// through it, and a tool without the module says so and reads everything else as before.
+// through it, and a tool without the module says so, reads everything else as before, and
+// checks no delivery folder.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,17 @@ TEST(XmlModule, WithoutItTheToolSaysSoWhenItMeetsXmlAndReadsTheRestAsBefore) {
   EXPECT_EQ(show.exitCode, 0);
   EXPECT_TRUE(contains(show.out, "\"layers\":[]")) << show.out;
   EXPECT_EQ(show.err, kModuleMissing);
+
+  // A delivery folder is not checked at all, rather than every document in it reported as not
+  // well-formed.
+  const std::string delivery = s.dir.file("delivery");
+  fs::create_directory(delivery);
+  fs::copy_file(std::string(KELVORA_FIXTURES_DIR) + "/delivery/GRNDTST.XML", delivery + "/GRNDTST.XML");
+  const CliRun check = runCliAt(alone, {"check", delivery});
+  EXPECT_EQ(check.exitCode, 3);
+  EXPECT_EQ(check.out, "");
+  EXPECT_EQ(check.err, std::string(kModuleMissing) + "kelvora-cli: " + delivery +
+                           ": not checked: its XML documents are not read without the XML module\n");
 
   // A run that meets no XML needs no module and says nothing.
   const std::string sample = std::string(KELVORA_EXAMPLES_DIR) + "/sample.KVX";

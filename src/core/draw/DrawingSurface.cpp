@@ -103,17 +103,20 @@ void DrawingSurface::Print(std::string_view text, bool continuing) {
   const auto lines = splitTextLines(text);
   const float startX = penX_;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const TextExtentMm e = measureText(lines[i], fontName_, fontSizePt_);
+    const bool last = i + 1 == lines.size();
+    // The pen goes after the line's last character, or to the next line: only the one measure
+    // it needs is taken.
+    const double widthMm = last && continuing ? measureText(lines[i], fontName_, fontSizePt_).width : 0;
+    const double heightMm = last && continuing ? 0 : lineHeight(lines[i], fontName_, fontSizePt_);
     SurfaceOp op = resolved(SurfaceOp::Kind::Text, startX, penY_, startX, penY_);
     op.text = std::string(lines[i]);
     op.fontName = fontName_;
     op.fontSizePt = fontSizePt_;
     if (!lines[i].empty()) draw(op);
-    const bool last = i + 1 == lines.size();
     if (last && continuing) {
-      penX_ = startX + static_cast<float>(e.width / mmPerUnitX_);
+      penX_ = startX + static_cast<float>(widthMm / mmPerUnitX_);
     } else {
-      penY_ += static_cast<float>(e.height / mmPerUnitY_);
+      penY_ += static_cast<float>(heightMm / mmPerUnitY_);
       penX_ = last ? left_ : startX;
     }
   }
@@ -127,7 +130,7 @@ float DrawingSurface::TextWidth(std::string_view text) const {
 
 float DrawingSurface::TextHeight(std::string_view text) const {
   double h = 0;
-  for (auto line : splitTextLines(text)) h += measureText(line, fontName_, fontSizePt_).height;
+  for (auto line : splitTextLines(text)) h += lineHeight(line, fontName_, fontSizePt_);
   return static_cast<float>(h / mmPerUnitY_);
 }
 

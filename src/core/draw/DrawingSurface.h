@@ -150,6 +150,11 @@ class DrawingSurface {
   virtual double deviceHeightMm() const = 0;
   virtual double devicePixelsPerMm() const = 0;
   virtual TextExtentMm measureText(std::string_view line, const std::string& fontName, float sizePt) const = 0;
+  // The height measureText gives the line; a surface whose line height does not depend on the
+  // line's characters gives it without measuring them.
+  virtual double lineHeight(std::string_view line, const std::string& fontName, float sizePt) const {
+    return measureText(line, fontName, sizePt).height;
+  }
   virtual void draw(const SurfaceOp& op) = 0;
 
  private:

@@ -273,6 +273,16 @@ class PdfPages::Surface : public DrawingSurface {
     return {static_cast<double>(units) * perUnit, (f.ascent() - f.descent()) * perUnit};
   }
 
+  // A face's line height is that of every line (measureText's, without the characters).
+  double lineHeight(std::string_view, const std::string& fontName, float sizePt) const override {
+    const double pt = fontPt(sizePt);
+    FaceUse* face = doc_.faceFor(fontName);
+    if (!face->font) return pt / kPtPerMm;
+    const TrueTypeFont& f = *face->font;
+    const double perUnit = pt / f.unitsPerEm() / kPtPerMm;
+    return (f.ascent() - f.descent()) * perUnit;
+  }
+
   void draw(const SurfaceOp& op) override {
     if (doc_.ended_) return;
     if (doc_.keepOps_) doc_.kept_.back().ops.push_back(op);

@@ -280,7 +280,7 @@ struct PositionSource {
 
 constexpr const char* kNoPositionWarning = "no position (緯度・経度): not deliverable yet";
 
-// A survey read as the program opens it, ahead of the pipeline.
+// A survey read as the program opens it by the look for a second boring, kept for drawing.
 struct OpenedSurvey {
   std::unique_ptr<AppState> state;
   MeasurementRead read;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CliTestSupport.h"
+#include "DeliverableSurvey.h"
 #include "MiniJson.h"
 #include "core/exchange/ManagementFile.h"
 #include "core/record/MeasurementFile.h"
@@ -26,30 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 using testjson::JsonReader;
 
-// A survey of `depthM` metres logged every metre from 1 m, drawn whole at 1/200, with a flow
-// layer at 60 % of the depth.
+// A deliverable survey of `depthM` metres, measured at a fifth time too, with a flow layer at
+// 60 % of the depth.
 MeasurementRecord survey(const std::string& name, const std::string& boring, float depthM) {
-  MeasurementRecord rec;
-  rec.applyStartupDefaults();
-  rec.resetForNew("地下水検層解析図");
-  rec.surveyName = name;
-  rec.boringNo = boring;
-  rec.boringDepth = depthM;
-  rec.scaleText = "1/200";
-  rec.testDate = "2026/10/14";
-  rec.tester = "検層 太郎";
-  rec.format.depthRange = {0, 0, depthM};
-  rec.timeLabels = {"投入前", "投入直後", "5分後", "10分後", "30分後", "", "", "", "", "", ""};
-  const int rows = static_cast<int>(depthM);
-  for (int r = 0; r < rows; ++r) {
-    rec.depths[r] = static_cast<float>(r + 1);
+  MeasurementRecord rec = deliverableSurvey(name, boring, depthM);
+  rec.timeLabels[4] = "30分後";
+  for (int r = 0; r < static_cast<int>(depthM); ++r) {
     const bool layer = std::abs(static_cast<float>(r + 1) - 0.6f * depthM) < 2.5f;
-    rec.resistivity[r][0] = 5.5f;
-    rec.resistivity[r][1] = 0.45f;
     for (int c = 2; c <= 4; ++c) rec.resistivity[r][c] = layer ? 0.45f + 1.2f * static_cast<float>(c) : 0.46f;
   }
-  for (int c = 0; c < 5; ++c) rec.waterLevels[c] = 2.5f;
-  for (int c = 5; c < kGridColumns; ++c) rec.waterLevels[c] = noWaterLevel;
+  rec.waterLevels[4] = 2.5f;
   rec.recountRows();
   return rec;
 }
